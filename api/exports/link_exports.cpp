@@ -1,0 +1,139 @@
+// Library management and link exports: version, link type, serial ports, UDP and USB.
+#include <cstring>
+#include <mutex>
+
+#include "protocol/reader_cmd.h"
+#include "qxapi.h"
+#include "transport/communication.h"
+
+namespace {
+
+constexpr char kVersionText[] = "Ver3.79 for RS232, USB and UDP Interface";
+static_assert(sizeof kVersionText == 41, "the version text is 40 characters");
+
+std::atomic<uint8_t> g_rs232BytesTimeout{20};
+
+// "COMn", "COMnn", or the device-namespace form "\\.\COMnn". The first three characters name nothing.
+int ParsePortNumber(const char *name)
+{
+    if (name == nullptr)
+        return -1;
+    if (std::strncmp(name, "\\\\.\\", 4) == 0)
+        name += 4;
+    const size_t len = std::strlen(name);
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (len != 4 && len != 5)
+        return -1;
+    if (!digit(name[3]) || (len == 5 && !digit(name[4])))
+        return -1;
+    int port = name[3] - '0';
+    if (len == 5)
+        port = port * 10 + (name[4] - '0');
+    return port;
+}
+
+TCommunication &Link() { return qx::Command().Link(); }
+std::recursive_mutex &LinkLock() { return qx::Command().Lock(); }
+
+}  // namespace
+
+extern "C" {
+
+QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version)
+{
+    if (version == nullptr)
+        return -1;
+    std::memcpy(version, kVersionText, sizeof kVersionText);
+    return 0;
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL SetRS232BytesTimeOut(uint8_t value)
+{
+    g_rs232BytesTimeout.store(static_cast<uint8_t>(value));
+    return 0;
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL QX_SetCommunicationType(uint8_t type)
+{
+    qx::Command().EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    Link().SetType(static_cast<uint8_t>(type));
+    return 0;
+}
+
+QXAPI_EXPORT int32_t QX_GetCommunicationType(void)
+{
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().GetType();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate)
+{
+    const int port = ParsePortNumber(portName);
+    if (port < 0)
+        return -1;
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().OpenSerialPort(static_cast<uint16_t>(port), baudRate);
+}
+
+QXAPI_EXPORT int32_t CloseComm(void)
+{
+    qx::Command().EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().CloseSerialPort();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t)
+{
+    return -1;
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort)
+{
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().StartUdp(static_cast<uint16_t>(localPort));
+}
+
+QXAPI_EXPORT int32_t QX_UDPStop(void)
+{
+    qx::Command().EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().StopUdp();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL QX_SetRemoteIPPort(const char *address, uint16_t port)
+{
+    qx::Command().EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().SetUdpRemote(address, static_cast<uint16_t>(port));
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callback)
+{
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    Link().SetUsbReaderFound(callback);
+    return 0;
+}
+
+QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void)
+{
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    return Link().SearchUsb();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    Link().SelectUsb(index);
+    return 0;
+}
+
+QXAPI_EXPORT int32_t CloseUSBPorts(void)
+{
+    qx::Command().EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(LinkLock());
+    Link().CloseUsb();
+    return 0;
+}
+
+}  // extern "C"

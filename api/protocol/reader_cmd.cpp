@@ -1,0 +1,217 @@
+#include "protocol/reader_cmd.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "transport/communication.h"
+
+using namespace std::chrono_literals;
+
+TReaderCMD::TReaderCMD() : link_(std::make_unique<TCommunication>()) {}
+
+TReaderCMD::~TReaderCMD()
+{
+    autoReadRunning_.store(0);
+    bool anyWorker = false;
+    {
+        std::lock_guard<std::mutex> g(workerLock_);
+        anyWorker = worker_ != nullptr || !released_.empty();
+    }
+    if (anyWorker) {
+        // Give a running pass time to end, then wait for every worker so that the link is never
+        // destroyed under a receive.
+        std::this_thread::sleep_for(300ms);
+        std::lock_guard<std::mutex> g(workerLock_);
+        if (worker_)
+            released_.push_back(std::move(worker_));
+        for (auto &w : released_)
+            if (w->thread.joinable())
+                w->thread.join();
+        released_.clear();
+    }
+    link_.reset();
+}
+
+void TReaderCMD::SetExecuteObserver(ExecuteObserver observer)
+{
+    std::lock_guard<std::mutex> g(observerLock_);
+    observer_ = std::move(observer);
+    hasObserver_.store(static_cast<bool>(observer_));
+}
+
+int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
+                            const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
+                            uint8_t checkFrame, uint16_t replyCapacity)
+{
+    if (payloadLen > 0 && payload == nullptr)
+        return -1;
+    autoReadRunning_.store(0);
+    if (hasObserver_.load()) {
+        std::lock_guard<std::mutex> g(observerLock_);
+        if (observer_)
+            observer_(command, timeoutMs);
+    }
+
+    uint8_t request[1024];
+    uint8_t reply[1024];
+    std::memset(request, 0, sizeof request);
+    std::memset(reply, 0, sizeof reply);
+
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    int32_t result = -1;
+    try {
+        uint16_t requestLen = 0;
+        if (!BuildFrame(address, command, payloadLen, timeByte, payload, request, &requestLen)) {
+            if (replyLen)
+                *replyLen = 0;
+            return -1;
+        }
+        uint16_t received = 0;
+        result = link_->Transceive(address, request, requestLen, reply, &received, timeoutMs);
+        if (checkFrame) {
+            if (result == 0)
+                result = CheckReply(reply, received, replyData, replyLen);
+            if (result != 0 && replyLen)
+                *replyLen = 0;
+        } else {
+            const uint16_t n = received < replyCapacity ? received : replyCapacity;
+            if (replyData && n)
+                std::memcpy(replyData, reply, n);
+            if (replyLen)
+                *replyLen = n;
+        }
+    } catch (...) {
+        if (replyLen)
+            *replyLen = 0;
+        result = -1;
+    }
+    return result;
+}
+
+int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
+                               int32_t *linkType, char *sender, bool takeLock)
+{
+    if (received)
+        *received = 0;
+    if (buffer == nullptr || received == nullptr)
+        return -1;
+    std::unique_lock<std::recursive_mutex> guard(lock_, std::defer_lock);
+    if (takeLock)
+        guard.lock();
+    try {
+        if (linkType)
+            *linkType = link_->GetType();
+        return link_->ReceiveFrame(buffer, received, timeoutMs, sender, capacity);
+    } catch (...) {
+        *received = 0;
+        return -1;
+    }
+}
+
+void TReaderCMD::ReapFinishedWorkers()
+{
+    for (auto it = released_.begin(); it != released_.end();) {
+        if ((*it)->finished.load()) {
+            if ((*it)->thread.joinable())
+                (*it)->thread.join();
+            it = released_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TReaderCMD::AutoReadRun()
+{
+    std::lock_guard<std::mutex> g(workerLock_);
+    if (autoReadRunning_.load() != 0)
+        return;
+    autoReadRunning_.store(1);
+    ReapFinishedWorkers();
+    // A held worker that has already ended (a command ended auto-read mode) is replaced, so that Run
+    // after a command really restarts auto-read. A running worker is never doubled.
+    if (worker_ && worker_->finished.load()) {
+        if (worker_->thread.joinable())
+            worker_->thread.join();
+        worker_.reset();
+    }
+    if (!worker_) {
+        auto w = std::make_unique<Worker>();
+        Worker *raw = w.get();
+        try {
+            w->thread = std::thread([this, raw] { WorkerLoop(raw); });
+            worker_ = std::move(w);
+        } catch (...) {
+            // No thread: the flag stays up, as the host asked for auto-read mode.
+        }
+    }
+}
+
+void TReaderCMD::AutoReadStop()
+{
+    std::lock_guard<std::mutex> g(workerLock_);
+    autoReadRunning_.store(0);
+    if (worker_)
+        released_.push_back(std::move(worker_));
+    ReapFinishedWorkers();
+}
+
+void TReaderCMD::EndAutoReadMode()
+{
+    if (autoReadRunning_.load() == 0)
+        return;
+    AutoReadStop();
+    std::this_thread::sleep_for(200ms);
+}
+
+void TReaderCMD::WorkerLoop(Worker *self)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // One pass receives at most 255 bytes, so that its text (two digits a byte) always fits.
+    constexpr uint16_t kPassCapacity = 255;
+    uint8_t data[512];
+    char text[512];
+    char source[50];
+    for (;;) {
+        std::this_thread::sleep_for(15ms);
+        if (autoReadRunning_.load() == 0)
+            break;
+        std::memset(source, 0, sizeof source);
+        std::memset(data, 0, sizeof data);
+        uint16_t received = 0;
+        int32_t linkType = 0;
+        char sender[17] = {0};
+        ReceiveRaw(100, data, kPassCapacity, &received, &linkType, sender, true);
+        std::memcpy(source, sender, sizeof sender);
+        source[sizeof source - 1] = 0;
+
+        OnAutoRead cb = onAutoRead_.load();
+        OnAutoReadEx cbEx = onAutoReadEx_.load();
+        if ((cb == nullptr && cbEx == nullptr) || received == 0)
+            continue;
+        std::memset(text, 0, sizeof text);
+        for (uint16_t i = 0; i < received; ++i) {
+            text[2 * i] = kHex[data[i] >> 4];
+            text[2 * i + 1] = kHex[data[i] & 0x0F];
+        }
+        if (cb && autoReadRunning_.load() != 0) {
+            try {
+                cb(text);
+            } catch (...) {
+            }
+        }
+        cbEx = onAutoReadEx_.load();
+        if (cbEx && autoReadRunning_.load() != 0) {
+            try {
+                cbEx(text, linkType, source);
+            } catch (...) {
+            }
+        }
+    }
+    self->finished.store(true);
+}
+
+TDESFireEV1CMD::TDESFireEV1CMD()
+{
+    std::memset(desfireState_, 0, sizeof desfireState_);
+}

@@ -1,0 +1,89 @@
+// TReaderCMD: runs one command against the current link (Execute), owns the link and the one lock
+// that serialises every use of it, and carries the auto-read state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "protocol/reader_protocol.h"
+#include "qxapi.h"
+
+class TCommunication;
+
+class TReaderCMD : public TReader_Protocol {
+public:
+    TReaderCMD();
+    ~TReaderCMD();
+    TReaderCMD(const TReaderCMD &) = delete;
+    TReaderCMD &operator=(const TReaderCMD &) = delete;
+
+    // Frames the request, sends it, receives and (checkFrame 1) checks the reply. replyData must hold
+    // 256 bytes (checkFrame 1: at most 255 data bytes; checkFrame 0: raw bytes, cut to replyCapacity).
+    // Results: 0, -1 (bad payload pointer, link not open, send failure, nothing received), frame codes.
+    virtual int32_t Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
+                            const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen,
+                            uint16_t timeoutMs, uint8_t checkFrame, uint16_t replyCapacity = 256);
+
+    // Receive without sending: whatever the link delivers within its wait, at most capacity bytes.
+    int32_t ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
+                       int32_t *linkType, char *sender, bool takeLock);
+
+    TCommunication &Link() { return *link_; }
+    std::recursive_mutex &Lock() { return lock_; }
+
+    // Auto-read mode.
+    void SetOnAutoRead(OnAutoRead cb) { onAutoRead_.store(cb); }
+    void SetOnAutoReadEx(OnAutoReadEx cb) { onAutoReadEx_.store(cb); }
+    void AutoReadRun();
+    void AutoReadStop();
+    bool IsAutoRead() const { return autoReadRunning_.load() != 0; }
+    // Ends auto-read mode before a link is closed or switched: when it was on, stop it and give the
+    // worker 200 ms to finish its pass; when it was off, return at once.
+    void EndAutoReadMode();
+
+    // Test seam: called with every command code and timeout handed to Execute.
+    using ExecuteObserver = std::function<void(uint8_t command, uint16_t timeoutMs)>;
+    void SetExecuteObserver(ExecuteObserver observer);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> finished{false};
+    };
+    void WorkerLoop(Worker *self);
+    void ReapFinishedWorkers();
+
+    std::atomic<uint8_t> autoReadRunning_{0};
+    std::unique_ptr<Worker> worker_;                 // the worker whose handle is held
+    std::vector<std::unique_ptr<Worker>> released_;  // released handles, joined at the latest at unload
+    std::mutex workerLock_;
+    std::atomic<OnAutoRead> onAutoRead_{nullptr};
+    std::atomic<OnAutoReadEx> onAutoReadEx_{nullptr};
+    std::unique_ptr<TCommunication> link_;
+    std::recursive_mutex lock_;
+    std::mutex observerLock_;
+    ExecuteObserver observer_;
+    std::atomic<bool> hasObserver_{false};
+};
+
+// DESFire session and key state; cleared at construction. The library itself keeps no card state.
+class TDESFireEV1CMD : public TReaderCMD {
+public:
+    TDESFireEV1CMD();
+
+protected:
+    uint8_t desfireState_[64];
+};
+
+// The most derived command object; the card and reader routines run on its one global instance.
+class TFingerCMD : public TDESFireEV1CMD {};
+
+namespace qx {
+// The one command object of the library, built at load and destroyed at unload.
+TFingerCMD &Command();
+}  // namespace qx

@@ -1,0 +1,205 @@
+#include "transport/serial_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+speed_t SpeedFor(int32_t baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return 0;
+    }
+}
+
+// Waits until fd is ready for `events` or the deadline passes.
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left < 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r > 0)
+            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+        if (r == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string TCOM::DevicePathForPort(uint16_t port)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
+    if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
+        return env;
+    std::snprintf(name, sizeof name, "/dev/ttyS%d", static_cast<int>(port) - 1);
+    return name;
+}
+
+TCOM::~TCOM()
+{
+    Close();
+}
+
+int TCOM::Open()
+{
+    if (fd_ >= 0)
+        Close();
+    const speed_t speed = SpeedFor(baudRate);
+    if (speed == 0)
+        return kOpenFailed;
+    const std::string path = DeviceName();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return kOpenFailed;
+    // Not shared: one opener at a time, also between processes.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return kOpenFailed;
+    }
+    ::ioctl(fd, TIOCEXCL);
+
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+        ::close(fd);
+        return kOpenFailed;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    ::tcflush(fd, TCIOFLUSH);
+
+    fd_ = fd;
+    open_ = 1;
+    awaitingReply_ = 0;
+    DropBuffered();
+    return 0;
+}
+
+int TCOM::Close()
+{
+    if (fd_ < 0)
+        return kOpenFailed;
+    ::tcflush(fd_, TCIFLUSH);
+    ::close(fd_);
+    fd_ = -1;
+    open_ = 0;
+    awaitingReply_ = 0;
+    DropBuffered();
+    return 0;
+}
+
+int TCOM::Write(const uint8_t *bytes, uint16_t count)
+{
+    if (fd_ < 0 || (bytes == nullptr && count != 0))
+        return -1;
+    // Anything unread is stale once a new request goes out.
+    ::tcflush(fd_, TCIOFLUSH);
+    DropBuffered();
+    size_t done = 0;
+    const int budgetMs = 2000 + 500 * count;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd_, POLLOUT, budgetMs))
+                return -1;
+            continue;
+        }
+        return -1;
+    }
+    awaitingReply_ = 1;
+    return static_cast<int>(done);
+}
+
+bool TCOM::ReadByte(uint8_t &byte)
+{
+    if (rxHead_ == rxTail_) {
+        DropBuffered();
+        if (!WaitFor(fd_, POLLIN, kByteWaitMs))
+            return false;
+        ssize_t n;
+        do {
+            n = ::read(fd_, rx_, sizeof rx_);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return false;
+        rxTail_ = static_cast<size_t>(n);
+    }
+    byte = rx_[rxHead_++];
+    return true;
+}
+
+int TCOM::Read(uint8_t *buffer, uint16_t capacity)
+{
+    if (fd_ < 0 || buffer == nullptr)
+        return 0;
+    // No purge here: the write before the request already dropped stale input, and a purge now could
+    // throw away a reply (or auto-read reports) that has already arrived.
+    if (awaitingReply_) {
+        uint8_t frame[261];
+        for (int i = 0; i < 4; ++i)
+            if (!ReadByte(frame[i]))
+                return 0;
+        if (frame[0] != 0x02)
+            return 0;
+        const int total = frame[3] + 6;
+        for (int i = 4; i < total; ++i)
+            if (!ReadByte(frame[i]))
+                return 0;
+        uint8_t x = 0;
+        for (int i = 1; i <= frame[3] + 3; ++i)
+            x ^= frame[i];
+        awaitingReply_ = 0;
+        if (x != frame[frame[3] + 4])
+            return 0;
+        const int n = total < capacity ? total : capacity;
+        std::memcpy(buffer, frame, static_cast<size_t>(n));
+        return n;
+    }
+    int count = 0;
+    while (count < capacity && ReadByte(buffer[count]))
+        ++count;
+    awaitingReply_ = 0;
+    return count;
+}

@@ -1,0 +1,50 @@
+// TCOM: one serial port, 8N1 raw, reading replies byte by byte against the frame's own length byte.
+//
+// Port n is the device named by the environment variable QXAPI_COM<n> (read at each open); without it,
+// /dev/ttyS<n-1>. Each byte of a reply must arrive within 500 ms of the start of its read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TCOM {
+public:
+    static constexpr int kOpenFailed = 69;
+    static constexpr int kByteWaitMs = 500;
+
+    TCOM() = default;
+    virtual ~TCOM();
+    TCOM(const TCOM &) = delete;
+    TCOM &operator=(const TCOM &) = delete;
+
+    int Open();   // 0 or 69
+    int Close();  // 0, or 69 when not open
+    int Write(const uint8_t *bytes, uint16_t count);  // bytes written or -1
+    // One reply frame after a write (its length, 0 on any failure), or, with no request outstanding,
+    // every byte until 500 ms of silence, at most capacity bytes.
+    int Read(uint8_t *buffer, uint16_t capacity);
+
+    bool IsOpen() const { return open_ != 0; }
+    bool AwaitingReply() const { return awaitingReply_ != 0; }
+    std::string DeviceName() const { return DevicePathForPort(portNumber); }
+    static std::string DevicePathForPort(uint16_t port);
+
+    uint16_t portNumber = 1;
+    int32_t baudRate = 9600;
+    char parity = 'n';
+    uint16_t dataBits = 8;
+    uint16_t stopBits = 1;
+
+private:
+    bool ReadByte(uint8_t &byte);
+    void DropBuffered() { rxHead_ = rxTail_ = 0; }
+
+    int fd_ = -1;
+    uint8_t open_ = 0;
+    uint8_t awaitingReply_ = 0;
+    // Bytes already taken from the driver but not yet consumed by a read.
+    uint8_t rx_[512];
+    size_t rxHead_ = 0;
+    size_t rxTail_ = 0;
+};

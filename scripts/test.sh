@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: a normal build, then the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+
+run_suite() {  # build dir, ctest args, cmake args...
+  local dir=$1; shift
+  local ctest_args=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
+}
+
+echo "== normal build"
+run_suite build/ci-normal ""
+echo "== address,undefined"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/ci-asan "" -DQX_SANITIZE=address,undefined -DQX_BUILD_BENCH=OFF
+echo "== thread (concurrency tests)"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  run_suite build/ci-tsan "-L concurrency" -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
