@@ -24,3 +24,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== thread (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan "-L concurrency" -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
+
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== fuzz smoke run"
+  cmake -S . -B build/ci-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON \
+    -DQX_BUILD_TOOL=OFF -DQX_BUILD_SIM=OFF -DQX_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/ci-fuzz --target reply_fuzz -j"$jobs"
+  build/ci-fuzz/fuzz/reply_fuzz -max_total_time=10 -print_final_stats=0 2>&1 | tail -1
+fi
+echo "All test suites passed."
