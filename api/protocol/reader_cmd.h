@@ -81,7 +81,14 @@ protected:
 };
 
 // The most derived command object; the card and reader routines run on its one global instance.
-class TFingerCMD : public TDESFireEV1CMD {};
+class TFingerCMD : public TDESFireEV1CMD {
+public:
+    // Transparent card exchange: sends mode, [second], then the first *length bytes of data to the card
+    // through the reader (command code 0x34 / 0x3C); on success *length and data hold the card's answer
+    // (up to 254 bytes) and the reader status is returned. -1 for an address above 4096 or bad pointers.
+    int32_t PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
+                        uint8_t *length, uint8_t *data);
+};
 
 namespace qx {
 // The one command object of the library, built at load and destroyed at unload.
