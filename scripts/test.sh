@@ -16,6 +16,8 @@ run_suite() {  # build dir, ctest args, cmake args...
   (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
 }
 
+echo "== install check"
+scripts/check-install.sh
 echo "== normal build"
 run_suite build/ci-normal ""
 echo "== address,undefined"
