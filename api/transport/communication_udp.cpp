@@ -1,0 +1,155 @@
+// The UDP branch of TCommunication: starting and stopping the transport, the reader's address, and one
+// request/reply exchange of datagrams.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "transport/communication.h"
+#include "transport/udp_svr.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A datagram that is a complete frame on its own: at least 7 bytes, STX first, ETX last and a correct
+// BCC (XOR from byte 1 through the byte before the BCC). Readers sometimes send the first two bytes of
+// a reply in a datagram of their own; only a short datagram failing every one of these marks is
+// completed with the next one.
+bool NeedsSecondDatagram(const uint8_t *d, uint32_t n)
+{
+    if (n >= 8)
+        return false;
+    const bool longEnough = n >= 7;
+    const bool stx = n >= 1 && d[0] == 0x02;
+    bool bcc = false;
+    if (n >= 3) {
+        uint8_t x = 0;
+        for (uint32_t i = 1; i + 2 < n; ++i)
+            x ^= d[i];
+        bcc = d[n - 2] == x;
+    }
+    const bool etx = n >= 1 && d[n - 1] == 0x03;
+    return !longEnough && !stx && !bcc && !etx;
+}
+
+bool SameAddress(const char *a, const char *b)
+{
+    in_addr x{}, y{};
+    return ::inet_pton(AF_INET, a, &x) == 1 && ::inet_pton(AF_INET, b, &y) == 1 && x.s_addr == y.s_addr;
+}
+
+// Takes the next datagram that may be used: any sender, or only the remote reader while a request
+// waits for its reply. Datagrams from other hosts are dropped. 0 = taken, 1 = nothing (more) waiting.
+int TakeAccepted(TUDPSvr &udp, bool onlyRemote, uint8_t *buffer, uint32_t *length, char *sender)
+{
+    for (;;) {
+        if (udp.Take(buffer, length, sender, nullptr) != 0)
+            return 1;
+        if (!onlyRemote || SameAddress(sender, udp.RemoteAddress()))
+            return 0;
+    }
+}
+
+}  // namespace
+
+int TCommunication::StartUdp(uint16_t localPort)
+{
+    if (!udp_)
+        udp_ = std::make_unique<TUDPSvr>();
+    if (udp_->Running() && udp_->LocalPort() == localPort)
+        return 0;
+    if (udp_->Run(localPort) == 1)
+        return 0;
+    udp_.reset();
+    return -1;
+}
+
+int TCommunication::StopUdp()
+{
+    if (udp_) {
+        udp_->Stop();
+        udp_.reset();
+    }
+    udpAwaitingReply_ = false;
+    return 0;
+}
+
+int TCommunication::SetUdpRemote(const char *address, uint16_t port)
+{
+    if (!udp_ || !udp_->Running() || address == nullptr)
+        return -1;
+    char text[TUDPSvr::kAddressMax + 1] = {};
+    std::strncpy(text, address, TUDPSvr::kAddressMax);
+    // Refuse anything but a dotted IPv4 address rather than send the reader's requests astray.
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text, &parsed) != 1)
+        return -1;
+    udp_->SetRemote(text, port);
+    return 0;
+}
+
+int TCommunication::SendUdp(const uint8_t *request, uint16_t len)
+{
+    udpAwaitingReply_ = false;
+    if (!udp_ || !udp_->Running())
+        return 0;
+    udp_->DiscardWaiting();
+    if (udp_->Send(request, len, nullptr, 0) != 0)
+        return -1;
+    udpAwaitingReply_ = true;
+    Trace("Sent(UDP):", request, len);
+    return 0;
+}
+
+int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
+                               uint16_t capacity)
+{
+    *replyLen = 0;
+    const bool onlyRemote = udpAwaitingReply_;
+    udpAwaitingReply_ = false;
+    capacity = std::min<uint16_t>(capacity, 1024);
+
+    // The reader needs a moment to answer before the first look.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point start = Clock::now();
+
+    uint8_t first[TUDPSvr::kDatagramMax];
+    uint32_t firstLen = 0;
+    char from[TUDPSvr::kAddressMax + 1] = {};
+    for (;;) {
+        if (!udp_)
+            return 0;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (elapsed > timeoutMs)
+            return 0;
+        if (!udp_->Running())
+            return -1;
+        if (TakeAccepted(*udp_, onlyRemote, first, &firstLen, from) == 0)
+            break;
+        udp_->WaitReadable(static_cast<int>(timeoutMs - elapsed) + 1);
+    }
+
+    udpReceivedLength_ = static_cast<uint16_t>(firstLen);
+    if (sender != nullptr)
+        std::memcpy(sender, from, sizeof from);
+    uint16_t placed = static_cast<uint16_t>(std::min<uint32_t>(firstLen, capacity));
+    std::memcpy(reply, first, placed);
+
+    if (NeedsSecondDatagram(first, firstLen)) {
+        uint8_t second[TUDPSvr::kDatagramMax];
+        uint32_t secondLen = 0;
+        char secondFrom[TUDPSvr::kAddressMax + 1] = {};
+        if (TakeAccepted(*udp_, onlyRemote, second, &secondLen, secondFrom) != 0)
+            return -1;
+        const uint16_t more = static_cast<uint16_t>(std::min<uint32_t>(secondLen, capacity - placed));
+        std::memcpy(reply + placed, second, more);
+        placed = static_cast<uint16_t>(placed + more);
+    }
+    *replyLen = placed;
+    return 0;
+}

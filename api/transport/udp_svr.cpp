@@ -1,0 +1,195 @@
+#include "transport/udp_svr.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Copies at most TUDPSvr::kAddressMax characters; the destination always ends in a terminator.
+void CopyAddressText(char *dst, const char *src)
+{
+    size_t n = 0;
+    while (n < TUDPSvr::kAddressMax && src[n] != '\0') {
+        dst[n] = src[n];
+        ++n;
+    }
+    std::memset(dst + n, 0, TUDPSvr::kAddressMax + 1 - n);
+}
+
+}  // namespace
+
+TUDPSvr::TUDPSvr() = default;
+
+TUDPSvr::~TUDPSvr()
+{
+    Stop();
+    CloseSocket();
+}
+
+void TUDPSvr::Reset()
+{
+    running_ = 0;
+    lastReceiveHadData_ = 1;
+    std::memset(sendBuffer_, 0, sizeof sendBuffer_);
+    sendLength_ = 0;
+    std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
+    receivedLength_ = 0;
+    std::memset(remoteAddress_, 0, sizeof remoteAddress_);
+    remotePort_ = 0;
+    std::memset(senderAddress_, 0, sizeof senderAddress_);
+    senderPort_ = 0;
+}
+
+void TUDPSvr::CloseSocket()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+int TUDPSvr::Run(uint16_t port)
+{
+    if (running_ != 0) {
+        if (localPort_ == port)
+            return 1;
+        Stop();
+    }
+    Reset();
+    localPort_ = port;
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    socket_ = fd;
+    running_ = 1;
+    return 1;
+}
+
+void TUDPSvr::Stop()
+{
+    if (running_ == 0)
+        return;
+    running_ = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CloseSocket();
+}
+
+uint16_t TUDPSvr::SetRemote(const char *text, uint16_t port)
+{
+    if (text != nullptr)
+        CopyAddressText(remoteAddress_, text);
+    remotePort_ = port;
+    return port;
+}
+
+int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port)
+{
+    std::memset(sendBuffer_, 0, sizeof sendBuffer_);
+    if (text != nullptr)
+        CopyAddressText(remoteAddress_, text);
+    if (port != 0)
+        remotePort_ = port;
+    if (length != 0)
+        sendLength_ = std::min(length, kDatagramMax);
+    if (bytes != nullptr)
+        std::memcpy(sendBuffer_, bytes, sendLength_);
+    if (running_ == 0)
+        return 1;
+
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(remotePort_);
+    if (::inet_pton(AF_INET, remoteAddress_, &remote.sin_addr) != 1)
+        return 1;
+    const ssize_t sent = ::sendto(socket_, sendBuffer_, sendLength_, MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
+    return sent < 0 ? 1 : 0;
+}
+
+int TUDPSvr::Poll()
+{
+    if (running_ == 0)
+        return 1;
+    std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
+    receivedLength_ = 0;
+    std::memset(senderAddress_, 0, sizeof senderAddress_);
+    senderPort_ = 0;
+
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    // MSG_TRUNC reports the datagram's real size, so one longer than the buffer is recognised and
+    // dropped instead of being delivered cut short.
+    const ssize_t n = ::recvfrom(socket_, receiveBuffer_, sizeof receiveBuffer_, MSG_DONTWAIT | MSG_TRUNC,
+                                 reinterpret_cast<sockaddr *>(&from), &fromLen);
+    if (n < 0 || static_cast<size_t>(n) > sizeof receiveBuffer_) {
+        const int error = n < 0 ? errno : EMSGSIZE;
+        std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
+        lastReceiveHadData_ = 0;
+        return error != 0 ? error : 1;
+    }
+    receivedLength_ = static_cast<uint32_t>(n);
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr)
+        CopyAddressText(senderAddress_, text);
+    senderPort_ = ntohs(from.sin_port);
+    lastReceiveHadData_ = n > 0 ? 1 : 0;
+    return n > 0 ? 0 : 1;
+}
+
+int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort)
+{
+    Poll();
+    if (lastReceiveHadData_ == 0)
+        return 1;
+    if (length != nullptr)
+        *length = receivedLength_;
+    if (buffer != nullptr)
+        std::memcpy(buffer, receiveBuffer_, std::min(receivedLength_, kDatagramMax));
+    if (sender != nullptr)
+        std::memcpy(sender, senderAddress_, sizeof senderAddress_);
+    if (senderPort != nullptr)
+        *senderPort = senderPort_;
+    return 0;
+}
+
+bool TUDPSvr::WaitReadable(int timeoutMs) const
+{
+    if (running_ == 0 || socket_ < 0)
+        return false;
+    pollfd p{socket_, POLLIN, 0};
+    const int r = ::poll(&p, 1, std::max(timeoutMs, 0));
+    return r > 0 && (p.revents & POLLIN) != 0;
+}
+
+void TUDPSvr::DiscardWaiting()
+{
+    if (running_ == 0 || socket_ < 0)
+        return;
+    uint8_t scratch[1];
+    // A zero-length buffer with MSG_TRUNC still removes the whole datagram; stop when none waits.
+    for (;;) {
+        const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0 && errno != EINTR && errno != ECONNREFUSED)
+            break;
+    }
+}
