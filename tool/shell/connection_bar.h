@@ -1,0 +1,72 @@
+// The connection bar across the top of the main window (panel "StatusBar"):
+// link choice, baud rate, the port button whose caption records the link
+// state, the reader address and the TCP/IP settings; and the dialogs that
+// belong to it (USB reader selection, login, multi-port).
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qxtool {
+
+class Workbench;
+class TfmUSBSelect;
+
+// Communication type of a port name: 1 "USB", 2 "TCP/IP", 0 otherwise.
+int CommunicationTypeOf(const QString &portName);
+// The fourteen items of every port list.
+QStringList PortItems();
+// The device a "COMn" item stands for (QXAPI_COM<n>, else /dev/ttyS<n-1>).
+QString SerialDeviceOf(const QString &portName);
+// The multi-port dialog's port bytes: '1'..'9' for COM1..COM9, 10..12 for COM10..COM12.
+QByteArray MultiPortBytes(const QStringList &ports);
+
+class ConnectionBar : public QFrame {
+  Q_OBJECT
+ public:
+  explicit ConnectionBar(Workbench &bench, QWidget *parent = nullptr);
+
+  // Runs the login dialog of the single-port edition; true unless cancelled.
+  bool RunLoginSequence();
+  // Runs the multi-port dialog; true when the ports were created.
+  bool RunMultiCommSequence();
+  // Applies the "Global" captions of the language file.
+  void ApplyLanguage();
+
+  QComboBox *CommPort() const { return commPort_; }
+  QComboBox *ReaderAddress() const { return readerAddress_; }
+  QLabel *AddressLabel() const { return label37_; }
+  QPushButton *OpenPortButton() const { return btOpenPort_; }
+  QPushButton *CommandCodeButton() const { return button11_; }
+  TfmUSBSelect *UsbDialog() const { return usbDialog_; }
+
+ public slots:
+  void CommPortChange();
+  void btOpenPortClick();
+  void Button5Click();  // remote address of the UDP link
+  void CbSelectReaderAddressChange();
+  void Button11Click();  // command-code check
+
+ private:
+  QString Text(const char *key, const char *builtIn) const;
+  bool ReadInteger(QLineEdit *edit, int *value);
+
+  Workbench &bench_;
+  QLabel *label26_, *label27_, *label37_;
+  QComboBox *commPort_, *baudrateBox_, *readerAddress_;
+  QPushButton *btOpenPort_, *button5_, *button11_;
+  QGroupBox *groupBox41_;
+  QLineEdit *remoteIp_, *remotePort_, *localPort_;
+  QLabel *remoteIpLabel_, *remotePortLabel_, *localPortLabel_;
+  QPushButton *buContinueReadSNR_, *btStop_;
+  QCheckBox *cbCardUID_, *cbSupport15693_;
+  TfmUSBSelect *usbDialog_ = nullptr;
+};
+
+}  // namespace qxtool

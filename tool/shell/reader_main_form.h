@@ -1,0 +1,75 @@
+// The main window of QXReader: connection bar on top, the page control
+// TP_FunctionGroup with one tab per card family and reader model, and the
+// result log on the right. Reads "QXReader.ini" while it is built, opens the
+// language file, applies the edition rules at first show and tears the link
+// down when it closes.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qxtool {
+
+class ConnectionBar;
+class EvaluationPage;
+class ReaderApi;
+class ResultLog;
+class Workbench;
+
+class TReaderMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kMessagePanelWidth = 420;
+  static constexpr int kLogoPanelWidth = 45;
+
+  explicit TReaderMainForm(ReaderApi &api, QWidget *parent = nullptr);
+  ~TReaderMainForm() override;
+
+  Workbench &Bench() { return *bench_; }
+  ConnectionBar *Bar() const { return bar_; }
+  QTabWidget *Pages() const { return pages_; }
+  EvaluationPage *Evaluation() const { return evaluation_; }
+  ResultLog &Log();
+  // The tab of the page with that objectName, or nullptr.
+  QWidget *Page(const QString &name) const;
+  bool IsTabShown(const QString &name) const;
+  bool FirstShowDone() const { return firstShowDone_; }
+
+ public slots:
+  void FormShow();  // the first-show sequence; runs once
+  void BitClearClick();
+  void BitSaveLogClick();
+  void SetCommParameterClick();
+  void AboutClick();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void BuildPages();
+  void BuildMenus();
+  void ReadSettings();
+  void ApplySettingsWriterState(bool enabled);
+  void SetTabShown(const QString &name, bool shown);
+  void PageChanged(int index);
+  void ShowMessageWindowCaptions();
+
+  Workbench *bench_;
+  ConnectionBar *bar_;
+  QTabWidget *pages_;
+  EvaluationPage *evaluation_;
+  QWidget *logoPanel_;
+  QWidget *megPanel_;
+  QPlainTextEdit *msgWin_;
+  QPushButton *bitClear_, *bitSaveLog_;
+  ResultLog *log_;
+  bool firstShowQueued_ = false;
+  bool firstShowDone_ = false;
+};
+
+}  // namespace qxtool
