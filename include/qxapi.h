@@ -680,8 +680,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetKiteAuthTimeCount(int32_t addr, uint8_t *coun
 /* value (out): the first byte read, whatever length. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ReadRC500E2(int32_t addr, uint16_t eepromAddress, uint8_t length, uint8_t *value);
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_WriteRC500E2(int32_t addr, uint16_t eepromAddress, uint8_t length, uint8_t value);
-/* mode: 0 write value, else read into value. value (in/out). */
-QXAPI_EXPORT int32_t QXAPI_CALL ReadWriteXdata(int32_t addr, uint8_t mode, uint16_t memoryAddress, uint8_t *value);
+/* mode: 0 write value, else read into value. memoryAddress: its low 16 bits are used. value (in/out). */
+QXAPI_EXPORT int32_t QXAPI_CALL ReadWriteXdata(int32_t addr, uint8_t mode, int32_t memoryAddress, uint8_t *value);
 /* Sends the first length bytes of data (length 0-254, else -1) to the fingerprint module.
    result (out): room for 254 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_DataConverter(int32_t addr, const uint8_t *data, int32_t length, uint8_t *result);

@@ -1,0 +1,57 @@
+// Small steps the card families share on top of the routine pattern: a status-only command, a
+// command whose result bytes go to a caller buffer, one whose result is a single byte, and copying one
+// fixed reply field.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "exports/command_routine.h"
+
+namespace qx::cards {
+
+// One exchange; the Execute code when it failed, else the reader status.
+inline int32_t SendForStatus(int32_t address, uint8_t code, const Payload &payload)
+{
+    Reply reply;
+    return StatusOf(Exchange(address, code, payload, reply), reply);
+}
+
+// One exchange; on success the result bytes data[from..n-1], at most maxCopy of them, go to out
+// (out may be null: nothing copied) and the reader status is returned.
+inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload, uint8_t *out,
+                           uint16_t from = 1, uint16_t maxCopy = 255)
+{
+    Reply reply;
+    const int32_t r = Exchange(address, code, payload, reply);
+    if (r != 0)
+        return r;
+    if (out != nullptr && reply.len > from)
+        std::memcpy(out, reply.data + from, std::min<uint16_t>(reply.len - from, maxCopy));
+    return reply.Status();
+}
+
+// One exchange whose result is the single byte data[1]; on success it goes to out (when given, and also
+// for a non-zero reader status) and the reader status is returned.
+template <typename T>
+inline int32_t SendForByte(int32_t address, uint8_t code, const Payload &payload, T *out)
+{
+    Reply reply;
+    const int32_t r = Exchange(address, code, payload, reply);
+    if (r != 0)
+        return r;
+    if (out != nullptr)
+        *out = static_cast<T>(reply.data[1]);
+    return reply.Status();
+}
+
+// Copies data[from..from+width-1] of the reply to out, only the bytes the reply actually carries, so
+// that an in/out argument keeps its value where a short (error) reply says nothing.
+inline void CopyCarried(const Reply &reply, uint16_t from, uint16_t width, uint8_t *out)
+{
+    if (out == nullptr || reply.len <= from)
+        return;
+    std::memcpy(out, reply.data + from, std::min<uint16_t>(reply.len - from, width));
+}
+
+}  // namespace qx::cards

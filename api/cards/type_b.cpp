@@ -1,0 +1,144 @@
+// ISO 14443 Type B: REQB (ATQB), the reader's anticollision, ATTRIB-style select, HLTB, the switch to
+// Type B, the combined A/B request and two generic frame exchanges. Generic_B knows one composite
+// form, the block write, which it confirms by reading the block back.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "cards/card_exchange.h"
+#include "protocol/reader_cmd.h"
+#include "qxapi.h"
+
+namespace {
+
+using qx::Payload;
+using qx::Reply;
+using qx::cards::SendForStatus;
+
+constexpr uint8_t kRequestB = 0x60, kAntiB = 0x61, kSelectB = 0x62, kHaltB = 0x63, kSetTypeB = 0x64;
+constexpr uint8_t kGenericB = 0x65, kRequestAB = 0x66, kGenericBEx = 0x67;
+constexpr uint8_t kPupiSize = 4;
+
+// Block write frame: 09, block, 4 data bytes; the matching read frame is 08, block.
+constexpr uint8_t kWriteBlockCmd = 0x09, kReadBlockCmd = 0x08;
+constexpr uint8_t kWriteBlockFrameSize = 6, kReadBlockFrameSize = 2, kBlockDataSize = 4;
+constexpr auto kWriteSettleTime = std::chrono::milliseconds(200);
+
+bool IsBlockWrite(uint8_t length, const uint8_t *buffer)
+{
+    return length >= kWriteBlockFrameSize && buffer[0] == kWriteBlockCmd;
+}
+
+// The frame in buffer goes to the card; its answer comes back into buffer and length.
+int32_t GenericFrame(int32_t address, uint8_t &length, uint8_t *buffer)
+{
+    Reply reply;
+    const int32_t r = qx::Exchange(address, kGenericB, Payload().Bytes(buffer, length), reply);
+    if (r != 0)
+        return r;
+    length = static_cast<uint8_t>(reply.ResultLen());
+    reply.CopyResult(buffer);
+    return reply.Status();
+}
+
+// Writes the block, gives the card time to program it, then reads it back: 0 when the block now
+// holds the data written, else -1. The buffer ends up holding what was read.
+int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer)
+{
+    uint8_t written[kBlockDataSize];
+    std::memcpy(written, buffer + 2, kBlockDataSize);
+    SendForStatus(address, kGenericB, Payload().Bytes(buffer, length));  // the read-back decides
+
+    buffer[0] = kReadBlockCmd;  // buffer[1] still names the block
+    length = kReadBlockFrameSize;
+    std::this_thread::sleep_for(kWriteSettleTime);
+    const int32_t r = GenericFrame(address, length, buffer);
+    if (r != 0)
+        return r;
+    return length >= kBlockDataSize && std::memcmp(buffer, written, kBlockDataSize) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t p2, uint8_t *atqb, int32_t *count)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    Reply reply;
+    const int32_t r = qx::Exchange(addr, kRequestB, Payload().U8(p1).U8(p2), reply);
+    if (r != 0)
+        return r;
+    if (count != nullptr)
+        *count = reply.ResultLen();
+    reply.CopyResult(atqb);
+    return reply.Status();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL AntiType_B(int32_t addr, uint8_t *first, uint8_t *rest)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    Reply reply;
+    const int32_t r = qx::Exchange(addr, kAntiB, Payload(), reply);
+    if (r != 0)
+        return r;
+    if (first != nullptr)
+        *first = reply.data[1];
+    reply.CopyResult(rest, 2);
+    return reply.Status();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL SelectType_B(int32_t addr, const uint8_t *pupi, uint8_t p1, uint8_t p2, uint8_t p3,
+                                             uint8_t p4)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    return SendForStatus(addr, kSelectB, Payload().Bytes(pupi, kPupiSize).U8(p1).U8(p2).U8(p3).U8(p4));
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL Halt_B(int32_t addr, const uint8_t *pupi)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    return SendForStatus(addr, kHaltB, Payload().Bytes(pupi, kPupiSize));
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL SetTypeB(int32_t addr)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    return SendForStatus(addr, kSetTypeB, Payload());
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t *data)
+{
+    if (qx::AddressTooHigh(addr))
+        return -1;
+    Reply reply;
+    const int32_t r = qx::Exchange(addr, kRequestAB, Payload(), reply);
+    if (r != 0)
+        return r;
+    if (type != nullptr)
+        *type = reply.data[1];
+    reply.CopyResult(data, 2);
+    return reply.Status();
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer)
+{
+    if (qx::AddressTooHigh(addr) || length == nullptr || buffer == nullptr)
+        return -1;
+    if (IsBlockWrite(*length, buffer))
+        return WriteBlockAndVerify(addr, *length, buffer);
+    return GenericFrame(addr, *length, buffer);
+}
+
+QXAPI_EXPORT int32_t QXAPI_CALL Generic_BEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
+                                            uint8_t *buffer)
+{
+    return qx::Command().PassThrough(addr, kGenericBEx, mode, timeout, true, length, buffer);
+}
+
+}  // extern "C"
