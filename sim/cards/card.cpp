@@ -1,0 +1,114 @@
+#include "card.h"
+
+#include <stdexcept>
+
+#include "../frame.h"
+
+namespace qxsim {
+
+Card::Card(Bytes uid) : uid_(std::move(uid)) {
+    if (uid_.size() != 4 && uid_.size() != 7 && uid_.size() != 10)
+        throw std::invalid_argument("a UID has 4, 7 or 10 bytes");
+}
+
+Card::Card(Bytes uid, OtherAir) : uid_(std::move(uid)), type_a_(false) {
+    if (uid_.empty() || uid_.size() > 10) throw std::invalid_argument("a UID has 1 to 10 bytes");
+}
+
+const char *CardStateName(Card::State s) {
+    switch (s) {
+    case Card::State::Idle: return "idle";
+    case Card::State::Ready: return "ready";
+    case Card::State::Active: return "active";
+    case Card::State::Halt: return "halt";
+    }
+    return "?";
+}
+
+Bytes Card::CascadeUid(int level) const {
+    int levels = CascadeLevels();
+    if (level < 1 || level > levels) return {};
+    // Every level but the last carries the cascade tag and three UID bytes.
+    size_t start = size_t(level - 1) * 3;
+    if (level == levels) return Bytes(uid_.begin() + long(start), uid_.begin() + long(start) + 4);
+    Bytes b{0x88};
+    b.insert(b.end(), uid_.begin() + long(start), uid_.begin() + long(start) + 3);
+    return b;
+}
+
+Bytes Card::ShortSerial() const { return Bytes(uid_.end() - 4, uid_.end()); }
+
+bool Card::OnRequest(bool wakeup) {
+    if (!type_a_) return false;
+    if (state_ == State::Halt && !wakeup) return false;
+    if (state_ == State::Active) OnSessionEnd();
+    state_ = State::Ready;
+    level_ = 1;
+    return true;
+}
+
+std::optional<Bytes> Card::OnAnticoll(int level) const {
+    if (state_ != State::Ready || level != level_) return std::nullopt;
+    Bytes b = CascadeUid(level);
+    b.push_back(Xor(b.data(), b.size()));
+    return b;
+}
+
+std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
+    if (state_ != State::Ready || level != level_) return std::nullopt;
+    if (uid4 != CascadeUid(level)) {
+        ToIdle();  // a SELECT for another card sends this one back to IDLE
+        return std::nullopt;
+    }
+    if (level < CascadeLevels()) {
+        ++level_;
+        return uint8_t(0x04);
+    }
+    state_ = State::Active;
+    return FinalSak();
+}
+
+void Card::ToIdle() {
+    if (state_ == State::Active) OnSessionEnd();
+    state_ = State::Idle;
+    level_ = 1;
+}
+
+void Card::OnHalt() {
+    if (state_ != State::Active) return;
+    OnSessionEnd();
+    state_ = State::Halt;
+}
+
+std::optional<Bytes> Card::Transceive(const Bytes &f, bool crc) {
+    if (f.empty()) return std::nullopt;
+    int level = f[0] == 0x93 ? 1 : f[0] == 0x95 ? 2 : f[0] == 0x97 ? 3 : 0;
+    if (level && f.size() == 2 && f[1] == 0x20 && !crc) return OnAnticoll(level);
+    if (level && f.size() == 7 && f[1] == 0x70 && crc) {
+        Bytes uid4(f.begin() + 2, f.begin() + 6);
+        if (Xor(uid4.data(), 4) != f[6]) return std::nullopt;  // broken frame: no answer
+        auto sak = OnSelect(level, uid4);
+        if (!sak) return std::nullopt;
+        return Bytes{*sak};
+    }
+    if (f.size() == 2 && f[0] == 0x50 && f[1] == 0x00 && crc) {
+        bool active = state_ == State::Active;
+        OnHalt();
+        return active ? HaltAnswer() : std::nullopt;  // a halted card never answers
+    }
+    if (state_ != State::Active) return std::nullopt;
+    return Exchange(f, crc);
+}
+
+std::optional<Bytes> Card::Exchange(const Bytes &, bool) { return std::nullopt; }
+
+nlohmann::json Card::ToJson() const {
+    nlohmann::json j;
+    j["type"] = Type();
+    j["uid"] = ToHex(uid_);
+    j["state"] = CardStateName(state_);
+    SaveJson(j);
+    return j;
+}
+
+}  // namespace qxsim

@@ -1,0 +1,83 @@
+// A card in the reader's field. The base class carries what every ISO 14443-A card shares: the UID
+// with its cascade levels, ATQA and SAK, and the IDLE / READY / ACTIVE / HALT states. A card family
+// derives from it (one file per family in this folder) and adds its memory and its own commands.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../bytes.h"
+
+namespace qxsim {
+
+class Card {
+public:
+    enum class State { Idle, Ready, Active, Halt };
+
+    // uid: 4, 7 or 10 bytes.
+    explicit Card(Bytes uid);
+    virtual ~Card() = default;
+
+    // Family and type name as used in config files and control lines ("mifare1k", "ultralight", ...).
+    virtual std::string Type() const = 0;
+    virtual std::array<uint8_t, 2> Atqa() const = 0;
+    // SAK of the last cascade level (lower levels answer 0x04, "UID not complete").
+    virtual uint8_t FinalSak() const = 0;
+
+    const Bytes &Uid() const { return uid_; }
+    int CascadeLevels() const { return uid_.size() <= 4 ? 1 : uid_.size() <= 7 ? 2 : 3; }
+    // The 4 UID bytes that travel at a cascade level (with the cascade tag 0x88 where needed).
+    Bytes CascadeUid(int level) const;
+    // The 4 bytes a reader uses as "the serial" of this card in authentication and high-level
+    // commands: the whole UID of a single-size card, the last four bytes of a longer one.
+    Bytes ShortSerial() const;
+
+    State GetState() const { return state_; }
+    int Level() const { return level_; }
+
+    // REQA (wakeup = false) or WUPA (wakeup = true). Returns whether the card answers.
+    // A card that is READY or ACTIVE also answers: the reader restarts its field for a new request.
+    bool OnRequest(bool wakeup);
+    // Anticollision at a cascade level: the 4 UID bytes and their BCC, or nothing.
+    std::optional<Bytes> OnAnticoll(int level) const;
+    // Select at a cascade level: the SAK, or nothing when the UID bytes are not this card's (a READY
+    // card at that level then drops to IDLE).
+    std::optional<uint8_t> OnSelect(int level, const Bytes &uid4);
+    // Loses a select race at `level` (another card was selected) or the field went off.
+    void ToIdle();
+    void OnHalt();
+
+    // One raw ISO 14443-3 frame through the reader's transparent exchange. `crc` tells whether the
+    // reader appends a CRC (mode 1). The base handles anticollision, select and halt; other frames
+    // go to Exchange() while the card is ACTIVE. nullopt = the card stays silent.
+    std::optional<Bytes> Transceive(const Bytes &frame, bool crc);
+
+    nlohmann::json ToJson() const;
+
+protected:
+    // Cards of another air interface (ISO 15693, Type B): a UID of 1 to 10 bytes, and deaf to
+    // ISO 14443-A requests, so they never take part in Type A activation or exchanges.
+    struct OtherAir {};
+    Card(Bytes uid, OtherAir);
+    // The card's answer to a HALT frame through the transparent exchange (most cards: none).
+    virtual std::optional<Bytes> HaltAnswer() const { return std::nullopt; }
+
+    virtual std::optional<Bytes> Exchange(const Bytes &frame, bool crc);
+    virtual void SaveJson(nlohmann::json &) const {}
+    // The card left the ACTIVE state (halt, new request, field off): end any session.
+    virtual void OnSessionEnd() {}
+
+private:
+    Bytes uid_;
+    bool type_a_ = true;
+    State state_ = State::Idle;
+    int level_ = 1;
+};
+
+const char *CardStateName(Card::State s);
+
+}  // namespace qxsim

@@ -1,0 +1,64 @@
+#include "registry.h"
+
+#include <stdexcept>
+
+#include "../reader_services.h"
+#include "mifare_classic.h"
+#include "type_a.h"
+#include "ultralight.h"
+
+namespace qxsim {
+
+namespace {
+
+using Factory = std::shared_ptr<Card> (*)(const nlohmann::json &);
+
+struct CardKind {
+    const char *type;
+    Factory make;
+};
+
+// Card types, one row per type name.
+const CardKind kCardKinds[] = {
+    {"mifare1k", MakeMifareClassic},
+    {"mifare4k", MakeMifareClassic},
+    {"ultralight", MakeUltralight},
+};
+
+// Command families, in registration order.
+using Registrar = void (*)(CommandTable &);
+const Registrar kFamilies[] = {
+    RegisterReaderServices,
+    RegisterTypeA,
+    RegisterMifareClassic,
+};
+
+}  // namespace
+
+void RegisterAllCommands(CommandTable &t) {
+    for (Registrar r : kFamilies) r(t);
+}
+
+std::shared_ptr<Card> MakeCard(const nlohmann::json &spec) {
+    if (!spec.is_object()) throw std::invalid_argument("a card is a JSON object");
+    std::string type = spec.value("type", "");
+    for (const auto &k : kCardKinds)
+        if (type == k.type) {
+            try {
+                return k.make(spec);
+            } catch (const nlohmann::json::exception &e) {
+                throw std::invalid_argument(type + ": " + e.what());
+            }
+        }
+    std::string known;
+    for (const auto &k : kCardKinds) known += std::string(known.empty() ? "" : ", ") + k.type;
+    throw std::invalid_argument("unknown card type \"" + type + "\" (known: " + known + ")");
+}
+
+std::vector<std::string> CardTypes() {
+    std::vector<std::string> v;
+    for (const auto &k : kCardKinds) v.push_back(k.type);
+    return v;
+}
+
+}  // namespace qxsim

@@ -1,0 +1,51 @@
+// Serial link on a pseudo-terminal. The host opens the slave side (directly or through the
+// symlink); the reader keeps a slave descriptor of its own open, so a host closing and reopening
+// the port never hangs the line up. With pacing, bytes move at the rate the host set on the line
+// (10 bits per byte), in both directions.
+#pragma once
+
+#include <mutex>
+
+#include "../frame.h"
+#include "link.h"
+
+namespace qxsim {
+
+class PtyLink : public Link {
+public:
+    // link_path: symlink to the slave, "" for none.
+    explicit PtyLink(std::string link_path = {}, bool pace = false, std::string name = "serial");
+    ~PtyLink() override;
+
+    std::string SlavePath() const;
+    const std::string &LinkPath() const { return link_path_; }
+    // Line rate the host has set (termios output speed), 0 when unknown.
+    unsigned LineBaud() const;
+    std::string Describe() const override;
+    // How many times the pseudo-terminal was closed and made anew (vanish fault).
+    unsigned Renewals() const { return renewals_; }
+
+protected:
+    void Open() override;
+    void Serve() override;
+    void Close() override;
+    void SendReport(const Bytes &report) override;
+
+private:
+    void OpenPty();
+    void ClosePty();
+    // Writes at the line rate when pacing; false when stopping or the line is gone.
+    bool Send(const Bytes &b);
+
+    std::string link_path_;
+    bool pace_;
+    mutable std::mutex mu_;     // master/slave descriptors and the slave path
+    std::mutex write_mu_;       // one writer at a time (replies, reports)
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slave_path_;
+    RequestFramer framer_;
+    unsigned renewals_ = 0;
+};
+
+}  // namespace qxsim

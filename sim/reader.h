@@ -1,0 +1,86 @@
+// One virtual reader: its state, the dispatch of request frames to command handlers, the field of
+// cards and the auto-read reports it sends by itself. Thread-safe: every link thread and the test
+// (or control) thread go through the reader's lock.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "command_table.h"
+#include "frame.h"
+#include "reader_state.h"
+
+namespace qxsim {
+
+class Reader {
+public:
+    Reader();
+    explicit Reader(ReaderState initial);
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // One frame as received on `link` (exact bytes; a stream link cuts them with RequestFramer).
+    // Returns the reply frame, or nullopt when the reader stays silent: malformed frame, another
+    // address, or a command that has no answer.
+    std::optional<Bytes> Receive(const uint8_t *frame, size_t n, const std::string &link);
+    std::optional<Bytes> Receive(const Bytes &frame, const std::string &link) {
+        return Receive(frame.data(), frame.size(), link);
+    }
+
+    // Runs f(ReaderState&) under the reader's lock and returns its result.
+    template <class F>
+    auto With(F &&f) {
+        std::lock_guard<std::mutex> lock(mu_);
+        return f(state_);
+    }
+    template <class F>
+    auto With(F &&f) const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return f(static_cast<const ReaderState &>(state_));
+    }
+
+    // Puts a card into the field (name "card<N>" when empty) and returns its name. A reader in
+    // auto-read mode reports the card on its links.
+    std::string AddCard(std::shared_ptr<Card> card, std::string name = {});
+    // Removes by name or by UID in hex; "all" empties the field. Returns whether anything went.
+    bool RemoveCard(const std::string &key);
+    std::shared_ptr<Card> FindCard(const std::string &key) const;
+    // Presses keys on the key pad (GetKey fetches them).
+    void PressKeys(const Bytes &keys);
+
+    // Auto-read reports go to every sink (the links this reader is served on).
+    using ReportSink = std::function<void(const Bytes &)>;
+    int AddReportSink(ReportSink sink);
+    void RemoveReportSink(int id);
+    // Sends an auto-read report for a card now, if the reader is in auto-read mode and the report
+    // can be built. Returns whether one was sent.
+    bool ReportCard(const std::string &key);
+
+    // Line rate the firmware is set to, 0 when it follows the line.
+    unsigned FirmwareBaud() const;
+    uint16_t Address() const;
+
+    nlohmann::json ToJson() const;
+    // Applies a reader description (see sim/README.md); throws std::invalid_argument on bad input.
+    void Configure(const nlohmann::json &j);
+
+    static const CommandTable &Commands();
+
+private:
+    std::optional<Bytes> BuildReport(const Card &card) const;  // under the lock
+    void SendReport(const Bytes &report);                      // outside the lock
+
+    mutable std::mutex mu_;
+    ReaderState state_;
+    unsigned next_card_ = 1;
+    mutable std::mutex sinks_mu_;
+    std::map<int, ReportSink> sinks_;
+    int next_sink_ = 1;
+};
+
+}  // namespace qxsim
