@@ -102,8 +102,10 @@ std::shared_ptr<Device> OpenDevice(const std::shared_ptr<Context> &context, cons
         libusb_device_handle *h = nullptr;
         if (libusb_open(list[i], &h) != 0)
             break;
-        libusb_set_auto_detach_kernel_driver(h, 1);
-        if (libusb_kernel_driver_active(h, kReaderInterface) == 1)
+        // A kernel driver holding the interface is detached while the library uses the reader (and
+        // re-attached on release where the system supports that).
+        if (libusb_set_auto_detach_kernel_driver(h, 1) != LIBUSB_SUCCESS &&
+            libusb_kernel_driver_active(h, kReaderInterface) == 1)
             libusb_detach_kernel_driver(h, kReaderInterface);
         if (libusb_claim_interface(h, kReaderInterface) != 0) {
             libusb_close(h);
