@@ -122,8 +122,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code);
 /* serial: 8 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL SetSerialNum(int32_t addr, const uint8_t *serial);
 /* readerAddress (out): the reader's address from the last two serial-number bytes (b[L-2] * 16 + b[L-1]),
-   left untouched when the reply is too short. serial (out): room for 254 bytes (the first 8 are the
-   serial number). */
+   0 when the reply carries fewer than two bytes after the status. serial (out): room for 254 bytes
+   (the first 8 are the serial number). */
 QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddress, uint8_t *serial);
 /* version (out): room for 255 bytes; receives the firmware version text and a terminator. */
 QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version);
@@ -138,7 +138,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetWiegandStatus(int32_t addr, uint8_t status);
 /* mode: Wiegand output mode byte. Checked. */
 QXAPI_EXPORT int32_t QXAPI_CALL ActiveWiegandMode(int32_t addr, uint8_t mode);
 /* Shows count characters of text at position (0 first line, 64 second line; 16 characters a line).
-   Checked. */
+   text is read up to its terminator; a shorter text is sent padded with zero bytes. Checked. */
 QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplay(int32_t addr, uint8_t position, uint8_t count, const char *text);
 /* logo: 16 bytes. Checked. */
 QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplayLogo(int32_t addr, const uint8_t *logo);
@@ -180,7 +180,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Antenna(int32_t addr, uint8_t value);
 /* Raw receives: nothing is sent and auto-read mode is not touched. */
 
 /* Receives whatever arrives within timeoutMs into data. capacity: size of data; 0 or above 255 means
-   255. count (out): bytes received, 0 on failure. Result 0 or the receive's error (-1 nothing). */
+   255; negative gives -1. count (out): bytes received, 0 on failure. Result 0 or the receive's error
+   (-1 nothing). */
 QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count);
 /* record (out): byte 0 = number of bytes received within 200 ms, bytes 1 onwards the bytes (at most 255;
    a 256-byte record suffices). Result 0 when something arrived, else -1. */
@@ -189,7 +190,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReadChar(uint8_t *record);
 QXAPI_EXPORT int32_t QXAPI_CALL ReadChars(int32_t addr, uint8_t *record);
 /* Sends any command. block (in/out, at least 256 bytes): byte 0 command code, byte 1 ignored, byte 2 the
    frame's time byte, bytes 3 onwards the payload; after a reply it holds the reply's data field.
-   length (in/out): in, the frame's length byte (payload length + 1); out, the reply's data length
+   length (in/out): in, the frame's length byte (payload length + 1), 1-254 so that the payload stays
+   within the block's 256 bytes (else -1, nothing sent); out, the reply's data length
    (0 when nothing valid came back; unchanged when no reply was awaited or the send failed).
    waitReply: 0 = send only (result 0), else wait 100 ms for the reply. Result: 0, -1 or a frame
    error (2..8). addr above 4096 gives -1. */

@@ -12,22 +12,25 @@ TReaderCMD::TReaderCMD() : link_(std::make_unique<TCommunication>()) {}
 TReaderCMD::~TReaderCMD()
 {
     autoReadRunning_.store(0);
-    bool anyWorker = false;
+    std::unique_ptr<Worker> worker;
+    bool running = false;
     {
         std::lock_guard<std::mutex> g(workerLock_);
-        anyWorker = worker_ != nullptr || !released_.empty();
+        closing_ = true;
+        worker = std::move(worker_);
+        running = worker && !worker->finished;
     }
-    if (anyWorker) {
-        // Give a running pass time to end, then wait for every worker so that the link is never
-        // destroyed under a receive.
-        std::this_thread::sleep_for(300ms);
-        std::lock_guard<std::mutex> g(workerLock_);
-        if (worker_)
-            released_.push_back(std::move(worker_));
-        for (auto &w : released_)
-            if (w->thread.joinable())
-                w->thread.join();
-        released_.clear();
+    if (worker) {
+        // Give a running pass time to end, then wait for the thread itself, so that the link is never
+        // destroyed under a receive and no code of the library runs after it is unloaded.
+        if (running)
+            std::this_thread::sleep_for(300ms);
+        if (worker->thread.joinable()) {
+            if (worker->thread.get_id() == std::this_thread::get_id())
+                worker->thread.detach();  // unloaded from inside a callback: a thread cannot join itself
+            else
+                worker->thread.join();
+        }
     }
     link_.reset();
 }
@@ -108,29 +111,16 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
     }
 }
 
-void TReaderCMD::ReapFinishedWorkers()
-{
-    for (auto it = released_.begin(); it != released_.end();) {
-        if ((*it)->finished.load()) {
-            if ((*it)->thread.joinable())
-                (*it)->thread.join();
-            it = released_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void TReaderCMD::AutoReadRun()
 {
     std::lock_guard<std::mutex> g(workerLock_);
-    if (autoReadRunning_.load() != 0)
+    if (autoReadRunning_.load() != 0 || closing_)
         return;
     autoReadRunning_.store(1);
-    ReapFinishedWorkers();
-    // A held worker that has already ended (a command ended auto-read mode) is replaced, so that Run
-    // after a command really restarts auto-read. A running worker is never doubled.
-    if (worker_ && worker_->finished.load()) {
+    // A held worker that has ended (a command cleared the flag) is replaced, so that Run after a command
+    // really restarts auto-read. A worker that has not ended sees the raised flag at its next check and
+    // goes on: it is never doubled.
+    if (worker_ && worker_->finished) {
         if (worker_->thread.joinable())
             worker_->thread.join();
         worker_.reset();
@@ -149,11 +139,8 @@ void TReaderCMD::AutoReadRun()
 
 void TReaderCMD::AutoReadStop()
 {
-    std::lock_guard<std::mutex> g(workerLock_);
+    // The handle is kept until the next AutoReadRun or the destructor joins the ended thread.
     autoReadRunning_.store(0);
-    if (worker_)
-        released_.push_back(std::move(worker_));
-    ReapFinishedWorkers();
 }
 
 void TReaderCMD::EndAutoReadMode()
@@ -172,43 +159,49 @@ void TReaderCMD::WorkerLoop(Worker *self)
     uint8_t data[512];
     char text[512];
     char source[50];
+    static_assert(2 * kPassCapacity + 1 <= sizeof text, "a pass's text fits its buffer");
+    static_assert(sizeof source >= 17, "the link writes up to 17 bytes of sender text");
     for (;;) {
         std::this_thread::sleep_for(15ms);
-        if (autoReadRunning_.load() == 0)
-            break;
+        {
+            std::lock_guard<std::mutex> g(workerLock_);
+            if (autoReadRunning_.load() == 0) {
+                self->finished = true;
+                return;
+            }
+        }
         std::memset(source, 0, sizeof source);
         std::memset(data, 0, sizeof data);
         uint16_t received = 0;
         int32_t linkType = 0;
-        char sender[17] = {0};
-        ReceiveRaw(100, data, kPassCapacity, &received, &linkType, sender, true);
-        std::memcpy(source, sender, sizeof sender);
+        ReceiveRaw(100, data, kPassCapacity, &received, &linkType, source, true);
         source[sizeof source - 1] = 0;
+        if (received > kPassCapacity)
+            received = kPassCapacity;
 
-        OnAutoRead cb = onAutoRead_.load();
-        OnAutoReadEx cbEx = onAutoReadEx_.load();
-        if ((cb == nullptr && cbEx == nullptr) || received == 0)
+        if ((onAutoRead_.load() == nullptr && onAutoReadEx_.load() == nullptr) || received == 0)
             continue;
         std::memset(text, 0, sizeof text);
         for (uint16_t i = 0; i < received; ++i) {
             text[2 * i] = kHex[data[i] >> 4];
             text[2 * i + 1] = kHex[data[i] & 0x0F];
         }
+        OnAutoRead cb = onAutoRead_.load();
         if (cb && autoReadRunning_.load() != 0) {
             try {
                 cb(text);
             } catch (...) {
             }
         }
-        cbEx = onAutoReadEx_.load();
+        OnAutoReadEx cbEx = onAutoReadEx_.load();
         if (cbEx && autoReadRunning_.load() != 0) {
             try {
                 cbEx(text, linkType, source);
             } catch (...) {
             }
         }
+        // No message pump here: the library has no window of its own on this platform.
     }
-    self->finished.store(true);
 }
 
 TDESFireEV1CMD::TDESFireEV1CMD()

@@ -36,7 +36,9 @@ public:
     TCommunication &Link() { return *link_; }
     std::recursive_mutex &Lock() { return lock_; }
 
-    // Auto-read mode.
+    // Auto-read mode. AutoReadRun raises the running flag and starts the worker unless one is running
+    // (a worker that ended because a command cleared the flag is replaced). AutoReadStop clears the flag
+    // and returns at once; the worker ends after its current pass. Both may be called from a callback.
     void SetOnAutoRead(OnAutoRead cb) { onAutoRead_.store(cb); }
     void SetOnAutoReadEx(OnAutoReadEx cb) { onAutoReadEx_.store(cb); }
     void AutoReadRun();
@@ -51,16 +53,18 @@ public:
     void SetExecuteObserver(ExecuteObserver observer);
 
 private:
+    // The worker's decision to end is taken under workerLock_, so AutoReadRun always knows whether the
+    // held thread will go on with the next pass or has ended: there is never a second worker while one
+    // runs, and never a raised flag with a worker that is about to quit.
     struct Worker {
         std::thread thread;
-        std::atomic<bool> finished{false};
+        bool finished = false;  // guarded by workerLock_
     };
     void WorkerLoop(Worker *self);
-    void ReapFinishedWorkers();
 
     std::atomic<uint8_t> autoReadRunning_{0};
-    std::unique_ptr<Worker> worker_;                 // the worker whose handle is held
-    std::vector<std::unique_ptr<Worker>> released_;  // released handles, joined at the latest at unload
+    std::unique_ptr<Worker> worker_;  // the one worker thread, running or ended and not yet joined
+    bool closing_ = false;            // set by the destructor: no worker is started any more
     std::mutex workerLock_;
     std::atomic<OnAutoRead> onAutoRead_{nullptr};
     std::atomic<OnAutoReadEx> onAutoReadEx_{nullptr};

@@ -1,0 +1,286 @@
+// Auto-read mode on a scripted serial reader: the worker thread, the reports it hands to the host's
+// callbacks, and the ways the mode ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qxapi.h"
+#include "support/pty_reader.h"
+#include "support/udp_reader.h"
+
+using namespace std::chrono_literals;
+using qxtest::Hex;
+using qxtest::PtyReader;
+
+namespace {
+
+// What the callbacks saw, shared with the worker thread.
+struct Reports {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::string> texts;
+    std::vector<std::string> exTexts;
+    std::vector<int32_t> exTypes;
+    std::vector<std::string> exSources;
+    int throwsLeft = 0;
+    bool stopInCallback = false;
+    int32_t isAutoReadInCallback = -1;
+
+    bool WaitForTexts(size_t n, std::chrono::milliseconds limit = 3000ms)
+    {
+        std::unique_lock<std::mutex> g(mu);
+        return cv.wait_for(g, limit, [&] { return texts.size() >= n; });
+    }
+    size_t TextCount()
+    {
+        std::lock_guard<std::mutex> g(mu);
+        return texts.size();
+    }
+};
+Reports *g_reports = nullptr;
+
+void QXAPI_CALL OnText(const char *text)
+{
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> g(g_reports->mu);
+        g_reports->texts.emplace_back(text);
+        stop = g_reports->stopInCallback;
+        if (g_reports->throwsLeft > 0) {
+            --g_reports->throwsLeft;
+            g_reports->cv.notify_all();
+            throw std::runtime_error("host callback failed");
+        }
+    }
+    if (stop) {
+        AutoRead_Stop();
+        std::lock_guard<std::mutex> g(g_reports->mu);
+        g_reports->isAutoReadInCallback = IsAutoRead();
+    }
+    g_reports->cv.notify_all();
+}
+
+void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source)
+{
+    std::lock_guard<std::mutex> g(g_reports->mu);
+    g_reports->exTexts.emplace_back(text);
+    g_reports->exTypes.push_back(linkType);
+    g_reports->exSources.emplace_back(source);
+}
+
+// Threads of this process; the worker is the only one the library starts.
+int ThreadCount()
+{
+    int n = 0;
+    if (DIR *d = ::opendir("/proc/self/task")) {
+        while (dirent *e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+bool WaitForThreadCount(int n, std::chrono::milliseconds limit = 3000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ThreadCount() == n)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return ThreadCount() == n;
+}
+
+long long MsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+class AutoRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_reports = &reports_;
+        QX_SetCommunicationType(0);
+        ASSERT_EQ(OpenComm("COM1", 115200), 0);
+        baseline_ = ThreadCount();
+    }
+    void TearDown() override
+    {
+        AutoRead_Stop();
+        EXPECT_TRUE(WaitForThreadCount(baseline_)) << "the worker did not end";
+        SetOnAutoRead(nullptr);
+        SetOnAutoReadEx(nullptr);
+        CloseComm();
+        g_reports = nullptr;
+    }
+
+    PtyReader reader_{1};
+    Reports reports_;
+    int baseline_ = 0;
+};
+
+TEST_F(AutoRead, ReportsReachBothCallbacksAsHexText)
+{
+    SetOnAutoRead(OnText);
+    SetOnAutoReadEx(OnTextEx);
+    EXPECT_EQ(AutoRead_Run(), 0);
+    EXPECT_EQ(AutoRead_Run(), 0);
+    EXPECT_EQ(IsAutoRead(), 1);
+    EXPECT_EQ(ThreadCount(), baseline_ + 1);
+
+    reader_.Send(Hex("02 0A FF"));
+    ASSERT_TRUE(reports_.WaitForTexts(1));
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard<std::mutex> g(reports_.mu);
+    EXPECT_EQ(reports_.texts[0], "020AFF");
+    ASSERT_EQ(reports_.exTexts.size(), 1u);
+    EXPECT_EQ(reports_.exTexts[0], "020AFF");
+    EXPECT_EQ(reports_.exTypes[0], 0);
+    EXPECT_EQ(reports_.exSources[0], "");
+    EXPECT_EQ(reader_.RequestCount(), 0u);  // the worker only listens
+}
+
+TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender)
+{
+    qxtest::UdpReader udpReader{"127.0.0.2"};
+    const uint16_t localPort = qxtest::FreeUdpPort();
+    QX_SetCommunicationType(2);
+    ASSERT_EQ(QX_UDPRun(localPort), 0);
+    ASSERT_EQ(QX_SetRemoteIPPort("127.0.0.2", udpReader.Port()), 0);
+    SetOnAutoRead(OnText);
+    SetOnAutoReadEx(OnTextEx);
+    AutoRead_Run();
+    udpReader.SendTo(localPort, Hex("02 0A FF"));
+    const bool reported = reports_.WaitForTexts(1);
+    std::this_thread::sleep_for(50ms);
+    AutoRead_Stop();
+    QX_UDPStop();
+    QX_SetCommunicationType(0);
+    ASSERT_TRUE(reported);
+    std::lock_guard<std::mutex> g(reports_.mu);
+    ASSERT_EQ(reports_.exTexts.size(), 1u);
+    EXPECT_EQ(reports_.exTexts[0], "020AFF");
+    EXPECT_EQ(reports_.exTypes[0], 2);
+    EXPECT_EQ(reports_.exSources[0], "127.0.0.2");
+}
+
+TEST_F(AutoRead, AFullPassFitsItsText)
+{
+    SetOnAutoRead(OnText);
+    AutoRead_Run();
+    qxtest::Bytes burst(300, 0xAB);
+    reader_.Send(burst);
+    ASSERT_TRUE(reports_.WaitForTexts(2));
+    std::lock_guard<std::mutex> g(reports_.mu);
+    EXPECT_EQ(reports_.texts[0].size(), 2u * 255u);
+    EXPECT_EQ(reports_.texts[1].size(), 2u * 45u);
+}
+
+TEST_F(AutoRead, ACommandEndsTheModeAndRunStartsItAgain)
+{
+    SetOnAutoRead(OnText);
+    AutoRead_Run();
+    char version[256];
+    EXPECT_EQ(GetVersionNum(0, version), 0);
+    EXPECT_EQ(IsAutoRead(), 0);
+    EXPECT_TRUE(WaitForThreadCount(baseline_));
+
+    // Run alone restarts it, although AutoRead_Stop was never called.
+    AutoRead_Run();
+    EXPECT_EQ(IsAutoRead(), 1);
+    EXPECT_EQ(ThreadCount(), baseline_ + 1);
+    reader_.Send(Hex("11 22"));
+    ASSERT_TRUE(reports_.WaitForTexts(1));
+    std::lock_guard<std::mutex> g(reports_.mu);
+    EXPECT_EQ(reports_.texts[0], "1122");
+}
+
+TEST_F(AutoRead, StopThenRunKeepsOneWorker)
+{
+    SetOnAutoRead(OnText);
+    AutoRead_Run();
+    AutoRead_Stop();
+    EXPECT_EQ(IsAutoRead(), 0);
+    AutoRead_Run();
+    EXPECT_EQ(IsAutoRead(), 1);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ThreadCount(), baseline_ + 1);
+    reader_.Send(Hex("33"));
+    ASSERT_TRUE(reports_.WaitForTexts(1));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(reports_.TextCount(), 1u);  // one worker, one report
+}
+
+TEST_F(AutoRead, RawReceivesAndTheGenericCommandLeaveTheModeOn)
+{
+    AutoRead_Run();
+    uint8_t data[256];
+    int32_t count = 0;
+    ReadOriginalData(100, sizeof data, data, &count);
+    EXPECT_EQ(IsAutoRead(), 1);
+    uint8_t block[256] = {0x0A};
+    int32_t length = 1;
+    EXPECT_EQ(GenericCMD(0, 0, block, &length), 0);
+    EXPECT_EQ(IsAutoRead(), 1);
+    EXPECT_EQ(ThreadCount(), baseline_ + 1);
+}
+
+TEST_F(AutoRead, CloseCommWaitsForTheWorkerOnlyWhenTheModeIsOn)
+{
+    AutoRead_Run();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseComm(), 0);
+    EXPECT_GE(MsSince(start), 200);
+    EXPECT_EQ(IsAutoRead(), 0);
+
+    ASSERT_EQ(OpenComm("COM1", 115200), 0);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseComm(), 0);
+    EXPECT_LT(MsSince(start), 200);
+}
+
+TEST_F(AutoRead, AThrowingCallbackDoesNotEndTheWorker)
+{
+    reports_.throwsLeft = 1;
+    SetOnAutoRead(OnText);
+    SetOnAutoReadEx(OnTextEx);
+    AutoRead_Run();
+    reader_.Send(Hex("01"));
+    ASSERT_TRUE(reports_.WaitForTexts(1));
+    std::this_thread::sleep_for(600ms);
+    reader_.Send(Hex("02"));
+    ASSERT_TRUE(reports_.WaitForTexts(2));
+    EXPECT_EQ(IsAutoRead(), 1);
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard<std::mutex> g(reports_.mu);
+    EXPECT_EQ(reports_.texts[1], "02");
+    // The other callback still got the first report.
+    ASSERT_GE(reports_.exTexts.size(), 1u);
+    EXPECT_EQ(reports_.exTexts[0], "01");
+}
+
+TEST_F(AutoRead, ACallbackMayStopTheMode)
+{
+    reports_.stopInCallback = true;
+    SetOnAutoRead(OnText);
+    SetOnAutoReadEx(OnTextEx);
+    AutoRead_Run();
+    reader_.Send(Hex("0102"));
+    ASSERT_TRUE(reports_.WaitForTexts(1));
+    EXPECT_TRUE(WaitForThreadCount(baseline_));
+    EXPECT_EQ(IsAutoRead(), 0);
+    std::lock_guard<std::mutex> g(reports_.mu);
+    EXPECT_EQ(reports_.isAutoReadInCallback, 0);
+    EXPECT_TRUE(reports_.exTexts.empty());  // the mode was off before the second callback's turn
+}
+
+}  // namespace
