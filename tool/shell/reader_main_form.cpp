@@ -111,9 +111,6 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
   megPanel_->setFixedWidth(kMessagePanelWidth);
   msgWin_ = new QPlainTextEdit;
   msgWin_->setObjectName(QStringLiteral("MsgWin"));
-  msgWin_->setReadOnly(true);
-  msgWin_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  msgWin_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   msgWin_->setAccessibleName(QStringLiteral("Messages"));
   bitClear_ = new QPushButton(QStringLiteral("Clear"));
   bitClear_->setObjectName(QStringLiteral("BitClear"));

@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <mutex>
 
 #include "language_table.h"
@@ -23,6 +26,11 @@ ResultLog *g_target = nullptr;
 
 ResultLog::ResultLog(QPlainTextEdit *msgWin, const LanguageTable &language, QObject *parent)
     : QObject(parent), msgWin_(msgWin), language_(language) {
+  if (msgWin_) {
+    msgWin_->setReadOnly(true);
+    msgWin_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    msgWin_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  }
   clock_ = [] { return QDateTime::currentDateTime(); };
   report_ = [this](const QString &message) {
     QMessageBox::critical(msgWin_ ? msgWin_->window() : nullptr, QStringLiteral("QXReader"), message);
@@ -38,8 +46,23 @@ QString ResultLog::Folder() const { return folder_.isEmpty() ? ProgramFolder() :
 
 void ResultLog::AppendLines(const QStringList &lines) {
   for (const QString &line : lines) {
+    const bool first = lines_.isEmpty();
     lines_.append(line);
-    if (msgWin_) msgWin_->appendPlainText(line);
+    if (!msgWin_) continue;
+    // One text block per line, the first one included, so that the window
+    // shows a leading blank line like any other.
+    if (first) {
+      msgWin_->setPlainText(line);
+    } else {
+      QTextCursor end(msgWin_->document());
+      end.movePosition(QTextCursor::End);
+      end.insertBlock();
+      end.insertText(line);
+    }
+  }
+  if (msgWin_ && !lines.isEmpty()) {
+    QScrollBar *bar = msgWin_->verticalScrollBar();
+    bar->setValue(bar->maximum());
   }
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "reader_main_form.h"
+#include "result_log.h"
+#include "workbench.h"
 
 namespace qxtest {
 
