@@ -43,6 +43,10 @@ struct SlotReport {
 
 void RunStep(int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, const uint8_t *mask, SlotReport &out)
 {
+    if (qx::AddressTooHigh(address)) {
+        out.result = -1;
+        return;
+    }
     Reply &reply = out.reply;
     out.result = qx::Exchange(address, kInventory16,
                               Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), reply);
