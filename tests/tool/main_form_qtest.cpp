@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "accessibility_ids.h"
 #include "connection_bar.h"
 #include "edition.h"
 #include "login_form.h"
@@ -223,6 +224,26 @@ class MainFormTest : public QObject {
     QVERIFY(api.calls.contains("CloseComm()"));
     QCOMPARE(home.Files("LogFiles").size(), 1);
     QCOMPARE(w->Log().LineCount(), 0);
+  }
+
+  void automationIdsWhenRequested() {
+    TempHome home;
+    RecordingApi api;
+    qputenv("QXREADER_A11Y_IDS", "1");
+    qxtool::AccessibilityIds::InstallIfRequested();
+    Window w(api);
+    QCOMPARE(w->findChild<QPushButton *>("BuSetSerial")->accessibleDescription(), QStringLiteral("BuSetSerial"));
+    QCOMPARE(w->findChild<QComboBox *>("CommPort")->accessibleDescription(), QStringLiteral("CommPort"));
+    // Dialogs get their descriptions when they open.
+    QString described;
+    OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
+      described = d->PortList()->accessibleDescription();
+      d->reject();
+    });
+    qxtool::OverrideEditionMarkers("ONLY", {});
+    w->SetCommParameterClick();
+    QCOMPARE(described, QStringLiteral("CbCommPort"));
+    qunsetenv("QXREADER_A11Y_IDS");
   }
 
   void commandCodeButtonShortcuts() {

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "accessibility_ids.h"
 #include "reader_api.h"
@@ -26,5 +28,25 @@ int main(int argc, char *argv[]) {
   qxtool::AccessibilityIds::InstallIfRequested();
   qxtool::TReaderMainForm form(qxtool::ReaderApi::Library());
   form.show();
+
+  // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
+  // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
+  // (comma-separated objectNames) to press first, one per second.
+  const QString shot = qEnvironmentVariable("QXREADER_SCREENSHOT");
+  if (!shot.isEmpty()) {
+    const QStringList clicks =
+        qEnvironmentVariable("QXREADER_SCREENSHOT_CLICKS").split(',', Qt::SkipEmptyParts);
+    int at = 1500;
+    for (const QString &name : clicks) {
+      QTimer::singleShot(at, &form, [&form, name] {
+        if (auto *b = form.findChild<QPushButton *>(name.trimmed())) b->click();
+      });
+      at += 1000;
+    }
+    QTimer::singleShot(at + 500, &form, [&form, shot] {
+      if (!form.grab().save(shot)) qWarning("QXReader: cannot save %s", qPrintable(shot));
+      form.close();
+    });
+  }
   return app.exec();
 }
