@@ -80,27 +80,33 @@ void Card::OnHalt() {
     state_ = State::Halt;
 }
 
-std::optional<Bytes> Card::Transceive(const Bytes &f, bool crc) {
+std::optional<CardAnswer> Card::Transceive(const Bytes &f, bool crc) {
     if (f.empty()) return std::nullopt;
     int level = f[0] == 0x93 ? 1 : f[0] == 0x95 ? 2 : f[0] == 0x97 ? 3 : 0;
-    if (level && f.size() == 2 && f[1] == 0x20 && !crc) return OnAnticoll(level);
+    if (level && f.size() == 2 && f[1] == 0x20 && !crc) {
+        auto uid = OnAnticoll(level);
+        if (!uid) return std::nullopt;
+        return CardAnswer{*uid};
+    }
     if (level && f.size() == 7 && f[1] == 0x70 && crc) {
         Bytes uid4(f.begin() + 2, f.begin() + 6);
         if (Xor(uid4.data(), 4) != f[6]) return std::nullopt;  // broken frame: no answer
         auto sak = OnSelect(level, uid4);
         if (!sak) return std::nullopt;
-        return Bytes{*sak};
+        return CardAnswer{Bytes{*sak}};
     }
     if (f.size() == 2 && f[0] == 0x50 && f[1] == 0x00 && crc) {
         bool active = state_ == State::Active;
         OnHalt();
-        return active ? HaltAnswer() : std::nullopt;  // a halted card never answers
+        auto answer = active ? HaltAnswer() : std::nullopt;  // a halted card never answers
+        if (!answer) return std::nullopt;
+        return CardAnswer{*answer};
     }
     if (state_ != State::Active) return std::nullopt;
     return Exchange(f, crc);
 }
 
-std::optional<Bytes> Card::Exchange(const Bytes &, bool) { return std::nullopt; }
+std::optional<CardAnswer> Card::Exchange(const Bytes &, bool) { return std::nullopt; }
 
 nlohmann::json Card::ToJson() const {
     nlohmann::json j;

@@ -14,9 +14,17 @@
 
 namespace qxsim {
 
+// What a card sends back to one raw frame: whole bytes, or a 4-bit ACK/NAK.
+struct CardAnswer {
+    Bytes bytes;
+    bool four_bit = false;  // bytes[0] holds the 4 bits
+    static CardAnswer Nibble(uint8_t v) { return CardAnswer{Bytes{v}, true}; }
+};
+
 class Card {
 public:
     enum class State { Idle, Ready, Active, Halt };
+    static constexpr uint8_t kAck = 0x0A;
 
     // uid: 4, 7 or 10 bytes.
     explicit Card(Bytes uid);
@@ -54,7 +62,7 @@ public:
     // One raw ISO 14443-3 frame through the reader's transparent exchange. `crc` tells whether the
     // reader appends a CRC (mode 1). The base handles anticollision, select and halt; other frames
     // go to Exchange() while the card is ACTIVE. nullopt = the card stays silent.
-    std::optional<Bytes> Transceive(const Bytes &frame, bool crc);
+    std::optional<CardAnswer> Transceive(const Bytes &frame, bool crc);
 
     nlohmann::json ToJson() const;
 
@@ -66,7 +74,7 @@ protected:
     // The card's answer to a HALT frame through the transparent exchange (most cards: none).
     virtual std::optional<Bytes> HaltAnswer() const { return std::nullopt; }
 
-    virtual std::optional<Bytes> Exchange(const Bytes &frame, bool crc);
+    virtual std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc);
     virtual void SaveJson(nlohmann::json &) const {}
     // The card left the ACTIVE state (halt, new request, field off): end any session.
     virtual void OnSessionEnd() {}

@@ -98,25 +98,24 @@ static std::optional<Bytes> DoPassThrough(Context &c) {
     Bytes frame(p.begin() + 1, p.end());
     bool crc = p[0] == 1;
     if (frame.size() == 2 && frame[0] == 0x50 && frame[1] == 0x00) {
-        std::optional<Bytes> ack;  // a few cards acknowledge their halt
+        std::optional<CardAnswer> ack;  // a few cards acknowledge their halt
         if (Card *card = ActiveCard(c.st)) ack = card->Transceive(frame, crc);
         c.st.selected.reset();
         Bytes r{status::Ok};
-        if (ack) r.insert(r.end(), ack->begin(), ack->end());
+        if (ack) r.insert(r.end(), ack->bytes.begin(), ack->bytes.end());
         return r;
     }
-    std::optional<Bytes> answer;
+    std::optional<CardAnswer> answer;
     for (auto &e : c.st.field) {
         auto a = e.card->Transceive(frame, crc);
         if (a && !answer) answer = a;
         if (a && e.card->GetState() == Card::State::Active) c.st.selected = e.card;
     }
     if (!answer) return Status(status::NoCard);
-    // A 4-bit NAK from the card.
-    if (answer->size() == 1 && (*answer)[0] < 0x10 && (*answer)[0] != 0x0A)
-        return Bytes{status::CardError, (*answer)[0]};
+    // A 4-bit NAK: card reply error, with the NAK code behind it.
+    if (answer->four_bit && answer->bytes[0] != Card::kAck) return Bytes{status::CardError, answer->bytes[0]};
     Bytes r{status::Ok};
-    r.insert(r.end(), answer->begin(), answer->end());
+    r.insert(r.end(), answer->bytes.begin(), answer->bytes.end());
     return r;
 }
 

@@ -46,19 +46,19 @@ uint8_t UltralightCard::Write(int page, const uint8_t *d) {
     return kAck;
 }
 
-std::optional<Bytes> UltralightCard::Exchange(const Bytes &f, bool crc) {
+std::optional<CardAnswer> UltralightCard::Exchange(const Bytes &f, bool crc) {
     if (!crc) return std::nullopt;  // frames of the active card carry a CRC
     if (f.size() == 2 && f[0] == 0x30) {
-        if (f[1] >= kPages) return Bytes{kNak};
+        if (f[1] >= kPages) return CardAnswer::Nibble(kNak);
         Bytes r;
         for (int i = 0; i < 4; ++i) {
             const Page &p = pages_[size_t((f[1] + i) % kPages)];  // reading wraps past the last page
             r.insert(r.end(), p.begin(), p.end());
         }
-        return r;
+        return CardAnswer{r};
     }
-    if (f.size() == 6 && f[0] == 0xA2) return Bytes{Write(f[1], f.data() + 2)};
-    return Bytes{kNak};
+    if (f.size() == 6 && f[0] == 0xA2) return CardAnswer::Nibble(Write(f[1], f.data() + 2));
+    return CardAnswer::Nibble(kNak);
 }
 
 void UltralightCard::SaveJson(nlohmann::json &j) const {

@@ -21,11 +21,10 @@ public:
     const Page &Raw(int page) const { return pages_.at(size_t(page)); }
     bool PageLocked(int page) const;
 
-    static constexpr uint8_t kAck = 0x0A;
     static constexpr uint8_t kNak = 0x00;
 
 protected:
-    std::optional<Bytes> Exchange(const Bytes &frame, bool crc) override;
+    std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc) override;
     void SaveJson(nlohmann::json &j) const override;
 
 private:
