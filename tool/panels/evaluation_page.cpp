@@ -71,6 +71,8 @@ EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(pare
   versionGroup->setObjectName(QStringLiteral("GroupBoxVersion"));
   etFVersion_ = Edit("etFVersion");
   etAPIVersion_ = Edit("etAPIVersion");
+  etFVersion_->setMinimumWidth(280);
+  etAPIVersion_->setMinimumWidth(280);
   auto *buGetFVersion = Button("BuGetFVersion", "Get Firmware Version");
   auto *buGetAPIVersion = Button("BuGetAPIVersion", "Get API Version");
   auto *versionGrid = new QGridLayout(versionGroup);

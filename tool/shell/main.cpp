@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -39,7 +39,7 @@ int main(int argc, char *argv[]) {
     int at = 1500;
     for (const QString &name : clicks) {
       QTimer::singleShot(at, &form, [&form, name] {
-        if (auto *b = form.findChild<QPushButton *>(name.trimmed())) b->click();
+        if (auto *b = form.findChild<QAbstractButton *>(name.trimmed())) b->click();
       });
       at += 1000;
     }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the workbench against the virtual reader: builds QXReader and qxsim
+# when needed, serves a reader with a MIFARE 1K card on a pseudo-terminal,
+# maps COM1 to it and starts QXReader, which opens COM1 when its window
+# appears.
+#
+#   scripts/run-workbench.sh                 # interactive
+#   scripts/run-workbench.sh --screenshot F  # headless (Xvfb when there is no display): save the window to F
+#
+# Environment: QX_BUILD_DIR (default build-workbench in the checkout),
+# QXREADER_HOME (default: a fresh folder, so the defaults apply: COM1, 115200 baud),
+# QXSIM_CONFIG (default sim/examples/desk.json).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QX_BUILD_DIR:-$root/build-workbench}
+config=${QXSIM_CONFIG:-$root/sim/examples/desk.json}
+screenshot=""
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --screenshot) screenshot=$(realpath -m "$2"); shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    *) echo "run-workbench: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+# Build (incremental: quick when nothing changed).
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$build" -DQX_BUILD_TOOL=ON -DQX_BUILD_SIM=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target QXReader qxsim -j"$(nproc 2>/dev/null || echo 4)" >/dev/null
+qxreader=$build/tool/QXReader
+qxsim=$build/sim/qxsim
+
+state=$(mktemp -d "${TMPDIR:-/tmp}/qxreader-workbench.XXXXXX")
+sim_pid=""
+cleanup() {
+  if [[ -n $sim_pid ]]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$state"
+}
+trap cleanup EXIT INT TERM
+
+# The virtual reader; its first output line is the slave side of the pty.
+"$qxsim" --serial-link "$state/com1" --config "$config" --no-stdin >"$state/qxsim.out" 2>"$state/qxsim.err" &
+sim_pid=$!
+for _ in $(seq 100); do
+  [[ -s $state/qxsim.out ]] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$state/qxsim.err" >&2; echo "run-workbench: qxsim did not start" >&2; exit 1; }
+  sleep 0.05
+done
+slave=$(head -n 1 "$state/qxsim.out")
+[[ -n $slave ]] || { echo "run-workbench: qxsim printed no device path" >&2; exit 1; }
+echo "run-workbench: virtual reader on $slave (COM1)"
+
+export QXAPI_COM1=$slave
+if [[ -z ${QXREADER_HOME:-} ]]; then
+  export QXREADER_HOME=$state/home
+  mkdir -p "$QXREADER_HOME"
+fi
+export LD_LIBRARY_PATH=$build/api${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+# A lock file of its own, so that a workbench already open elsewhere does not block this one.
+export XDG_RUNTIME_DIR=$state
+
+if [[ -z $screenshot ]]; then
+  "$qxreader"
+  exit 0
+fi
+
+export QXREADER_SCREENSHOT=$screenshot
+export QXREADER_SCREENSHOT_CLICKS=${QXREADER_SCREENSHOT_CLICKS:-BuGetSerial,BuGetFVersion,ChLED1}
+if [[ -n ${DISPLAY:-} || ${QT_QPA_PLATFORM:-} == offscreen ]]; then
+  "$qxreader"
+else
+  xvfb-run -a -s "-screen 0 1400x900x24" "$qxreader"
+fi
+[[ -s $screenshot ]] || { echo "run-workbench: no screenshot written" >&2; exit 1; }
+echo "run-workbench: screenshot saved to $screenshot"
