@@ -137,6 +137,25 @@ void UsbLink::SendToReaders(const Bytes &b) {
 
 void UsbLink::SendReport(const Bytes &report) { SendToReaders(report); }
 
+// Takes every connection waiting on the pipes and reads the hellos already sent, so that a
+// reading connection opened just before a request is known when its reply leaves.
+void UsbLink::Settle() {
+    for (auto &[name, fd] : listeners_) {
+        int c;
+        while ((c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+            std::lock_guard<std::mutex> l(conns_mu_);
+            conns_.push_back(Conn{c, 0});
+        }
+    }
+    std::lock_guard<std::mutex> l(conns_mu_);
+    for (auto &c : conns_) {
+        if (c.role) continue;
+        uint8_t b[8];
+        ssize_t n = recv(c.fd, b, sizeof b, MSG_DONTWAIT);
+        if (n > 0) c.role = (n == 1 && (b[0] == 'W' || b[0] == 'R')) ? char(b[0]) : '?';
+    }
+}
+
 void UsbLink::Serve() {
     uint8_t buf[1024];
     while (!Stopping()) {
@@ -151,14 +170,8 @@ void UsbLink::Serve() {
         for (int fd : fds) p.push_back({fd, POLLIN, 0});
         if (poll(p.data(), p.size(), 200) <= 0 || p[0].revents) continue;
         size_t i = 1;
-        for (; i <= listeners_.size(); ++i) {
-            if (!(p[i].revents & POLLIN)) continue;
-            int c = accept4(p[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (c >= 0) {
-                std::lock_guard<std::mutex> l(conns_mu_);
-                conns_.push_back(Conn{c, 0});
-            }
-        }
+        i += listeners_.size();
+        Settle();
         for (; i < p.size(); ++i) {
             if (!p[i].revents) continue;
             int fd = p[i].fd;
@@ -178,6 +191,7 @@ void UsbLink::Serve() {
             }
             if (it->role != 'W') continue;  // nothing else is read from a host
             l.unlock();
+            Settle();
             for (const Bytes &reply : Dispatch(buf, size_t(n))) {
                 Transmission t = ApplyFault(Faults().Next(), reply);
                 if (t.delay_ms && !Pause(t.delay_ms)) return;

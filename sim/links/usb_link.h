@@ -52,6 +52,7 @@ private:
         char role;  // 0 until the hello arrived, then 'W' or 'R'
     };
     void SendToReaders(const Bytes &b);
+    void Settle();
 
     UsbDevice dev_;
     std::string write_pipe_, read_pipe_;
