@@ -162,7 +162,8 @@ class MainFormTest : public QObject {
     const struct {
       int item;
       QString port;
-    } cases[] = {{11, "COM10"}, {9, "COM8"}};
+      QString opened;
+    } cases[] = {{11, "COM10", "\\\\.\\COM10"}, {9, "COM8", "COM8"}};
     for (const auto &c : cases) {
       api.calls.clear();
       OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
@@ -171,7 +172,7 @@ class MainFormTest : public QObject {
         d->accept();
       });
       w->SetCommParameterClick();
-      QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.port + ",9600)"});
+      QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.opened + ",9600)"});
       QVERIFY(api.calls.contains("CloseComm()"));
       QCOMPARE(w.StatusLines().last(), "[" + QString::number(w->Log().LineCount()) + "] Initial " + c.port +
                                            " Baud Rate 9600(OK)");

@@ -281,9 +281,11 @@ void ConnectionBar::Button11Click() {
 bool ConnectionBar::RunLoginSequence() {
   TLoginForm form(window());
   if (form.exec() != QDialog::Accepted) return false;
-  // The port text is the item itself: the library names serial ports "COMn"
-  // for every n, so no device-namespace prefix is added for COM9 to COM12.
+  // COM9 to COM12 (items 10 and on) go to OpenComm in the device-namespace
+  // form "\\.\COMnn", which the library accepts like the plain name.
   const QString port = form.SelectedPort();
+  const QString openName =
+      form.PortList()->currentIndex() >= 10 ? QStringLiteral("\\\\.\\") + port : port;
   const int rate = form.SelectedBaudRate();
   bench_.state.portName = port;
   bench_.state.baudRate = rate;
@@ -296,7 +298,7 @@ bool ConnectionBar::RunLoginSequence() {
   api.SetCommunicationType(type);
   if (type == 0) {
     api.CloseComm();
-    const QByteArray name = port.toLatin1();
+    const QByteArray name = openName.toLatin1();
     const bool ok = api.OpenComm(name.constData(), rate) == 0;
     bench_.LogStatus(QStringLiteral("Initial %1 Baud Rate %2%3").arg(port).arg(rate).arg(ok ? "(OK)" : "(FAILED)"));
   }
