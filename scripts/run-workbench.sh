@@ -24,7 +24,8 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-# Build (incremental: quick when nothing changed).
+# Packages first (a no-op when everything is there), then the build (incremental: quick when nothing changed).
+"$root/scripts/install-deps.sh"
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -DQX_BUILD_TOOL=ON -DQX_BUILD_SIM=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
 fi
