@@ -1,0 +1,104 @@
+// The host library connected to an in-process virtual reader over one of the three links.
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <qxapi.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cards/registry.h"
+#include "links/pty_link.h"
+#include "links/udp_link.h"
+#include "links/usb_link.h"
+#include "reader.h"
+
+namespace qxsim::test {
+
+enum class LinkKind { Serial, Udp, Usb };
+
+inline const char *LinkName(LinkKind k) { return k == LinkKind::Serial ? "Serial" : k == LinkKind::Udp ? "Udp" : "Usb"; }
+
+inline uint16_t FreeUdpPort() {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class LibLink {
+public:
+    explicit LibLink(LinkKind kind, Reader &reader) : kind_(kind) {
+        switch (kind) {
+        case LinkKind::Serial: {
+            auto pty = std::make_unique<PtyLink>();
+            pty_ = pty.get();
+            link_ = std::move(pty);
+            break;
+        }
+        case LinkKind::Udp: {
+            auto udp = std::make_unique<UdpLink>("127.0.0.1", 0);
+            udp_ = udp.get();
+            link_ = std::move(udp);
+            break;
+        }
+        case LinkKind::Usb:
+            usb_dir_ = std::filesystem::temp_directory_path() / ("qxsim-libusb-" + std::to_string(getpid()));
+            link_ = std::make_unique<UsbLink>(UsbDevice{usb_dir_, 2, "04d8:000c", "sim0"});
+            break;
+        }
+        link_->Attach(reader);
+        link_->Start();
+        Connect();
+    }
+    ~LibLink() {
+        Disconnect();
+        link_->Stop();
+        if (!usb_dir_.empty()) std::filesystem::remove_all(usb_dir_);
+    }
+
+    // Opens the library's side of the link; returns whether it worked.
+    bool Connect() {
+        switch (kind_) {
+        case LinkKind::Serial:
+            setenv("QXAPI_COM7", pty_->SlavePath().c_str(), 1);
+            QX_SetCommunicationType(0);
+            return OpenComm("COM7", 115200) == 0;
+        case LinkKind::Udp:
+            QX_SetCommunicationType(2);
+            return QX_UDPRun(FreeUdpPort()) == 0 && QX_SetRemoteIPPort("127.0.0.1", udp_->Port()) == 0;
+        case LinkKind::Usb:
+            setenv("QXAPI_USB_DIR", usb_dir_.c_str(), 1);
+            QX_SetCommunicationType(1);
+            return SearchAndOpenUSBPorts() >= 1 && UsingUSBPort(0) == 0;
+        }
+        return false;
+    }
+    void Disconnect() {
+        switch (kind_) {
+        case LinkKind::Serial: CloseComm(); break;
+        case LinkKind::Udp: QX_UDPStop(); break;
+        case LinkKind::Usb: CloseUSBPorts(); break;
+        }
+    }
+    Link &link() { return *link_; }
+    PtyLink *pty() { return pty_; }
+
+private:
+    LinkKind kind_;
+    std::unique_ptr<Link> link_;
+    PtyLink *pty_ = nullptr;
+    UdpLink *udp_ = nullptr;
+    std::string usb_dir_;
+};
+
+}  // namespace qxsim::test
