@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -326,14 +327,16 @@ TEST_F(Desfire, MultiPartReadEndings)
     }
 }
 
-// A reader that never stops sending: the read ends at the 8192 bytes the output holds.
+// A reader with 40 parts of 250 bytes (10000 bytes): the read ends at the 8192 bytes the output holds.
 TEST_F(Desfire, MultiPartReadStopsAtItsCapacity)
 {
     for (const bool highLevel : {false, true}) {
         reader.ClearRequests();
         const uint8_t marker = highLevel ? 0xFF : 0x01;
-        reader.SetScript([marker](const qxtest::Request &r) {
-            return PtyReader::Answer{qxtest::ReplyTo(r, Part(marker, Bytes(250, 0x77))), 0};
+        auto sent = std::make_shared<int>(0);
+        reader.SetScript([marker, sent](const qxtest::Request &r) {
+            const bool last = ++*sent == 40;
+            return PtyReader::Answer{qxtest::ReplyTo(r, Part(last ? 0 : marker, Bytes(250, 0x77))), 0};
         });
         std::vector<uint8_t> buffer(8192 + 16, 0xEE);
         const int32_t r = highLevel ? MF_DFEV1HL_Read(0, 0, 1, 0, 1, 0, 0, 0, 0, 0, buffer.data(), &count)
