@@ -495,7 +495,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid,
                                                      uint32_t recordSize);
 /* checks: cid, fileNo, fileType 0-4, outputs. The reader selects aid and authenticates with its
    stored key keyIndex.
-   data (out): 8192 bytes; count (out): set to 0 when the read ends with 8. */
+   data (out): 8192 bytes; count (out): bytes gathered, set to 0 when a part carries a continuation
+   marker other than 0 (last part) or 0xFF (more follow); that read ends with 8. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo,
                                                 uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
                                                 uint32_t recordSize, uint8_t *data, int32_t *count);
@@ -569,7 +570,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_GetAutoReadSetting(int32_t addr, uint8_t
  * PN532 exports send one PN532 command block (command code and parameters, no frame header or
  * checksum) and get its response parameters back. Unless noted they return -1 for an address above
  * 4096, a link or frame error unchanged, or the reader status; several return the PN532 error code
- * (status byte AND 0x3F). Out counts are the response bytes copied.
+ * (status byte AND 0x3F), and -1 when the response lacks the PN532 status byte. Out counts are the
+ * response bytes copied.
  * ------------------------------------------------------------------------------------------------- */
 
 /* Outputs 1 byte each. -1 unless the controller answers exactly 4 bytes. */
