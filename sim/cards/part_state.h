@@ -40,12 +40,13 @@ struct DesfireReaderSettings {
     std::deque<Bytes> pending;
 };
 
+Bytes DefaultAtr();
+
 // A scripted contact card (SAM slot or ISO 7816 slot): its ATR and its APDU answers.
 struct SlotCard {
     bool present = true;
     bool powered = false;
-    Bytes atr{0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00,
-              0x03, 0x06, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x6A};
+    Bytes atr = DefaultAtr();
     std::vector<Bytes> aids;              // names SELECT by name accepts
     std::map<std::string, Bytes> script;  // APDU in hex -> response (with SW1 SW2)
     std::optional<Bytes> selected;        // the last name selected

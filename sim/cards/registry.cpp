@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "../reader_services.h"
+#include "families.h"
 #include "mifare_classic.h"
 #include "type_a.h"
 #include "ultralight.h"
@@ -23,6 +24,9 @@ const CardKind kCardKinds[] = {
     {"mifare1k", MakeMifareClassic},
     {"mifare4k", MakeMifareClassic},
     {"ultralight", MakeUltralight},
+    {"iso15693", MakeIso15693},
+    {"myd", MakeMyd},
+    {"desfire", MakeDesfire},
 };
 
 // Command families, in registration order.
@@ -31,6 +35,13 @@ const Registrar kFamilies[] = {
     RegisterReaderServices,
     RegisterTypeA,
     RegisterMifareClassic,
+    RegisterIso15693,
+    RegisterSamIso7816,
+    RegisterIso14443_4,
+    RegisterDesfire,
+    RegisterPn532,
+    RegisterReaderMemory,
+    RegisterSharedCodes,  // last: it may take over codes registered above
 };
 
 }  // namespace

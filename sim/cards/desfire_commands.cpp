@@ -1,0 +1,397 @@
+// The reader's DESFire EV1 commands (0xA3-0xC2) on the card of its ISO 14443-4 link, the settings
+// it stores (0xC3, 0xC4, 0x86, 0x87), its high-level commands (0xC5-0xCA) that select, authenticate
+// and commit by themselves, and the continuation request 0xCF of long reads.
+//
+// Replies carry the card's status code as the reader status (0x11 when no DESFire card with that
+// CID is in the protocol). A read reply is status, more flag, data; a long read comes in parts of
+// 59 data bytes, the more flag 0xAF (card reads) or 0xFF (high-level reads) while parts remain,
+// each further part fetched with 0xCF. Any other DESFire command drops the parts not yet fetched.
+#include <stdexcept>
+
+#include "../codes.h"
+#include "../reader_state.h"
+#include "desfire_ev1.h"
+
+namespace qxsim {
+
+using namespace desfire;
+
+namespace {
+
+constexpr size_t kPart = 59;
+constexpr uint8_t kCardMore = 0xAF;
+constexpr uint8_t kHighLevelMore = 0xFF;
+
+uint32_t Get24(const Bytes &p, size_t i) { return p[i] | p[i + 1] << 8 | uint32_t(p[i + 2]) << 16; }
+int32_t Get32(const Bytes &p, size_t i) { return int32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24); }
+
+bool IsDesfire(const Card &c) { return dynamic_cast<const DesfireCard *>(&c) != nullptr; }
+
+DesfireCard *CardOf(Context &c) { return dynamic_cast<DesfireCard *>(Layer4(c.st, c.p()[0])); }
+
+Bytes With(uint8_t st, const Bytes &data) {
+    Bytes r{st};
+    r.insert(r.end(), data.begin(), data.end());
+    return r;
+}
+
+// First part of a read reply; the others wait for the continuation request.
+Bytes Parts(ReaderState &st, const Bytes &data, uint8_t more) {
+    auto &pending = st.parts.desfire.pending;
+    pending.clear();
+    size_t n = data.size();
+    for (size_t at = 0; at == 0 || at < n; at += kPart) {
+        size_t len = std::min(kPart, n - at);
+        Bytes part{status::Ok, uint8_t(at + len < n ? more : 0x00)};
+        part.insert(part.end(), data.begin() + long(at), data.begin() + long(at + len));
+        pending.push_back(part);
+    }
+    Bytes first = pending.front();
+    pending.pop_front();
+    return first;
+}
+
+// A card command: payload of exactly `size` bytes (0 = any size of at least 1), CID first.
+using Op = std::function<Bytes(Context &, DesfireCard &)>;
+Handler CardCommand(size_t size, Op op) {
+    return [size, op](Context &c) -> std::optional<Bytes> {
+        c.st.parts.desfire.pending.clear();
+        const Bytes &p = c.p();
+        if (p.empty() || (size && p.size() != size) || p[0] > 14) return Status(status::ParamRange);
+        DesfireCard *card = CardOf(c);
+        if (!card) return Status(status::NoCard);
+        return op(c, *card);
+    };
+}
+
+std::optional<Bytes> Authenticate(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u)) return Status(status::ParamRange);
+    return CardCommand(0, [](Context &c, DesfireCard &d) {
+        return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3]));
+    })(c);
+}
+
+DesfireCard::File FileOf(DesfireCard::FileType type, uint8_t comm, uint16_t access) {
+    DesfireCard::File f;
+    f.type = type;
+    f.comm = comm;
+    f.access = access;
+    return f;
+}
+
+// --- High-level commands ---------------------------------------------------------------------
+
+// Brings the card to the application, authenticated with the stored key of that slot (as key
+// number `slot`). Returns the failing status or 0.
+uint8_t Prepare(Context &c, uint8_t cid, uint32_t aid, uint8_t slot, DesfireCard **out) {
+    c.st.parts.desfire.pending.clear();
+    if (cid > 14 || slot > 13) return status::ParamRange;
+    auto *card = dynamic_cast<DesfireCard *>(Layer4OrActivate(c.st, cid, IsDesfire));
+    if (!card) return status::NoCard;
+    const auto &key = c.st.parts.desfire.keys[slot];
+    if (!key) return status::NoAuth;  // nothing stored in that slot
+    if (uint8_t s = card->SelectApplication(aid)) return s;
+    if (uint8_t s = card->Authenticate(key->crypto, slot, key->key.data())) return s;
+    *out = card;
+    return 0;
+}
+
+}  // namespace
+
+std::optional<Bytes> DesfireClearRecordFile(Context &c) {
+    return CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ClearRecordFile(c.p()[1])); })(c);
+}
+
+std::optional<Bytes> DesfireHlRead(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 17) return Status(status::ParamRange);
+    DesfireCard *d = nullptr;
+    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    uint8_t no = p[5], type = p[6], comm = p[7];
+    size_t offset = Get24(p, 8), length = Get24(p, 11);
+    Bytes data;
+    uint8_t s;
+    if (type <= DesfireCard::Backup) {
+        s = d->ReadData(no, comm, offset, length, &data);
+    } else if (type == DesfireCard::Value) {
+        int32_t v = 0;
+        s = d->GetValue(no, comm, &v);
+        for (int i = 0; i < 4; ++i) data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    } else if (type <= DesfireCard::Cyclic) {
+        s = d->ReadRecords(no, comm, offset, length, &data);
+    } else {
+        return Status(status::ParamRange);
+    }
+    if (s) return Status(s);
+    return Parts(c.st, data, kHighLevelMore);
+}
+
+std::optional<Bytes> DesfireHlWrite(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() < 15 || p.size() != 14 + Get24(p, 11)) return Status(status::ParamRange);
+    DesfireCard *d = nullptr;
+    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    uint8_t no = p[5], type = p[6], comm = p[7];
+    Bytes data(p.begin() + 14, p.end());
+    uint8_t s;
+    if (type <= DesfireCard::Backup)
+        s = d->WriteData(no, comm, Get24(p, 8), data);
+    else if (type == DesfireCard::Linear || type == DesfireCard::Cyclic)
+        s = d->WriteRecord(no, comm, Get24(p, 8), data);
+    else
+        return Status(type == DesfireCard::Value ? ParameterError : status::ParamRange);
+    // Each part is a transaction of its own: the next part selects and authenticates again.
+    return Status(s ? s : d->Commit());
+}
+
+std::optional<Bytes> DesfireHlClearReads(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 6) return Status(status::ParamRange);
+    DesfireCard *d = nullptr;
+    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    uint8_t s = d->ClearRecordFile(p[5]);
+    return Status(s ? s : d->Commit());
+}
+
+void RegisterDesfire(CommandTable &t) {
+    const std::string f = "desfire";
+    t.Add(0xA3, "MF_DFEV1_Authenticate", f, Authenticate);
+    t.Add(0xA4, "MF_DFEV1_ChangeKeySettings", f, CardCommand(2, [](Context &c, DesfireCard &d) {
+        return Status(d.ChangeKeySettings(c.p()[1]));
+    }));
+    t.Add(0xA5, "MF_DFEV1_GetKeySettings", f, CardCommand(1, [](Context &, DesfireCard &d) {
+        uint8_t s = 0, k = 0, m = 0;
+        uint8_t st = d.GetKeySettings(&s, &k, &m);
+        return st ? Status(st) : Bytes{status::Ok, s, k, m};
+    }));
+    t.Add(0xA6, "MF_DFEV1_ChangeKey", f, CardCommand(52, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        return Status(d.ChangeKey(p[1], p[2], p[3], &p[4], &p[28]));
+    }));
+    t.Add(0xA7, "MF_DFEV1_GetKeyVersion", f, CardCommand(2, [](Context &c, DesfireCard &d) {
+        uint8_t v = 0;
+        uint8_t st = d.GetKeyVersion(c.p()[1], &v);
+        return st ? Status(st) : Bytes{status::Ok, v};
+    }));
+    t.Add(0xA8, "MF_DFEV1_CreateApplication", f, CardCommand(7, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        return Status(d.CreateApplication(Get24(p, 1), p[4], p[5], p[6]));
+    }));
+    t.Add(0xA9, "MF_DFEV1_DeleteApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
+        return Status(d.DeleteApplication(Get24(c.p(), 1)));
+    }));
+    t.Add(0xAA, "MF_DFEV1_GetApplicationIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
+        std::vector<uint32_t> aids;
+        if (uint8_t st = d.GetApplicationIds(&aids)) return Status(st);
+        Bytes r{status::Ok, uint8_t(aids.size())};
+        for (uint32_t a : aids) r.insert(r.end(), {uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16)});
+        return r;
+    }));
+    t.Add(0xAB, "MF_DFEV1_SelectApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
+        return Status(d.SelectApplication(Get24(c.p(), 1)));
+    }));
+    t.Add(0xAC, "MF_DFEV1_FormatPICC", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.FormatPicc()); }));
+    t.Add(0xAD, "MF_DFEV1_GetVersion", f, CardCommand(1, [](Context &, DesfireCard &d) { return With(status::Ok, d.Version()); }));
+    t.Add(0xAE, "MF_DFEV1_GetFreeMem", f, CardCommand(1, [](Context &, DesfireCard &d) {
+        size_t m = d.FreeMemory();
+        return Bytes{status::Ok, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16)};
+    }));
+    t.Add(0xAF, "MF_DFEV1_GetCardUID", f, CardCommand(1, [](Context &, DesfireCard &d) {
+        Bytes uid;
+        uint8_t st = d.GetCardUid(&uid);
+        return st ? Status(st) : With(status::Ok, uid);
+    }));
+    t.Add(0xB0, "MF_DFEV1_SetConfiguration", f, CardCommand(0, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        if (p.size() < 3 || p.size() != 3 + size_t(p[2])) return Status(status::ParamRange);
+        return Status(d.SetConfiguration(p[1], Bytes(p.begin() + 3, p.end())));
+    }));
+    t.Add(0xB1, "MF_DFEV1_GetFileIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
+        Bytes ids;
+        if (uint8_t st = d.GetFileIds(&ids)) return Status(st);
+        Bytes r{status::Ok, uint8_t(ids.size())};
+        r.insert(r.end(), ids.begin(), ids.end());
+        return r;
+    }));
+    t.Add(0xB2, "MF_DFEV1_GetFileSettings", f, CardCommand(2, [](Context &c, DesfireCard &d) {
+        Bytes s;
+        uint8_t st = d.GetFileSettings(c.p()[1], &s);
+        return st ? Status(st) : With(status::Ok, s);
+    }));
+    t.Add(0xB3, "MF_DFEV1_ChangeFileSettings", f, CardCommand(6, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        return Status(d.ChangeFileSettings(p[1], p[2], uint16_t(p[3] | p[4] << 8)));
+    }));
+    t.Add(0xB4, "MF_DFEV1_CreateDataFile", f, CardCommand(9, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        if (p[2] > 1) return Status(ParameterError);
+        auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
+        size_t size = Get24(p, 6);
+        if (size == 0) return Status(ParameterError);
+        file.data.assign(size, 0x00);
+        return Status(d.CreateFile(p[1], file));
+    }));
+    t.Add(0xB5, "MF_DFEV1_CreateValueFile", f, CardCommand(18, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
+        file.lower = Get32(p, 5);
+        file.upper = Get32(p, 9);
+        file.value = Get32(p, 13);
+        file.limited = p[17] & 0x01;
+        if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
+            return Status(BoundaryError);
+        return Status(d.CreateFile(p[1], file));
+    }));
+    t.Add(0xB6, "MF_DFEV1_CreateRecordFile", f, CardCommand(11, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
+        uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
+        if (kind > 1) return Status(ParameterError);
+        auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
+        file.recordSize = Get24(p, 6);
+        file.maxRecords = Get24(p, 9);
+        if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u)) return Status(ParameterError);
+        return Status(d.CreateFile(p[1], file));
+    }));
+    t.Add(0xB7, "MF_DFEV1_DeleteFile", f, CardCommand(2, [](Context &c, DesfireCard &d) {
+        return Status(d.DeleteFile(c.p()[1]));
+    }));
+    t.Add(0xB8, "MF_DFEV1_ReadData", f, CardCommand(9, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        Bytes data;
+        if (uint8_t st = d.ReadData(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return Status(st);
+        return Parts(c.st, data, kCardMore);
+    }));
+    auto write = [](bool record) {
+        return CardCommand(0, [record](Context &c, DesfireCard &d) {
+            const Bytes &p = c.p();
+            if (p.size() < 9 || p.size() != 9 + Get24(p, 6)) return Status(LengthError);
+            Bytes data(p.begin() + 9, p.end());
+            return Status(record ? d.WriteRecord(p[1], p[2], Get24(p, 3), data) : d.WriteData(p[1], p[2], Get24(p, 3), data));
+        });
+    };
+    t.Add(0xB9, "MF_DFEV1_WriteData", f, write(false));
+    t.Add(0xBA, "MF_DFEV1_GetValue", f, CardCommand(3, [](Context &c, DesfireCard &d) {
+        int32_t v = 0;
+        if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v)) return Status(st);
+        Bytes r{status::Ok};
+        for (int i = 0; i < 4; ++i) r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return r;
+    }));
+    auto value = [](int kind) {
+        return CardCommand(7, [kind](Context &c, DesfireCard &d) {
+            return Status(d.ChangeValue(c.p()[1], c.p()[2], Get32(c.p(), 3), kind));
+        });
+    };
+    t.Add(0xBB, "MF_DFEV1_Credit", f, value(0));
+    t.Add(0xBC, "MF_DFEV1_LimitedCredit", f, value(1));
+    t.Add(0xBD, "MF_DFEV1_Debit", f, value(2));
+    t.Add(0xBE, "MF_DFEV1_WriteRecord", f, write(true));
+    t.Add(0xBF, "MF_DFEV1_ReadRecord", f, CardCommand(12, [](Context &c, DesfireCard &d) {
+        const Bytes &p = c.p();
+        Bytes data;
+        if (uint8_t st = d.ReadRecords(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return Status(st);
+        return Parts(c.st, data, kCardMore);
+    }));
+    // 0xC0 is shared with MF_RF (shared_codes.cpp).
+    t.Add(0xC1, "MF_DFEV1_CommitTransaction", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Commit()); }));
+    t.Add(0xC2, "MF_DFEV1_AbortTransaction", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Abort()); }));
+
+    // Settings the reader keeps.
+    t.Add(0xC3, "MF_DFEV1_KeySetting", f, [](Context &c) -> std::optional<Bytes> {
+        const Bytes &p = c.p();
+        if (p.size() != 26 || p[0] > 13 || p[1] > 2) return Status(status::ParamRange);
+        DesfireStoredKey k;
+        k.crypto = p[1];
+        std::copy(p.begin() + 2, p.end(), k.key.begin());
+        c.st.parts.desfire.keys[p[0]] = k;
+        return Status(status::Ok);
+    });
+    t.Add(0xC4, "MF_DFEV1_FileSetting", f, [](Context &c) -> std::optional<Bytes> {
+        if (c.p().size() != 16) return Status(status::ParamRange);
+        std::array<uint8_t, 16> s;
+        std::copy(c.p().begin(), c.p().end(), s.begin());
+        c.st.parts.desfire.file_setting = s;
+        return Status(status::Ok);
+    });
+    // 0xC5-0xC7 are shared with MF_Antenna and the RC500 EEPROM (shared_codes.cpp).
+    t.Add(0xC8, "MF_DFEV1HL_GetValue", f, [](Context &c) -> std::optional<Bytes> {
+        const Bytes &p = c.p();
+        if (p.size() != 7) return Status(status::ParamRange);
+        DesfireCard *d = nullptr;
+        if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+        int32_t v = 0;
+        if (uint8_t s = d->GetValue(p[5], p[6], &v)) return Status(s);
+        Bytes r{status::Ok};
+        for (int i = 0; i < 4; ++i) r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return r;
+    });
+    auto hlValue = [](bool debit) {
+        return [debit](Context &c) -> std::optional<Bytes> {
+            const Bytes &p = c.p();
+            if (p.size() != (debit ? 11u : 12u)) return Status(status::ParamRange);
+            DesfireCard *d = nullptr;
+            if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+            int kind = debit ? 2 : (p[11] ? 1 : 0);
+            uint8_t s = d->ChangeValue(p[5], p[6], Get32(p, 7), kind);
+            return Status(s ? s : d->Commit());
+        };
+    };
+    t.Add(0xC9, "MF_DFEV1HL_Credit", f, hlValue(false));
+    t.Add(0xCA, "MF_DFEV1HL_Debit", f, hlValue(true));
+    t.Add(0x86, "MF_DF_SaveDESFire4Key", f, [](Context &c) -> std::optional<Bytes> {
+        const Bytes &p = c.p();
+        if (p.size() != 18) return Status(status::ParamRange);
+        std::array<uint8_t, 17> k;
+        std::copy(p.begin() + 1, p.end(), k.begin());
+        c.st.parts.desfire.df4_keys[p[0]] = k;
+        return Status(status::Ok);
+    });
+    t.Add(0x87, "MF_DF_SaveDESFire4ParameterForRead", f, [](Context &c) -> std::optional<Bytes> {
+        if (c.p().size() != 9) return Status(status::ParamRange);
+        std::array<uint8_t, 9> s;
+        std::copy(c.p().begin(), c.p().end(), s.begin());
+        c.st.parts.desfire.df4_read = s;
+        return Status(status::Ok);
+    });
+    t.Add(0xCF, "MF_DFEV1 continuation", f, [](Context &c) -> std::optional<Bytes> {
+        auto &pending = c.st.parts.desfire.pending;
+        if (!c.p().empty()) return Status(status::ParamRange);
+        if (pending.empty()) return Status(IllegalCommand);  // nothing left to fetch
+        Bytes part = pending.front();
+        pending.pop_front();
+        return part;
+    });
+}
+
+std::shared_ptr<Card> MakeDesfire(const nlohmann::json &spec) {
+    auto uid = FromHex(spec.value("uid", "04112233445566"));
+    if (!uid || uid->size() != 7) throw std::invalid_argument("uid: 7 bytes of hex expected");
+    auto card = std::make_shared<DesfireCard>(*uid, spec.value("memory", 8192));
+    auto &picc = card->Picc();
+    if (spec.contains("picc_crypto")) picc.crypto = spec["picc_crypto"].get<uint8_t>();
+    if (picc.crypto > 2) throw std::invalid_argument("picc_crypto: 0-2 expected");
+    if (spec.contains("picc_settings")) picc.settings = spec["picc_settings"].get<uint8_t>();
+    if (spec.contains("picc_key")) {
+        auto k = FromHex(spec["picc_key"].get<std::string>());
+        if (!k || (k->size() != 16 && k->size() != 24)) throw std::invalid_argument("picc_key: 16 or 24 bytes of hex");
+        picc.keys[0].fill(0);
+        std::copy(k->begin(), k->end(), picc.keys[0].begin());
+    }
+    for (const auto &a : spec.value("applications", nlohmann::json::array())) {
+        uint32_t aid = a.at("aid").get<uint32_t>();
+        uint8_t keys = a.value("keys", uint8_t(1)), crypto = a.value("crypto", uint8_t(0));
+        if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2)
+            throw std::invalid_argument("applications: aid 1-FFFFFF, keys 1-14, crypto 0-2");
+        DesfireCard::App app;
+        app.settings = a.value("settings", uint8_t(0x0F));
+        app.crypto = crypto;
+        app.keys.assign(keys, DesfireCard::Key{});
+        app.versions.assign(keys, 0);
+        card->Apps()[aid] = app;
+    }
+    return card;
+}
+
+}  // namespace qxsim
