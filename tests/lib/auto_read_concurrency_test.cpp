@@ -33,6 +33,17 @@ struct Reports {
     bool stopInCallback = false;
     int32_t isAutoReadInCallback = -1;
 
+    void Reset()
+    {
+        std::lock_guard<std::mutex> g(mu);
+        texts.clear();
+        exTexts.clear();
+        exTypes.clear();
+        exSources.clear();
+        throwsLeft = 0;
+        stopInCallback = false;
+        isAutoReadInCallback = -1;
+    }
     bool WaitForTexts(size_t n, std::chrono::milliseconds limit = 3000ms)
     {
         std::unique_lock<std::mutex> g(mu);
@@ -44,35 +55,38 @@ struct Reports {
         return texts.size();
     }
 };
-Reports *g_reports = nullptr;
+// One for the whole program, so that a worker's last touch never meets a destroyed object.
+Reports g_reports;
 
 void QXAPI_CALL OnText(const char *text)
 {
+    Reports &r = g_reports;
     bool stop = false;
     {
-        std::lock_guard<std::mutex> g(g_reports->mu);
-        g_reports->texts.emplace_back(text);
-        stop = g_reports->stopInCallback;
-        if (g_reports->throwsLeft > 0) {
-            --g_reports->throwsLeft;
-            g_reports->cv.notify_all();
+        std::lock_guard<std::mutex> g(r.mu);
+        r.texts.emplace_back(text);
+        stop = r.stopInCallback;
+        if (r.throwsLeft > 0) {
+            --r.throwsLeft;
+            r.cv.notify_all();
             throw std::runtime_error("host callback failed");
         }
     }
     if (stop) {
         AutoRead_Stop();
-        std::lock_guard<std::mutex> g(g_reports->mu);
-        g_reports->isAutoReadInCallback = IsAutoRead();
+        std::lock_guard<std::mutex> g(r.mu);
+        r.isAutoReadInCallback = IsAutoRead();
     }
-    g_reports->cv.notify_all();
+    r.cv.notify_all();
 }
 
 void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source)
 {
-    std::lock_guard<std::mutex> g(g_reports->mu);
-    g_reports->exTexts.emplace_back(text);
-    g_reports->exTypes.push_back(linkType);
-    g_reports->exSources.emplace_back(source);
+    Reports &r = g_reports;
+    std::lock_guard<std::mutex> g(r.mu);
+    r.exTexts.emplace_back(text);
+    r.exTypes.push_back(linkType);
+    r.exSources.emplace_back(source);
 }
 
 // Threads of this process; the worker is the only one the library starts.
@@ -108,7 +122,7 @@ class AutoRead : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_reports = &reports_;
+        reports_.Reset();
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         baseline_ = ThreadCount();
@@ -120,11 +134,10 @@ protected:
         SetOnAutoRead(nullptr);
         SetOnAutoReadEx(nullptr);
         CloseComm();
-        g_reports = nullptr;
     }
 
     PtyReader reader_{1};
-    Reports reports_;
+    Reports &reports_ = g_reports;
     int baseline_ = 0;
 };
 
