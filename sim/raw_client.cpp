@@ -63,12 +63,13 @@ bool RawSerial::Write(const Bytes &b) {
 std::optional<Bytes> RawSerial::ReadReply(int byte_ms) {
     Bytes r;
     size_t want = 4;
+    uint8_t buf[300];
     while (r.size() < want) {
         if (!WaitIn(fd_, byte_ms)) return std::nullopt;
-        uint8_t c;
-        if (read(fd_, &c, 1) != 1) return std::nullopt;
-        r.push_back(c);
-        if (r.size() == 4) want = size_t(r[3]) + 6;
+        ssize_t n = read(fd_, buf, want - r.size());  // never past the frame
+        if (n <= 0) return std::nullopt;
+        r.insert(r.end(), buf, buf + n);
+        if (want == 4 && r.size() >= 4) want = size_t(r[3]) + 6;
     }
     return r;
 }

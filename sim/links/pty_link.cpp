@@ -177,7 +177,7 @@ void PtyLink::Serve() {
             unsigned line = LineBaud();
             if (pace_ && line) {
                 // The request took its time on the wire before the reader could act on it.
-                if (!Pause(int(cand.bytes.size() * 10'000 / line))) return;
+                std::this_thread::sleep_for(ByteTime(line) * long(cand.bytes.size()));
             }
             // A reader set to a fixed rate cannot make sense of bytes sent at another one.
             auto replies = Dispatch(cand.bytes.data(), cand.bytes.size(), [line](Reader &r) {

@@ -107,8 +107,10 @@ TEST_P(LibSession, FaultsGiveTheLibraryResultAndTheNextCommandWorks) {
     }
 }
 
-TEST_P(LibSession, SerialReaderThatVanishesIsBackAfterReopening) {
-    if (GetParam() != LinkKind::Serial) GTEST_SKIP() << "the vanishing reader is a serial fault";
+TEST(LibSerial, ReaderThatVanishesMidFrameIsBackAfterReopening) {
+    Reader reader;
+    reader.Configure({{"address", 1}});
+    auto env = std::make_unique<LibLink>(LinkKind::Serial, reader);
     env->link().Faults().Once(*ParseFault("vanish"));
     char text[300] = {};
     EXPECT_EQ(GetVersionNum(1, text), -1);
