@@ -13,25 +13,13 @@
 #include "support/pty_reader.h"
 
 using qxtest::Bytes;
+using qxtest::Cat;
+using qxtest::Seq;
 using qxtest::Hex;
 using qxtest::PtyReader;
 using qxtest::ToHex;
 
 namespace {
-
-Bytes Seq(size_t n, uint8_t first = 0)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(first + i);
-    return b;
-}
-
-Bytes Cat(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class Pn532Sam : public ::testing::Test {
 protected:

@@ -39,6 +39,20 @@ std::string ToHex(const Bytes &bytes)
     return s;
 }
 
+Bytes Seq(size_t n, uint8_t first)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(first + i);
+    return b;
+}
+
+Bytes Cat(Bytes a, const Bytes &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 bool ParseRequest(const Bytes &f, Request &out)
 {
     if (f.size() < 8 || f[0] != 0x02 || f.back() != 0x03)

@@ -13,6 +13,10 @@ using Bytes = std::vector<uint8_t>;
 Bytes Hex(const std::string &text);
 std::string ToHex(const Bytes &bytes);
 
+// n bytes counting up from first; a followed by b.
+Bytes Seq(size_t n, uint8_t first = 0);
+Bytes Cat(Bytes a, const Bytes &b);
+
 // A request frame as the reader sees it.
 struct Request {
     Bytes raw;
