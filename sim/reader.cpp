@@ -159,12 +159,9 @@ std::optional<Bytes> Reader::BuildReport(const Card &card) const {
 }
 
 void Reader::SendReport(const Bytes &report) {
-    std::map<int, ReportSink> sinks;
-    {
-        std::lock_guard<std::mutex> lock(sinks_mu_);
-        sinks = sinks_;
-    }
-    for (auto &[id, sink] : sinks) sink(report);
+    // Held while the sinks run, so that a link removing its sink (on Stop) waits for a report in flight.
+    std::lock_guard<std::mutex> lock(sinks_mu_);
+    for (auto &[id, sink] : sinks_) sink(report);
 }
 
 unsigned Reader::FirmwareBaud() const {

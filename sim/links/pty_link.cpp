@@ -129,6 +129,7 @@ bool PtyLink::Send(const Bytes &b) {
     if (fd < 0) return false;
     auto byte_time = pace_ ? ByteTime(LineBaud()) : std::chrono::nanoseconds(0);
     auto t0 = std::chrono::steady_clock::now();
+    auto stuck_since = t0;
     size_t sent = 0;
     while (sent < b.size()) {
         if (Stopping()) return false;
@@ -144,7 +145,10 @@ bool PtyLink::Send(const Bytes &b) {
         ssize_t n = write(fd, b.data() + sent, due - sent);
         if (n > 0) {
             sent += size_t(n);
+            stuck_since = std::chrono::steady_clock::now();
         } else if (n < 0 && errno == EAGAIN) {
+            // Nobody reads the line: after a second the rest is lost, as on a real wire.
+            if (std::chrono::steady_clock::now() - stuck_since > std::chrono::seconds(1)) return false;
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 50);
         } else if (n < 0 && errno != EINTR) {
