@@ -3,7 +3,8 @@
 // and commit by themselves, and the continuation request 0xCF of long reads.
 //
 // Replies carry the card's status code as the reader status (0x11 when no DESFire card with that
-// CID is in the protocol). A read reply is status, more flag, data; a long read comes in parts of
+// CID is in the protocol). A read reply is status, more flag, data (a refused read: its status and
+// a more flag of 0, no data); a long read comes in parts of
 // 59 data bytes, the more flag 0xAF (card reads) or 0xFF (high-level reads) while parts remain,
 // each further part fetched with 0xCF. Any other DESFire command drops the parts not yet fetched.
 #include <stdexcept>
@@ -28,6 +29,9 @@ int32_t Get32(const Bytes &p, size_t i) { return int32_t(p[i] | p[i + 1] << 8 | 
 bool IsDesfire(const Card &c) { return dynamic_cast<const DesfireCard *>(&c) != nullptr; }
 
 DesfireCard *CardOf(Context &c) { return dynamic_cast<DesfireCard *>(Layer4(c.st, c.p()[0])); }
+
+// A refused read keeps the read layout: status, more flag 0.
+Bytes ReadRefused(uint8_t st) { return Bytes{st, 0x00}; }
 
 Bytes With(uint8_t st, const Bytes &data) {
     Bytes r{st};
@@ -107,7 +111,7 @@ std::optional<Bytes> DesfireHlRead(Context &c) {
     const Bytes &p = c.p();
     if (p.size() != 17) return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return ReadRefused(s);
     uint8_t no = p[5], type = p[6], comm = p[7];
     size_t offset = Get24(p, 8), length = Get24(p, 11);
     Bytes data;
@@ -123,7 +127,7 @@ std::optional<Bytes> DesfireHlRead(Context &c) {
     } else {
         return Status(status::ParamRange);
     }
-    if (s) return Status(s);
+    if (s) return ReadRefused(s);
     return Parts(c.st, data, kHighLevelMore);
 }
 
@@ -243,7 +247,7 @@ void RegisterDesfire(CommandTable &t) {
             return Status(BoundaryError);
         return Status(d.CreateFile(p[1], file));
     }));
-    t.Add(0xB6, "MF_DFEV1_CreateRecordFile", f, CardCommand(11, [](Context &c, DesfireCard &d) {
+    t.Add(0xB6, "MF_DFEV1_CreateRecordFile", f, CardCommand(12, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
         uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
@@ -260,7 +264,7 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xB8, "MF_DFEV1_ReadData", f, CardCommand(9, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         Bytes data;
-        if (uint8_t st = d.ReadData(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return Status(st);
+        if (uint8_t st = d.ReadData(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return ReadRefused(st);
         return Parts(c.st, data, kCardMore);
     }));
     auto write = [](bool record) {
@@ -291,7 +295,7 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xBF, "MF_DFEV1_ReadRecord", f, CardCommand(12, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         Bytes data;
-        if (uint8_t st = d.ReadRecords(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return Status(st);
+        if (uint8_t st = d.ReadRecords(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return ReadRefused(st);
         return Parts(c.st, data, kCardMore);
     }));
     // 0xC0 is shared with MF_RF (shared_codes.cpp).

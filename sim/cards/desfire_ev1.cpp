@@ -47,7 +47,7 @@ DesfireCard::App NewApp(uint8_t settings, uint8_t keys, uint8_t crypto) {
 }  // namespace
 
 DesfireCard::DesfireCard(Bytes uid7, size_t memory) : Layer4Card(std::move(uid7)), memory_(memory) {
-    if (memory != 2048 && memory != 4096 && memory != 8192) throw std::invalid_argument("memory: 2048, 4096 or 8192");
+    if (memory < 1024 || memory > 65536 || memory % 32) throw std::invalid_argument("memory: 1024-65536 bytes, a multiple of 32");
     picc_ = NewApp(0x0F, 1, 0);
 }
 
@@ -180,7 +180,7 @@ uint8_t DesfireCard::FormatPicc() {
 }
 
 Bytes DesfireCard::Version() const {
-    uint8_t storage = memory_ == 8192 ? 0x1A : memory_ == 4096 ? 0x18 : 0x16;
+    uint8_t storage = memory_ >= 8192 ? 0x1A : memory_ >= 4096 ? 0x18 : 0x16;
     Bytes v{0x04, 0x01, 0x01, 0x01, 0x00, storage, 0x05, 0x04, 0x01, 0x01, 0x01, 0x04, storage, 0x05};
     v.insert(v.end(), Uid().begin(), Uid().end());
     v.insert(v.end(), {0xBA, 0x54, 0xC0, 0x01, 0x00, 0x21, 0x26});  // batch number, week, year

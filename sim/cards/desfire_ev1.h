@@ -64,7 +64,7 @@ public:
         std::map<uint8_t, File> files;
     };
 
-    // memory: 2048, 4096 or 8192 bytes.
+    // memory: bytes of file memory (2048, 4096 or 8192 on real cards; 1024-65536 here).
     DesfireCard(Bytes uid7, size_t memory);
 
     std::string Type() const override { return "desfire"; }
