@@ -3,6 +3,7 @@
 // that two of them share (dispatched by layout in shared_codes.cpp).
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ void RegisterReaderMemory(CommandTable &t);
 void RegisterFingerprint(CommandTable &t);
 // Codes two families share; runs after every other registration.
 void RegisterSharedCodes(CommandTable &t);
+
+// Single DES in encryption direction (the reader key authentication; parity bits ignored).
+std::array<uint8_t, 8> DesEncrypt(const std::array<uint8_t, 8> &key, const std::array<uint8_t, 8> &block);
 
 // Handlers of shared codes, one per family layout.
 std::optional<Bytes> Iso15693Inventory(Context &c);  // 0x70

@@ -27,6 +27,10 @@ const CardKind kCardKinds[] = {
     {"iso15693", MakeIso15693},
     {"myd", MakeMyd},
     {"desfire", MakeDesfire},
+    {"typeb", MakeTypeB},
+    {"shc1102", MakeShc1102},
+    {"mifareplus2k", MakeMifarePlus},
+    {"mifareplus4k", MakeMifarePlus},
 };
 
 // Command families, in registration order.
@@ -39,8 +43,12 @@ const Registrar kFamilies[] = {
     RegisterSamIso7816,
     RegisterIso14443_4,
     RegisterDesfire,
+    RegisterTypeB,
+    RegisterMifarePlus,
     RegisterPn532,
     RegisterReaderMemory,
+    RegisterReaderKeyDes,
+    RegisterFingerprint,
     RegisterSharedCodes,  // last: it may take over codes registered above
 };
 
