@@ -59,7 +59,10 @@ TEST(SimConfig, BadDescriptionsAreRefusedWithAReason) {
 TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     Simulator sim;
     sim.Load(DeskConfig());
-    sim.AddLink(LinkSpec{"serial", "serial"});
+    LinkSpec serial;
+    serial.name = "serial";
+    serial.type = "serial";
+    sim.AddLink(serial);
     std::ostringstream out;
     Control control(sim, out);
     auto run = [&](const std::string &line) {
