@@ -69,10 +69,10 @@ bool Control::Run(const std::string &line) {
         } else if (verb == "card") {
             const std::string &sub = word(1, "card command (add, remove, list, report)");
             if (sub == "add") {
-                nlohmann::json spec{{"type", word(2, "card type")}};
+                nlohmann::json cfg{{"type", word(2, "card type")}};
                 for (auto &[k, v] : a.opts)
-                    if (k != "reader" && k != "name") spec[k] = v;
-                std::string name = reader().AddCard(MakeCard(spec), a.opts.count("name") ? a.opts["name"] : "");
+                    if (k != "reader" && k != "name") cfg[k] = v;
+                std::string name = reader().AddCard(MakeCard(cfg), a.opts.count("name") ? a.opts["name"] : "");
                 out_ << "added " << name << "\n";
             } else if (sub == "remove") {
                 if (!reader().RemoveCard(word(2, "card name or UID"))) throw std::invalid_argument("no such card");

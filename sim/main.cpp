@@ -145,9 +145,9 @@ int main(int argc, char **argv) {
         if (address >= 0) sim.reader().Configure({{"address", address}});
         for (const auto &c : cards) {
             auto colon = c.find(':');
-            nlohmann::json spec{{"type", c.substr(0, colon)}};
-            if (colon != std::string::npos) spec["uid"] = c.substr(colon + 1);
-            sim.reader().AddCard(MakeCard(spec));
+            nlohmann::json cfg{{"type", c.substr(0, colon)}};
+            if (colon != std::string::npos) cfg["uid"] = c.substr(colon + 1);
+            sim.reader().AddCard(MakeCard(cfg));
         }
         sim.Start();
     } catch (const std::exception &e) {

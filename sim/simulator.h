@@ -38,7 +38,7 @@ public:
     // names of the links it is served on in "links"; a reader without that list is served on
     // every link. Throws std::invalid_argument.
     void Load(const nlohmann::json &config);
-    void AddLink(const LinkSpec &spec);
+    void AddLink(const LinkSpec &cfg);
 
     void Start();
     void Stop();

@@ -369,21 +369,21 @@ void RegisterDesfire(CommandTable &t) {
     });
 }
 
-std::shared_ptr<Card> MakeDesfire(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "04112233445566"));
+std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "04112233445566"));
     if (!uid || uid->size() != 7) throw std::invalid_argument("uid: 7 bytes of hex expected");
-    auto card = std::make_shared<DesfireCard>(*uid, spec.value("memory", 8192));
+    auto card = std::make_shared<DesfireCard>(*uid, cfg.value("memory", 8192));
     auto &picc = card->Picc();
-    if (spec.contains("picc_crypto")) picc.crypto = spec["picc_crypto"].get<uint8_t>();
+    if (cfg.contains("picc_crypto")) picc.crypto = cfg["picc_crypto"].get<uint8_t>();
     if (picc.crypto > 2) throw std::invalid_argument("picc_crypto: 0-2 expected");
-    if (spec.contains("picc_settings")) picc.settings = spec["picc_settings"].get<uint8_t>();
-    if (spec.contains("picc_key")) {
-        auto k = FromHex(spec["picc_key"].get<std::string>());
+    if (cfg.contains("picc_settings")) picc.settings = cfg["picc_settings"].get<uint8_t>();
+    if (cfg.contains("picc_key")) {
+        auto k = FromHex(cfg["picc_key"].get<std::string>());
         if (!k || (k->size() != 16 && k->size() != 24)) throw std::invalid_argument("picc_key: 16 or 24 bytes of hex");
         picc.keys[0].fill(0);
         std::copy(k->begin(), k->end(), picc.keys[0].begin());
     }
-    for (const auto &a : spec.value("applications", nlohmann::json::array())) {
+    for (const auto &a : cfg.value("applications", nlohmann::json::array())) {
         uint32_t aid = a.at("aid").get<uint32_t>();
         uint8_t keys = a.value("keys", uint8_t(1)), crypto = a.value("crypto", uint8_t(0));
         if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2)

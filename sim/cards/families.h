@@ -14,12 +14,12 @@
 namespace qxsim {
 
 // Card factories.
-std::shared_ptr<Card> MakeIso15693(const nlohmann::json &spec);
-std::shared_ptr<Card> MakeMyd(const nlohmann::json &spec);
-std::shared_ptr<Card> MakeDesfire(const nlohmann::json &spec);
-std::shared_ptr<Card> MakeTypeB(const nlohmann::json &spec);
-std::shared_ptr<Card> MakeShc1102(const nlohmann::json &spec);
-std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &spec);
+std::shared_ptr<Card> MakeIso15693(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeMyd(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeTypeB(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeShc1102(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg);
 
 // Command registrations.
 void RegisterIso15693(CommandTable &t);

@@ -375,37 +375,37 @@ void RegisterIso15693(CommandTable &t) {
     t.Add(0x7E, "CMD_ISO15693_Inventory16", f, [](Context &c) { return Inventory(c, true); });
 }
 
-void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &spec) {
+void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     auto byte = [&](const char *name) -> std::optional<uint8_t> {
-        if (!spec.contains(name)) return std::nullopt;
-        int v = spec[name].get<int>();
+        if (!cfg.contains(name)) return std::nullopt;
+        int v = cfg[name].get<int>();
         if (v < 0 || v > 255) throw std::invalid_argument(std::string(name) + ": 0-255 expected");
         return uint8_t(v);
     };
     if (auto v = byte("afi")) tag.SetAfi(*v);
     if (auto v = byte("dsfid")) tag.SetDsfid(*v);
     if (auto v = byte("ic_ref")) tag.SetIcReference(*v);
-    if (spec.contains("data")) {
-        auto d = FromHex(spec["data"].get<std::string>());
+    if (cfg.contains("data")) {
+        auto d = FromHex(cfg["data"].get<std::string>());
         if (!d || d->size() % 4 || d->size() > size_t(tag.Blocks()) * 4)
             throw std::invalid_argument("data: whole 4-byte blocks of hex, at most the tag's blocks");
         for (size_t i = 0; i < d->size(); ++i) tag.Raw(int(i / 4))[i % 4] = (*d)[i];
     }
-    if (spec.contains("locked"))
-        for (const auto &b : spec["locked"]) {
+    if (cfg.contains("locked"))
+        for (const auto &b : cfg["locked"]) {
             int n = b.get<int>();
             if (n < 0 || n >= tag.Blocks()) throw std::invalid_argument("locked: block number out of range");
             tag.LockBlock(n);
         }
-    if (spec.value("afi_locked", false)) tag.LockAfi();
-    if (spec.value("dsfid_locked", false)) tag.LockDsfid();
+    if (cfg.value("afi_locked", false)) tag.LockAfi();
+    if (cfg.value("dsfid_locked", false)) tag.LockDsfid();
 }
 
-std::shared_ptr<Card> MakeIso15693(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "D4C3B2A1000104E0"));
+std::shared_ptr<Card> MakeIso15693(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "D4C3B2A1000104E0"));
     if (!uid || uid->size() != 8) throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
-    auto tag = std::make_shared<Iso15693Tag>(*uid, spec.value("blocks", 28));
-    ConfigureIso15693(*tag, spec);
+    auto tag = std::make_shared<Iso15693Tag>(*uid, cfg.value("blocks", 28));
+    ConfigureIso15693(*tag, cfg);
     return tag;
 }
 

@@ -77,6 +77,6 @@ private:
 };
 
 // Fills the common fields of a tag description ("afi", "dsfid", "ic_ref", "data", "locked").
-void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &spec);
+void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg);
 
 }  // namespace qxsim

@@ -475,14 +475,14 @@ void RegisterMifareClassic(CommandTable &t) {
     t.Add(cmd::HLInc, "MF_HLInc", f, HlValue(cmd::HLInc));
 }
 
-std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &spec) {
-    std::string type = spec.value("type", "mifare1k");
+std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &cfg) {
+    std::string type = cfg.value("type", "mifare1k");
     auto size = type == "mifare4k" ? MifareClassicCard::Size::k4K : MifareClassicCard::Size::k1K;
-    auto uid = FromHex(spec.value("uid", "A1B2C3D4"));
+    auto uid = FromHex(cfg.value("uid", "A1B2C3D4"));
     if (!uid) throw std::invalid_argument("uid is not hex");
     auto card = std::make_shared<MifareClassicCard>(*uid, size);
-    if (spec.contains("blocks")) {
-        const auto &blocks = spec["blocks"];
+    if (cfg.contains("blocks")) {
+        const auto &blocks = cfg["blocks"];
         auto put = [&](int n, const std::string &hex) {
             auto b = FromHex(hex);
             if (!b || b->size() != 16 || n < 0 || n >= card->Blocks())
@@ -496,8 +496,8 @@ std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &spec) {
         }
     }
     // "sectors": {"3": {"key_a": "...", "access": "FF078069", "key_b": "..."}} sets trailers.
-    if (spec.contains("sectors")) {
-        for (auto it = spec["sectors"].begin(); it != spec["sectors"].end(); ++it) {
+    if (cfg.contains("sectors")) {
+        for (auto it = cfg["sectors"].begin(); it != cfg["sectors"].end(); ++it) {
             int s = std::stoi(it.key());
             if (s < 0 || s >= card->Sectors()) throw std::invalid_argument("sector out of range");
             auto &t = card->Raw(MifareClassicCard::TrailerOf(s));

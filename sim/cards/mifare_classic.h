@@ -78,7 +78,7 @@ private:
 };
 
 void RegisterMifareClassic(CommandTable &t);
-std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &spec);
+std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &cfg);
 
 // The auto-read view of a block: authenticate the block's sector with key A from the reader's key
 // EEPROM and read the block, without disturbing the card's session. nullopt when that fails.

@@ -264,16 +264,16 @@ void RegisterMifarePlus(CommandTable &t) {
     });
 }
 
-std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "04C1C2C3C4C5C6"));
+std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "04C1C2C3C4C5C6"));
     if (!uid || (uid->size() != 4 && uid->size() != 7)) throw std::invalid_argument("uid: 4 or 7 bytes of hex expected");
-    bool fourK = spec.value("type", "") == "mifareplus4k";
+    bool fourK = cfg.value("type", "") == "mifareplus4k";
     auto card = std::make_shared<MifarePlusCard>(*uid, fourK);
-    int level = spec.value("level", 0);
+    int level = cfg.value("level", 0);
     if (level < 0 || level > 3) throw std::invalid_argument("level: 0-3 expected");
     card->level = level;
-    if (spec.contains("keys"))
-        for (auto it = spec["keys"].begin(); it != spec["keys"].end(); ++it) {
+    if (cfg.contains("keys"))
+        for (auto it = cfg["keys"].begin(); it != cfg["keys"].end(); ++it) {
             unsigned long bnr = std::stoul(it.key(), nullptr, 16);
             auto k = FromHex(it.value().get<std::string>());
             if (!MifarePlusCard::IsKey(uint16_t(bnr)) || !k || k->size() != 16)

@@ -39,12 +39,12 @@ protected:
 
 }  // namespace
 
-std::shared_ptr<Card> MakeMyd(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "66554433221105E0"));
+std::shared_ptr<Card> MakeMyd(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "66554433221105E0"));
     if (!uid || uid->size() != 8) throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
     if ((*uid)[6] != 0x05) throw std::invalid_argument("uid: a my-d tag has manufacturer code 05 in byte 6");
-    auto tag = std::make_shared<MydTag>(*uid, spec.value("blocks", 64));
-    ConfigureIso15693(*tag, spec);
+    auto tag = std::make_shared<MydTag>(*uid, cfg.value("blocks", 64));
+    ConfigureIso15693(*tag, cfg);
     return tag;
 }
 

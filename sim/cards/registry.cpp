@@ -58,13 +58,13 @@ void RegisterAllCommands(CommandTable &t) {
     for (Registrar r : kFamilies) r(t);
 }
 
-std::shared_ptr<Card> MakeCard(const nlohmann::json &spec) {
-    if (!spec.is_object()) throw std::invalid_argument("a card is a JSON object");
-    std::string type = spec.value("type", "");
+std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
+    if (!cfg.is_object()) throw std::invalid_argument("a card is a JSON object");
+    std::string type = cfg.value("type", "");
     for (const auto &k : kCardKinds)
         if (type == k.type) {
             try {
-                return k.make(spec);
+                return k.make(cfg);
             } catch (const nlohmann::json::exception &e) {
                 throw std::invalid_argument(type + ": " + e.what());
             }

@@ -18,7 +18,7 @@ void RegisterAllCommands(CommandTable &t);
 
 // Builds a card from its description ({"type": "mifare1k", "uid": "A1B2C3D4", ...}).
 // Throws std::invalid_argument with a readable message for an unknown type or bad fields.
-std::shared_ptr<Card> MakeCard(const nlohmann::json &spec);
+std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg);
 
 // Type names MakeCard understands.
 std::vector<std::string> CardTypes();

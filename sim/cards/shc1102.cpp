@@ -73,11 +73,11 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Card> MakeShc1102(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "5A6B7C8D"));
+std::shared_ptr<Card> MakeShc1102(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "5A6B7C8D"));
     if (!uid || uid->size() != 4) throw std::invalid_argument("uid: 4 bytes of hex expected");
     auto card = std::make_shared<Shc1102Card>(*uid);
-    auto key = FromHex(spec.value("key", "A0A1A2A3"));
+    auto key = FromHex(cfg.value("key", "A0A1A2A3"));
     if (!key || key->size() != 4) throw std::invalid_argument("key: 4 bytes of hex expected");
     std::copy(key->begin(), key->end(), card->Page(Shc1102Card::kKeyPage).begin());
     return card;

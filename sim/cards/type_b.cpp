@@ -168,13 +168,13 @@ void RegisterTypeB(CommandTable &t) {
     });
 }
 
-std::shared_ptr<Card> MakeTypeB(const nlohmann::json &spec) {
-    auto pupi = FromHex(spec.value("uid", "B1B2B3B4"));
+std::shared_ptr<Card> MakeTypeB(const nlohmann::json &cfg) {
+    auto pupi = FromHex(cfg.value("uid", "B1B2B3B4"));
     if (!pupi || pupi->size() != 4) throw std::invalid_argument("uid: the 4-byte PUPI in hex");
     auto card = std::make_shared<TypeBCard>(*pupi);
-    card->afi = spec.value("afi", uint8_t(0));
-    if (spec.contains("blocks")) {
-        auto b = FromHex(spec["blocks"].get<std::string>());
+    card->afi = cfg.value("afi", uint8_t(0));
+    if (cfg.contains("blocks")) {
+        auto b = FromHex(cfg["blocks"].get<std::string>());
         if (!b || b->size() % 4 || b->size() > 64) throw std::invalid_argument("blocks: up to 16 blocks of 4 bytes");
         for (size_t i = 0; i < b->size(); ++i) card->blocks[i / 4][i % 4] = (*b)[i];
     }

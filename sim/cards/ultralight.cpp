@@ -67,12 +67,12 @@ void UltralightCard::SaveJson(nlohmann::json &j) const {
     j["pages"] = pages;
 }
 
-std::shared_ptr<Card> MakeUltralight(const nlohmann::json &spec) {
-    auto uid = FromHex(spec.value("uid", "04A1B2C3D4E5F6"));
+std::shared_ptr<Card> MakeUltralight(const nlohmann::json &cfg) {
+    auto uid = FromHex(cfg.value("uid", "04A1B2C3D4E5F6"));
     if (!uid) throw std::invalid_argument("uid is not hex");
     auto card = std::make_shared<UltralightCard>(*uid);
-    if (spec.contains("pages")) {
-        const auto &pages = spec["pages"];
+    if (cfg.contains("pages")) {
+        const auto &pages = cfg["pages"];
         auto put = [&](int n, const std::string &hex) {
             auto b = FromHex(hex);
             if (!b || b->size() != 4 || n < 0 || n >= UltralightCard::kPages)

@@ -32,6 +32,6 @@ private:
     std::array<Page, kPages> pages_{};
 };
 
-std::shared_ptr<Card> MakeUltralight(const nlohmann::json &spec);
+std::shared_ptr<Card> MakeUltralight(const nlohmann::json &cfg);
 
 }  // namespace qxsim

@@ -159,14 +159,14 @@ TEST_F(SimAutoRead, FormatsAndBlockReads) {
 
     reports.clear();
     Enable(4, 1 << 3);  // block 4, bare bytes
-    nlohmann::json spec{{"type", "mifare1k"}, {"blocks", {{"4", "00112233445566778899AABBCCDDEEFF"}}}};
-    r.AddCard(MakeCard(spec));
+    nlohmann::json cfg{{"type", "mifare1k"}, {"blocks", {{"4", "00112233445566778899AABBCCDDEEFF"}}}};
+    r.AddCard(MakeCard(cfg));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], H("00112233445566778899AABBCCDDEEFF"));
 
     // Key A of the EEPROM slot no longer fits the card: nothing is reported.
     reports.clear();
     ASSERT_EQ(Call(r, cmd::StoreKeyToEE, H("60 01 A0A1A2A3A4A5")), H("00"));
-    r.AddCard(MakeCard(spec));
+    r.AddCard(MakeCard(cfg));
     EXPECT_TRUE(reports.empty());
 }
