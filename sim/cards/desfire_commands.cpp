@@ -60,6 +60,7 @@ using Op = std::function<Bytes(Context &, DesfireCard &)>;
 Handler CardCommand(size_t size, Op op) {
     return [size, op](Context &c) -> std::optional<Bytes> {
         c.st.parts.desfire.pending.clear();
+        c.st.parts.desfire.hl_record.reset();
         const Bytes &p = c.p();
         if (p.empty() || (size && p.size() != size) || p[0] > 14) return Status(status::ParamRange);
         DesfireCard *card = CardOf(c);
@@ -137,15 +138,28 @@ std::optional<Bytes> DesfireHlWrite(Context &c) {
     DesfireCard *d = nullptr;
     if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
     uint8_t no = p[5], type = p[6], comm = p[7];
+    uint32_t aid = Get24(p, 1);
+    size_t offset = Get24(p, 8);
     Bytes data(p.begin() + 14, p.end());
+    auto &inParts = c.st.parts.desfire.hl_record;
     uint8_t s;
-    if (type <= DesfireCard::Backup)
-        s = d->WriteData(no, comm, Get24(p, 8), data);
-    else if (type == DesfireCard::Linear || type == DesfireCard::Cyclic)
-        s = d->WriteRecord(no, comm, Get24(p, 8), data);
-    else
+    // Each part is a transaction of its own: the next part selects and authenticates again. A part
+    // that goes on where the last one ended fills the same record.
+    if (type <= DesfireCard::Backup) {
+        inParts.reset();
+        s = d->WriteData(no, comm, offset, data);
+    } else if (type == DesfireCard::Linear || type == DesfireCard::Cyclic) {
+        bool goesOn = inParts && offset > 0 && inParts->uid == d->Uid() && inParts->aid == aid &&
+                      inParts->file == no && inParts->next == offset;
+        inParts.reset();
+        s = goesOn ? d->ReopenNewestRecord(no) : desfire::Ok;
+        if (!s) s = d->WriteRecord(no, comm, offset, data);
+        if (!s) s = d->Commit();
+        if (!s) inParts = DesfireReaderSettings::RecordInParts{d->Uid(), aid, no, offset + data.size()};
+        return Status(s);
+    } else {
         return Status(type == DesfireCard::Value ? ParameterError : status::ParamRange);
-    // Each part is a transaction of its own: the next part selects and authenticates again.
+    }
     return Status(s ? s : d->Commit());
 }
 

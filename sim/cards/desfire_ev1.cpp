@@ -421,6 +421,20 @@ uint8_t DesfireCard::ClearRecordFile(uint8_t no) {
     return Ok;
 }
 
+uint8_t DesfireCard::ReopenNewestRecord(uint8_t no) {
+    App *app = Current();
+    if (aid_ == 0) return PermissionDenied;
+    auto it = app->files.find(no);
+    if (it == app->files.end()) return FileNotFound;
+    File &f = it->second;
+    if (f.type != Linear && f.type != Cyclic) return ParameterError;
+    if (f.records.empty()) return BoundaryError;
+    f.pendingRecords = f.records;
+    f.recordOpen = true;
+    f.dirty = true;
+    return Ok;
+}
+
 uint8_t DesfireCard::Commit() {
     App *app = Current();
     if (!app) return ApplicationNotFound;

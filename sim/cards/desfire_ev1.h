@@ -106,6 +106,9 @@ public:
     // offset: records back from the newest (0 = newest); count 0 = all from there to the oldest.
     uint8_t ReadRecords(uint8_t no, uint8_t comm, size_t offset, size_t count, Bytes *out) const;
     uint8_t ClearRecordFile(uint8_t no);
+    // Opens the newest record again, so that WriteRecord goes on filling it (the reader's way of
+    // writing one record in several parts). Access is checked by the WriteRecord that follows.
+    uint8_t ReopenNewestRecord(uint8_t no);
     uint8_t Commit();
     uint8_t Abort();
 

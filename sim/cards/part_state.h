@@ -35,6 +35,14 @@ struct DesfireReaderSettings {
     // The older settings: key index -> 16 key bytes and the key number; the read parameters.
     std::map<uint8_t, std::array<uint8_t, 17>> df4_keys;
     std::optional<std::array<uint8_t, 9>> df4_read;
+    // The record a high-level write is filling in parts: card UID, AID, file, where the next part goes.
+    struct RecordInParts {
+        Bytes uid;
+        uint32_t aid = 0;
+        uint8_t file = 0;
+        size_t next = 0;
+    };
+    std::optional<RecordInParts> hl_record;
     // Parts of a long read reply not yet fetched with the continuation request; each is a whole
     // reply (status, more flag, data).
     std::deque<Bytes> pending;

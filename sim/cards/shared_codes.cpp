@@ -8,9 +8,12 @@
 //   0xC6  3 bytes: RC500 EEPROM read                 15 or more: DESFire high-level write
 //   0xC7  4 bytes: RC500 EEPROM write                6 bytes: DESFire high-level clear records
 //   0xF1  1 byte: NFC state (SetNFCState)            otherwise: SAM APDU (an APDU has 4 bytes at least)
+// and 0x3C, the transparent exchange 0x34 with a timeout byte after the mode byte.
 #include "families.h"
 
 #include "../codes.h"
+
+#include <stdexcept>
 
 namespace qxsim {
 
@@ -40,6 +43,15 @@ void RegisterSharedCodes(CommandTable &t) {
     });
     t.Add(0xC7, "CMD_WriteRC500E2 / MF_DFEV1HL_ClearReads", "shared", [](Context &c) {
         return c.p().size() == 4 ? Rc500Write(c) : DesfireHlClearReads(c);
+    });
+    const CommandTable::Entry *pass = t.Find(0x34);
+    if (!pass) throw std::logic_error("0x3C needs the transparent exchange 0x34");
+    t.Add(0x3C, "SLE_GenericEx", "iso14443a", [fn = pass->fn](Context &c) -> std::optional<Bytes> {
+        if (c.p().size() < 3) return Status(status::ParamRange);
+        Request inner = c.req;  // the reader waits as long as the timeout byte says; here no wait is needed
+        inner.payload.erase(inner.payload.begin() + 1);
+        Context ctx{c.st, inner, c.link};
+        return fn(ctx);
     });
     t.Add(0xF1, "SetNFCState / SLE_Generic_SAM", "shared", [](Context &c) {
         return c.p().size() == 1 ? Pn532SetNfcState(c) : SamApdu(c);

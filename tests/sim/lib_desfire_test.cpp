@@ -342,9 +342,33 @@ TEST_F(LibDesfire, HighLevelCommandsUseTheStoredKeys) {
     ASSERT_EQ(MF_DFEV1HL_ClearReads(0, kCid, kAid, 1, 3), 0);
     EXPECT_EQ(MF_DFEV1HL_Read(0, kCid, kAid, 1, 3, 3, 0, 0, 0, 16, data, &n), 0xBE);
 
+    // A record longer than one part of 16 bytes is filled by the parts in turn.
+    ASSERT_EQ(MF_DFEV1_CreateRecordFile(0, kCid, 4, 1, 0, Access(1, 1, 1, 0), 40, 3), 0);
+    ASSERT_EQ(MF_DFEV1HL_Write(0, kCid, kAid, 1, 4, 4, 0, 0, 40, text.data()), 0);
+    ASSERT_EQ(MF_DFEV1HL_Read(0, kCid, kAid, 1, 4, 4, 0, 0, 0, 40, data, &n), 0);
+    EXPECT_EQ(Bytes(data, data + n), text);
+
     // The reader brings a card that is not in the protocol into it by itself.
     ASSERT_EQ(DESELECT(0, kCid), 0);
     ASSERT_EQ(MF_DFEV1HL_GetValue(0, kCid, kAid, 1, 2, 0, &v), 0);
     EXPECT_EQ(v, 75);
     EXPECT_EQ(MF_DFEV1_FileSetting(0, kAid, 1, 1, 1, 0, 0, 16, 0), 0);
+    EXPECT_EQ(MF_DF_SaveDESFire4Key(0, 3, 1, kKey1), 0);
+    EXPECT_EQ(MF_DF_SaveDESFire4ParameterForRead(0, kAid, 1, 0, 16, 3), 0);
+    reader.With([](ReaderState &s) {
+        EXPECT_TRUE(s.parts.desfire.file_setting.has_value());
+        EXPECT_EQ(s.parts.desfire.df4_keys.count(3), 1u);
+        EXPECT_TRUE(s.parts.desfire.df4_read.has_value());
+        return 0;
+    });
+}
+
+TEST_F(LibDesfire, ConfigurationAndBitRates) {
+    EXPECT_EQ(PPS(0, kCid, 2, 2), 0);
+    EXPECT_EQ(PPS(0, 5, 2, 2), 0x11);  // no card in the protocol with that CID
+    const uint8_t noFormat = 0x01;
+    EXPECT_EQ(MF_DFEV1_SetConfiguration(0, kCid, 0, &noFormat, 1), 0xAE);  // needs the card master key
+    ASSERT_EQ(MF_DFEV1_Authenticate(0, kCid, kDes, 0, kZero), 0);
+    ASSERT_EQ(MF_DFEV1_SetConfiguration(0, kCid, 0, &noFormat, 1), 0);
+    EXPECT_EQ(MF_DFEV1_FormatPICC(0, kCid), 0x9D);  // formatting is now disabled
 }

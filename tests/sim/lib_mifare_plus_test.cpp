@@ -109,3 +109,26 @@ TEST_F(LibMifarePlus, Level3ValuesAndTheAutoReadSetting) {
     ASSERT_EQ(MF_Plus_GetAutoReadSetting(0, back), 0);
     EXPECT_EQ(Bytes(back, back + 19), Bytes(setting, setting + 19));
 }
+
+TEST_F(LibMifarePlus, Level1AndLevel2AesAuthentications) {
+    reader.RemoveCard("all");
+    reader.AddCard(MakeCard({{"type", "mifareplus4k"},
+                             {"uid", "04C1C2C3C4C5C6"},
+                             {"level", 1},
+                             {"keys", {{"9004", "000102030405060708090A0B0C0D0E0F"}, {"9002", "22222222222222222222222222222222"}}}}));
+    EXPECT_EQ(Activate(), 0x18);
+    uint8_t k9004[16];
+    for (int i = 0; i < 16; ++i) k9004[i] = uint8_t(i);
+    EXPECT_EQ(MF_Plus_SL1AESAuth(0, kFF), 0x20);
+    EXPECT_EQ(MF_Plus_SL1AESAuth(0, k9004), 0);
+    const uint8_t mifareKey[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    uint8_t authKey[6] = {};
+    EXPECT_EQ(MF_Plus_SL2AESAuth(0, 0x4002, kFF, mifareKey, authKey), 8);  // level 1: refused, status only
+    uint8_t k9002[16];
+    std::fill(k9002, k9002 + 16, 0x22);
+    ASSERT_EQ(MF_Plus_FirstAuth(0, kCid, 0x9002, k9002), 0);
+    EXPECT_EQ(Activate(), 0x11);  // level 2
+    ASSERT_EQ(MF_Plus_SL2AESAuth(0, 0x4002, kFF, mifareKey, authKey), 0);
+    EXPECT_EQ(Bytes(authKey, authKey + 6), (Bytes{0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99}));
+    EXPECT_EQ(MF_Plus_SL1AESAuth(0, k9004), 0x18);  // no longer level 1
+}

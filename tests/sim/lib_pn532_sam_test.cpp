@@ -65,6 +65,16 @@ TEST_F(LibPn532, ControllerListsAndExchangesWithTheCardsOfTheField) {
     ASSERT_EQ(SLE_Generic_PN532(0, &len, block), 0);
     EXPECT_EQ(len, 4);
     EXPECT_EQ(block[0], 0x32);
+
+    // Peer commands find no other side: time-out in the PN532 status, or no initiator at all.
+    const uint8_t nfcid3[10] = {};
+    EXPECT_EQ(PN532_InJumpForDEP(0, 1, 2, nullptr, 0, nfcid3, 10, nullptr, 0, data, &count), 0x01);
+    EXPECT_EQ(PN532_InJumpForPSL(0, 1, 2, nullptr, 0, nfcid3, 10, nullptr, 0, data, &count), 0x01);
+    EXPECT_EQ(PN532_TgGetData(0, data, &count), 0x01);
+    EXPECT_EQ(PN532_TgSetData(0, read0, 2), 0x01);
+    uint8_t mode = 0;
+    const uint8_t mifare[6] = {}, felica[18] = {};
+    EXPECT_EQ(PN532_TgInitAsTarget(0, &mode, mifare, felica, nfcid3, 0, nullptr, 0, nullptr, data, &count), 0x11);
 }
 
 TEST_F(LibPn532, ReaderOwnTargetCommands) {
@@ -83,6 +93,29 @@ TEST_F(LibPn532, ReaderOwnTargetCommands) {
     const uint8_t uid[4] = {0x11, 0x22, 0x33, 0x44};
     ASSERT_EQ(PN_InListPassiveTarget(0, 0, 2, 0, 4, uid, &n, &len, data), 0);
     EXPECT_EQ(n, 1);
+}
+
+TEST_F(LibPn532, TransparentExchangeWithAndWithoutTimeoutByte) {
+    reader.AddCard(MakeCard({{"type", "ultralight"}, {"uid", "04A1B2C3D4E5F6"}}));
+    uint8_t atqa[2];
+    ASSERT_EQ(MF_Request(0, 0, atqa), 0);
+    uint8_t buf[254] = {0x93, 0x20}, len = 2;
+    ASSERT_EQ(SLE_Generic(0, 0, &len, buf), 0);  // anticollision, no CRC
+    EXPECT_EQ(len, 5);
+    EXPECT_EQ(buf[0], 0x88);
+    uint8_t sel[254] = {0x93, 0x70, 0x88, 0x04, 0xA1, 0xB2, uint8_t(0x88 ^ 0x04 ^ 0xA1 ^ 0xB2)};
+    len = 7;
+    ASSERT_EQ(SLE_GenericEx(0, 1, 20, &len, sel), 0);
+    EXPECT_EQ(len, 1);
+    EXPECT_EQ(sel[0], 0x04);  // UID not complete
+    uint8_t sel2[254] = {0x95, 0x70, 0xC3, 0xD4, 0xE5, 0xF6, uint8_t(0xC3 ^ 0xD4 ^ 0xE5 ^ 0xF6)};
+    len = 7;
+    ASSERT_EQ(SLE_GenericEx(0, 1, 20, &len, sel2), 0);
+    uint8_t read[254] = {0x30, 0x00};
+    len = 2;
+    ASSERT_EQ(SLE_GenericEx(0, 1, 20, &len, read), 0);
+    EXPECT_EQ(len, 16);
+    EXPECT_EQ(Bytes(read, read + 3), (Bytes{0x04, 0xA1, 0xB2}));
 }
 
 TEST(LibPeerToPeer, TwoReadersExchangeData) {
