@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "cards/mifare_classic.h"
 #include "cards/registry.h"
 #include "codes.h"
 #include "reader_services.h"
@@ -123,25 +122,17 @@ bool Reader::ReportCard(const std::string &key) {
     return report.has_value();
 }
 
-// Auto-read report. Data: the UID (bytes reversed with "CSN Reverse"), or, when the settings name a
-// MIFARE block, that block read with key A from the key EEPROM slot of its sector. Framing by the
-// serial output format (settings byte 5, bits 3-4): 0 framed like a reply with header 0x00 and no
-// status byte, 1 the bare bytes, 2 hex text with CR LF, 3 STX data ETX.
+// Auto-read report. Data: what the card family reads under the output settings (Card::ReportData:
+// the UID, a MIFARE block, a DESFire file, an ISO 15693 block, a MIFARE Plus block), at most 250
+// bytes. Framing by the serial output format (settings byte 5, bits 3-4): 0 framed like a reply
+// with header 0x00 and no status byte, 1 the bare bytes, 2 hex text with CR LF, 3 STX data ETX.
 std::optional<Bytes> Reader::BuildReport(const Card &card) const {
     const ReaderState &st = state_;
     if (!st.rf_field) return std::nullopt;
-    Bytes data;
-    int block = st.Setting(1);
-    if (block != 0) {
-        auto *classic = dynamic_cast<const MifareClassicCard *>(&card);
-        if (!classic) return std::nullopt;
-        auto b = ReadForReport(st, *classic, block);
-        if (!b) return std::nullopt;
-        data.assign(b->begin(), b->end());
-    } else {
-        data = card.Uid();
-        if (st.Setting(5) & 0x01) std::reverse(data.begin(), data.end());
-    }
+    auto report = card.ReportData(st);
+    if (!report || report->empty()) return std::nullopt;
+    Bytes data = std::move(*report);
+    if (data.size() > kMaxReportData) data.resize(kMaxReportData);
     switch (st.Setting(5) >> 3 & 3) {
     case 0: return BuildReply(0x00, uint8_t(st.address), data);
     case 1: return data;

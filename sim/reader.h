@@ -70,6 +70,8 @@ public:
     void Configure(const nlohmann::json &j);
 
     static const CommandTable &Commands();
+    // Most data bytes one auto-read report carries (a longer read is cut).
+    static constexpr size_t kMaxReportData = 250;
 
 private:
     std::optional<Bytes> BuildReport(const Card &card) const;  // under the lock

@@ -1,8 +1,10 @@
 #include "card.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "../frame.h"
+#include "../reader_state.h"
 
 namespace qxsim {
 
@@ -107,6 +109,14 @@ std::optional<CardAnswer> Card::Transceive(const Bytes &f, bool crc) {
 }
 
 std::optional<CardAnswer> Card::Exchange(const Bytes &, bool) { return std::nullopt; }
+
+Bytes Card::ReportedUid(const ReaderState &st) const {
+    Bytes uid = uid_;
+    if (st.Setting(5) & 0x01) std::reverse(uid.begin(), uid.end());
+    return uid;
+}
+
+std::optional<Bytes> Card::ReportData(const ReaderState &st) const { return ReportedUid(st); }
 
 nlohmann::json Card::ToJson() const {
     nlohmann::json j;

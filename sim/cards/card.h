@@ -14,6 +14,8 @@
 
 namespace qxsim {
 
+struct ReaderState;
+
 // What a card sends back to one raw frame: whole bytes, or a 4-bit ACK/NAK.
 struct CardAnswer {
     Bytes bytes;
@@ -65,6 +67,12 @@ public:
     std::optional<CardAnswer> Transceive(const Bytes &frame, bool crc);
 
     nlohmann::json ToJson() const;
+
+    // The data of this card's auto-read report under the reader's output settings, or nothing
+    // when the reader cannot read what the settings ask for. The card's state is not changed.
+    // Default: the UID (bytes reversed with "CSN Reverse").
+    virtual std::optional<Bytes> ReportData(const ReaderState &st) const;
+    Bytes ReportedUid(const ReaderState &st) const;
 
 protected:
     // Cards of another air interface (ISO 15693, Type B): a UID of 1 to 10 bytes, and deaf to

@@ -102,6 +102,21 @@ uint8_t Prepare(Context &c, uint8_t cid, uint32_t aid, uint8_t slot, DesfireCard
     return 0;
 }
 
+// Reads a file of any type the way the reader's high-level read does: data files from an offset,
+// a value file as 4 bytes, record files `length` records from `offset`. ParamRange for a type
+// beyond the record files.
+uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size_t offset, size_t length, Bytes *out) {
+    if (type <= DesfireCard::Backup) return d.ReadData(no, comm, offset, length, out);
+    if (type == DesfireCard::Value) {
+        int32_t v = 0;
+        uint8_t s = d.GetValue(no, comm, &v);
+        for (int i = 0; i < 4; ++i) out->push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return s;
+    }
+    if (type <= DesfireCard::Cyclic) return d.ReadRecords(no, comm, offset, length, out);
+    return status::ParamRange;
+}
+
 }  // namespace
 
 std::optional<Bytes> DesfireClearRecordFile(Context &c) {
@@ -113,21 +128,9 @@ std::optional<Bytes> DesfireHlRead(Context &c) {
     if (p.size() != 17) return Status(status::ParamRange);
     DesfireCard *d = nullptr;
     if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return ReadRefused(s);
-    uint8_t no = p[5], type = p[6], comm = p[7];
-    size_t offset = Get24(p, 8), length = Get24(p, 11);
     Bytes data;
-    uint8_t s;
-    if (type <= DesfireCard::Backup) {
-        s = d->ReadData(no, comm, offset, length, &data);
-    } else if (type == DesfireCard::Value) {
-        int32_t v = 0;
-        s = d->GetValue(no, comm, &v);
-        for (int i = 0; i < 4; ++i) data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    } else if (type <= DesfireCard::Cyclic) {
-        s = d->ReadRecords(no, comm, offset, length, &data);
-    } else {
-        return Status(status::ParamRange);
-    }
+    uint8_t s = ReadAnyFile(*d, p[5], p[6], p[7], Get24(p, 8), Get24(p, 11), &data);
+    if (s == status::ParamRange) return Status(s);
     if (s) return ReadRefused(s);
     return Parts(c.st, data, kHighLevelMore);
 }
@@ -170,6 +173,25 @@ std::optional<Bytes> DesfireHlClearReads(Context &c) {
     if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
     uint8_t s = d->ClearRecordFile(p[5]);
     return Status(s ? s : d->Commit());
+}
+
+// The reader reads the file of its stored file setting (AID, key number, file, type, communication,
+// offset, length) with the key stored in the slot of that key number, on a copy of the card so
+// that the card's own session stays as it was. Without a stored file setting: the UID.
+std::optional<Bytes> DesfireCard::ReportData(const ReaderState &st) const {
+    const auto &fs = st.parts.desfire.file_setting;
+    if (!fs) return ReportedUid(st);
+    const std::array<uint8_t, 16> &f = *fs;
+    Bytes p(f.begin(), f.end());
+    uint8_t keyNo = f[3];
+    if (keyNo >= st.parts.desfire.keys.size() || !st.parts.desfire.keys[keyNo]) return std::nullopt;
+    const DesfireStoredKey &key = *st.parts.desfire.keys[keyNo];
+    DesfireCard copy(*this);
+    Bytes data;
+    if (copy.SelectApplication(Get24(p, 0)) || copy.Authenticate(key.crypto, keyNo, key.key.data()) ||
+        ReadAnyFile(copy, f[4], f[5], f[6], Get24(p, 7), Get24(p, 10), &data))
+        return std::nullopt;
+    return data;
 }
 
 void RegisterDesfire(CommandTable &t) {

@@ -112,7 +112,13 @@ public:
     uint8_t Commit();
     uint8_t Abort();
 
+    // Auto-read: the file the reader's stored file setting names, read with the stored key.
+    std::optional<Bytes> ReportData(const ReaderState &st) const override;
+
 protected:
+    // Native DESFire commands that reach the card over the ISO 14443-4 link (the PN532's
+    // InDataExchange delivers the information field of the block).
+    std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc) override;
     void OnLayer4End() override;
     void SaveJson(nlohmann::json &j) const override;
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "../codes.h"
+#include "../reader_state.h"
 
 namespace qxsim {
 
@@ -373,6 +374,13 @@ void RegisterIso15693(CommandTable &t) {
     t.Add(0x7C, "CMD_ISO15693_GetMultipleBlockSecurity", f, Blocks(0x2C, 0));
     t.Add(0x7D, "CMD_ISO15693_Generic", f, Generic);
     t.Add(0x7E, "CMD_ISO15693_Inventory16", f, [](Context &c) { return Inventory(c, true); });
+}
+
+std::optional<Bytes> Iso15693Tag::ReportData(const ReaderState &st) const {
+    int block = st.Setting(6);
+    if (block == 255) return ReportedUid(st);
+    if (block >= Blocks()) return std::nullopt;
+    return Bytes(Raw(block).begin(), Raw(block).end());
 }
 
 void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {

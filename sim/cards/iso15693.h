@@ -54,6 +54,10 @@ public:
     Mode GetMode() const { return mode_; }
     void SetMode(Mode m) { mode_ = m; }
 
+    // Auto-read: the block that settings byte 6 names (0-63), or the UID for 255; nothing for a
+    // block the tag does not have.
+    std::optional<Bytes> ReportData(const ReaderState &st) const override;
+
     // Whether the tag takes part in an inventory round of this AFI and mask.
     bool Inventoried(bool afiFlag, uint8_t afi, int maskBits, uint64_t mask) const;
 

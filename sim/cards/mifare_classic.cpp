@@ -240,6 +240,14 @@ std::optional<MifareClassicCard::Block> ReadForReport(const ReaderState &st, con
     return card.Raw(block);
 }
 
+std::optional<Bytes> MifareClassicCard::ReportData(const ReaderState &st) const {
+    int block = st.Setting(1);
+    if (block == 0) return ReportedUid(st);
+    auto b = ReadForReport(st, *this, block);
+    if (!b) return std::nullopt;
+    return Bytes(b->begin(), b->end());
+}
+
 // ---- reader commands ----
 
 namespace {

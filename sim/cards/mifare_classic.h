@@ -54,6 +54,9 @@ public:
     static Block ValueBlock(int32_t value, uint8_t addr);
     static bool ParseValueBlock(const Block &b, int32_t *value, uint8_t *addr);
 
+    // Auto-read: the UID, or the block that settings byte 1 names (see ReadForReport).
+    std::optional<Bytes> ReportData(const ReaderState &st) const override;
+
 protected:
     void SaveJson(nlohmann::json &j) const override;
     void OnSessionEnd() override {

@@ -150,6 +150,24 @@ public:
         }
     }
     void SetKey(uint16_t bnr, const Block &k) { keys_[bnr] = k; }
+
+    // Auto-read under the reader's 19-byte MIFARE Plus setting: byte 0 mode (0 the UID, 1 a block
+    // read in level 3 with key A of its sector, 2 with key B), bytes 1-2 the block number (least
+    // significant byte first), bytes 3-18 the AES sector key. Read on a copy of the card, so that
+    // its open authentication stays as it was; nothing when the read fails.
+    std::optional<Bytes> ReportData(const ReaderState &st) const override {
+        const auto &set = st.parts.plus_auto_read;
+        uint8_t mode = set[0];
+        if (mode == 0) return ReportedUid(st);
+        if (mode > 2) return std::nullopt;
+        int block = set[1] | set[2] << 8;
+        if (block >= Blocks()) return std::nullopt;
+        MifarePlusCard copy(*this);
+        Bytes data;
+        uint16_t keyBnr = uint16_t(0x4000 + 2 * SectorOf(block) + (mode == 2));
+        if (copy.Auth(keyBnr, &set[3], false) || copy.Read(block, 1, &data)) return std::nullopt;
+        return data;
+    }
     Block &Raw(int b) { return mem_.at(size_t(b)); }
 
     int level = 0;

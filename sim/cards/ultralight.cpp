@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "../frame.h"
+#include "../reader_state.h"
 
 namespace qxsim {
 
@@ -65,6 +66,11 @@ void UltralightCard::SaveJson(nlohmann::json &j) const {
     nlohmann::json pages = nlohmann::json::array();
     for (const auto &p : pages_) pages.push_back(ToHex(p.data(), p.size()));
     j["pages"] = pages;
+}
+
+std::optional<Bytes> UltralightCard::ReportData(const ReaderState &st) const {
+    if (st.Setting(1) != 0) return std::nullopt;
+    return ReportedUid(st);
 }
 
 std::shared_ptr<Card> MakeUltralight(const nlohmann::json &cfg) {

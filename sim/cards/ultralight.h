@@ -23,6 +23,9 @@ public:
 
     static constexpr uint8_t kNak = 0x00;
 
+    // Auto-read: the UID; a MIFARE block read (settings byte 1) fails on an Ultralight.
+    std::optional<Bytes> ReportData(const ReaderState &st) const override;
+
 protected:
     std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc) override;
     void SaveJson(nlohmann::json &j) const override;
