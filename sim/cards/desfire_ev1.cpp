@@ -63,6 +63,7 @@ void DesfireCard::OnLayer4End() {
     Abort();
     aid_ = 0;
     auth_ = -1;
+    native_parts_.clear();
 }
 
 size_t DesfireCard::Used() const {

@@ -73,7 +73,9 @@ MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
 
 std::array<uint8_t, 2> MifareClassicCard::Atqa() const {
     uint8_t low = size_ == Size::k1K ? 0x04 : 0x02;
+    // Bits 7-6 give the UID size: 00 single, 01 double (7 bytes), 10 triple (10 bytes).
     if (Uid().size() == 7) low |= 0x40;
+    if (Uid().size() == 10) low |= 0x80;
     return {low, 0x00};
 }
 

@@ -290,6 +290,14 @@ std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg) {
     int level = cfg.value("level", 0);
     if (level < 0 || level > 3) throw std::invalid_argument("level: 0-3 expected");
     card->level = level;
+    if (cfg.contains("blocks"))
+        for (auto it = cfg["blocks"].begin(); it != cfg["blocks"].end(); ++it) {
+            int b = std::stoi(it.key());
+            auto d = FromHex(it.value().get<std::string>());
+            if (b < 0 || b >= card->Blocks() || !d || d->size() != 16)
+                throw std::invalid_argument("blocks: block number -> 16 bytes of hex");
+            std::copy(d->begin(), d->end(), card->Raw(b).begin());
+        }
     if (cfg.contains("keys"))
         for (auto it = cfg["keys"].begin(); it != cfg["keys"].end(); ++it) {
             unsigned long bnr = std::stoul(it.key(), nullptr, 16);

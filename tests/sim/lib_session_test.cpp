@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "cards/desfire_ev1.h"
 #include "cards/mifare_classic.h"
 #include "lib_link_env.h"
 
@@ -129,11 +130,20 @@ void QXAPI_CALL CollectReport(const char *text) {
 }
 }  // namespace
 
-TEST_P(LibSession, AutoReadReportsReachOnAutoRead) {
-    // "Reader Enable", block 0 (the UID), framed output; then the Wiegand status that enables it.
-    const uint8_t settings[11] = {0x00, 0x00, 0x26, 0x13, 0x00, 0x00, 0, 0, 0, 0, 0};
-    ASSERT_EQ(WiegandMode(1, settings), 0);
-    ASSERT_EQ(SetWiegandStatus(1, 0x13), 0);
+// Waits up to 4 s for a report holding `want`.
+bool ReportSeen(const std::string &want) {
+    for (int i = 0; i < 400; ++i) {
+        {
+            std::lock_guard<std::mutex> l(g_reports_mu);
+            for (const auto &r : g_reports)
+                if (r.find(want) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void StartCollecting() {
     {
         std::lock_guard<std::mutex> l(g_reports_mu);
         g_reports.clear();
@@ -141,18 +151,52 @@ TEST_P(LibSession, AutoReadReportsReachOnAutoRead) {
     SetOnAutoRead(CollectReport);
     AutoRead_Run();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the worker is listening
-    reader.AddCard(MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}));
-    std::string want = ToHex(BuildReply(0x00, 1, *FromHex("0A0B0C0D")));
-    bool seen = false;
-    for (int i = 0; i < 400 && !seen; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard<std::mutex> l(g_reports_mu);
-        for (const auto &r : g_reports) seen |= r.find(want) != std::string::npos;
-    }
+}
+
+void StopCollecting() {
     AutoRead_Stop();
     SetOnAutoRead(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+TEST_P(LibSession, AutoReadReportsReachOnAutoRead) {
+    // "Reader Enable", block 0 (the UID), framed output; then the Wiegand status that enables it.
+    const uint8_t settings[11] = {0x00, 0x00, 0x26, 0x13, 0x00, 0x00, 0, 0, 0, 0, 0};
+    ASSERT_EQ(WiegandMode(1, settings), 0);
+    ASSERT_EQ(SetWiegandStatus(1, 0x13), 0);
+    StartCollecting();
+    reader.AddCard(MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}));
+    std::string want = ToHex(BuildReply(0x00, 1, *FromHex("0A0B0C0D")));
+    bool seen = ReportSeen(want);
+    StopCollecting();
     EXPECT_TRUE(seen) << "expected " << want;
+}
+
+TEST_P(LibSession, AutoReadReportsTheFileAndBlockTheReaderWasToldToRead) {
+    // Framed output (bare 4-byte reports could be taken on UDP for the first half of a split
+    // reply); ISO 15693 block 2; the DESFire file the stored file setting names, read with the key
+    // stored for key number 0 (all zero, DES).
+    const uint8_t settings[11] = {0x00, 0x00, 0x26, 0x13, 0x00, 0x00, 2, 0, 0, 0, 0};
+    const uint8_t zero[24] = {};
+    ASSERT_EQ(WiegandMode(1, settings), 0);
+    ASSERT_EQ(MF_DFEV1_KeySetting(1, 0, 0, zero), 0);
+    ASSERT_EQ(MF_DFEV1_FileSetting(1, 0x123456, 0, 5, 0, 0, 2, 4, 0), 0);
+    ASSERT_EQ(SetWiegandStatus(1, 0x13), 0);
+    auto desfire = MakeCard({{"type", "desfire"}, {"uid", "04C1C2C3C4C5C6"},
+                             {"applications", {{{"aid", 0x123456}, {"keys", 1}}}}});
+    DesfireCard::File file;
+    file.access = 0x0000;  // every right with key 0
+    file.data = *FromHex("00112233445566778899");
+    std::dynamic_pointer_cast<DesfireCard>(desfire)->Apps().at(0x123456).files[5] = file;
+
+    StartCollecting();
+    reader.AddCard(MakeCard({{"type", "iso15693"}, {"uid", "1122334455667788"}, {"data", "000000001111111122222222"}}));
+    reader.AddCard(desfire);
+    bool tag = ReportSeen(ToHex(BuildReply(0x00, 1, *FromHex("22222222"))));
+    bool file4 = ReportSeen(ToHex(BuildReply(0x00, 1, *FromHex("22334455"))));
+    StopCollecting();
+    EXPECT_TRUE(tag);
+    EXPECT_TRUE(file4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LibSession, ::testing::Values(LinkKind::Serial, LinkKind::Udp, LinkKind::Usb),

@@ -1,6 +1,7 @@
 // The reader model: addressing, malformed requests, reader services and auto-read reports.
 #include <gtest/gtest.h>
 
+#include "cards/desfire_ev1.h"
 #include "cards/mifare_classic.h"
 #include "cards/registry.h"
 #include "sim_test_util.h"
@@ -68,8 +69,8 @@ TEST(SimReader, ServicesStoreWhatTheyAreGivenAndReturnIt) {
     Reader r;
     Bytes info(32, 'x');
     EXPECT_EQ(Call(r, cmd::SetUserInfo, info), H("00"));
-    Bytes expect{0};
-    expect.insert(expect.end(), info.begin(), info.end());
+    Bytes expect(33, 'x');
+    expect[0] = 0;  // status, then the 32 bytes
     EXPECT_EQ(Call(r, cmd::GetUserInfo), expect);
 
     Bytes settings = H("01 08 26 10 55 AA 01 00 00 00 00 00 00");
@@ -127,9 +128,10 @@ protected:
     void SetUp() override {
         sink = r.AddReportSink([this](const Bytes &b) { reports.push_back(b); });
     }
-    void Enable(uint8_t block, uint8_t byte5) {
-        // Settings: block, request code, "Reader Enable"; byte 5 holds reversal and the format.
-        Bytes rec{0, block, 0x26, 0x10, 0x55, 0xAA, 0, byte5, 0, 0, 0, 0, 0};
+    void Enable(uint8_t block, uint8_t byte5, uint8_t iso15693Block = 0) {
+        // Settings: block, request code, "Reader Enable"; byte 5 holds reversal and the format,
+        // byte 6 the ISO 15693 block.
+        Bytes rec{0, block, 0x26, 0x10, 0x55, 0xAA, 0, byte5, iso15693Block, 0, 0, 0, 0};
         ASSERT_EQ(Call(r, cmd::WiegandMode, rec), H("00"));
         ASSERT_EQ(Call(r, cmd::SetWiegandStatus, H("13")), H("00"));
     }
@@ -169,4 +171,74 @@ TEST_F(SimAutoRead, FormatsAndBlockReads) {
     ASSERT_EQ(Call(r, cmd::StoreKeyToEE, H("60 01 A0A1A2A3A4A5")), H("00"));
     r.AddCard(MakeCard(cfg));
     EXPECT_TRUE(reports.empty());
+}
+
+// Every family reads what its own settings name; a read that fails sends nothing, and the card's
+// session is left as it was.
+TEST_F(SimAutoRead, EachFamilyReadsWhatItsSettingsName) {
+    const std::string picc = "00000000000000000000000000000000";
+    const char *aes = "000102030405060708090A0B0C0D0E0F";
+    auto desfire = [&] {
+        auto card = MakeCard({{"type", "desfire"}, {"uid", "04A1A2A3A4A5A6"},
+                              {"applications", {{{"aid", 0x0A0B0C}, {"keys", 2}, {"crypto", 2}}}}});
+        auto &app = std::dynamic_pointer_cast<DesfireCard>(card)->Apps().at(0x0A0B0C);
+        Bytes k = H(aes);
+        std::copy(k.begin(), k.end(), app.keys[1].begin());
+        DesfireCard::File f;
+        f.access = 0x1000;  // read with key 1 only
+        f.data = H("C0FFEE00112233");
+        app.files[3] = f;
+        return card;
+    };
+    // Key slot 1 of the reader: AES, then the file setting AID 0A0B0C, key 1, file 3, standard,
+    // plain, offset 1, length 3.
+    auto storeKey = [&](const char *key) {
+        ASSERT_EQ(Call(r, 0xC3, H(("01 02" + std::string(key) + "0000000000000000").c_str())), H("00"));
+    };
+    auto storeFile = [&] { ASSERT_EQ(Call(r, 0xC4, H("0C0B0A 01 03 00 00 010000 030000 000000")), H("00")); };
+    auto plusSetting = [&](const char *mode, const char *key) {
+        ASSERT_EQ(Call(r, 0x5A, H((std::string(mode) + "0400" + key).c_str())), H("00"));
+    };
+    nlohmann::json plus{{"type", "mifareplus2k"}, {"uid", "04B1B2B3B4B5B6"}, {"level", 3},
+                        {"keys", {{"4002", aes}}}, {"blocks", {{"4", "00112233445566778899AABBCCDDEEFF"}}}};
+    nlohmann::json tag{{"type", "iso15693"}, {"uid", "01020304050607E0"}, {"data", "1122334455667788"}};
+
+    struct Case {
+        const char *what;
+        nlohmann::json cfg;  // or null: the DESFire card above
+        uint8_t block, iso15693Block;
+        std::function<void()> setup;
+        std::optional<const char *> report;
+    } cases[] = {
+        {"15693 block 1", tag, 0, 1, {}, "55667788"},
+        {"15693 UID", tag, 0, 255, {}, "01020304050607E0"},
+        {"15693 block beyond the tag", tag, 0, 40, {}, std::nullopt},
+        {"DESFire without file setting", nullptr, 4, 0, {}, "04A1A2A3A4A5A6"},
+        {"DESFire file", nullptr, 0, 0, [&] { storeKey(aes); storeFile(); }, "FFEE00"},
+        {"DESFire wrong stored key", nullptr, 0, 0, [&] { storeKey(picc.c_str()); }, std::nullopt},
+        {"Plus UID", plus, 0, 0, [&] { plusSetting("00", aes); }, "04B1B2B3B4B5B6"},
+        {"Plus block 4 key A", plus, 0, 0, [&] { plusSetting("01", aes); }, "00112233445566778899AABBCCDDEEFF"},
+        {"Plus wrong key", plus, 0, 0, [&] { plusSetting("01", picc.c_str()); }, std::nullopt},
+        {"Type B, a MIFARE block asked", {{"type", "typeb"}, {"uid", "11223344"}}, 4, 0, {}, "11223344"},
+        {"Ultralight, a MIFARE block asked", {{"type", "ultralight"}}, 4, 0, {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Enable(c.block, 1 << 3, c.iso15693Block);  // bare bytes
+        if (c.setup) c.setup();
+        reports.clear();
+        r.RemoveCard("all");
+        auto card = c.cfg.is_null() ? desfire() : MakeCard(c.cfg);
+        r.AddCard(card);
+        if (c.report) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(ToHex(reports[0]), *c.report);
+        } else {
+            EXPECT_TRUE(reports.empty());
+        }
+        if (auto d = std::dynamic_pointer_cast<DesfireCard>(card)) {
+            EXPECT_EQ(d->SelectedAid(), 0u);
+            EXPECT_EQ(d->AuthenticatedKey(), -1);
+        }
+    }
 }
