@@ -10,10 +10,14 @@
 
 namespace qxsim {
 
-const char *Control::Help() {
+std::string Control::Help() {
     return "commands (one per line):\n"
-           "  card add TYPE [uid=HEX] [name=NAME] [reader=N]   put a card into the field (types: mifare1k,\n"
-           "                                                   mifare4k, ultralight)\n"
+           "  card add TYPE [KEY=TEXT|KEY:=JSON ...] [name=NAME] [reader=N]\n"
+           "                                                  put a card into the field; the keys are those of\n"
+           "                                                  a card in a config file (uid=04A1B2C3D4E5F6,\n"
+           "                                                  blocks:=64, locked:=[1,2]); types: " +
+           CardTypeList() +
+           "\n"
            "  card remove NAME|UID|all [reader=N]             take cards out of the field\n"
            "  card list [reader=N]                            cards in the field\n"
            "  card report NAME [reader=N]                     send the auto-read report of a card again\n"
@@ -31,6 +35,7 @@ namespace {
 struct Args {
     std::vector<std::string> words;
     std::map<std::string, std::string> opts;
+    std::map<std::string, nlohmann::json> json_opts;  // KEY:=JSON
 };
 
 Args Split(const std::string &line) {
@@ -39,10 +44,15 @@ Args Split(const std::string &line) {
     std::string w;
     while (in >> w) {
         auto eq = w.find('=');
-        if (eq != std::string::npos && eq > 0)
+        if (eq != std::string::npos && eq > 1 && w[eq - 1] == ':') {
+            auto v = nlohmann::json::parse(w.substr(eq + 1), nullptr, false);
+            if (v.is_discarded()) throw std::invalid_argument(w.substr(0, eq - 1) + ": JSON expected after :=");
+            a.json_opts[w.substr(0, eq - 1)] = v;
+        } else if (eq != std::string::npos && eq > 0) {
             a.opts[w.substr(0, eq)] = w.substr(eq + 1);
-        else
+        } else {
             a.words.push_back(w);
+        }
     }
     return a;
 }
@@ -50,7 +60,14 @@ Args Split(const std::string &line) {
 }  // namespace
 
 bool Control::Run(const std::string &line) {
-    Args a = Split(line);
+    Args a;
+    try {
+        a = Split(line);
+    } catch (const std::exception &e) {
+        out_ << "error: " << e.what() << "\n";
+        out_.flush();
+        return true;
+    }
     if (a.words.empty() || a.words[0][0] == '#') return true;
     const std::string &verb = a.words[0];
     try {
@@ -72,6 +89,7 @@ bool Control::Run(const std::string &line) {
                 nlohmann::json cfg{{"type", word(2, "card type")}};
                 for (auto &[k, v] : a.opts)
                     if (k != "reader" && k != "name") cfg[k] = v;
+                for (auto &[k, v] : a.json_opts) cfg[k] = v;
                 std::string name = reader().AddCard(MakeCard(cfg), a.opts.count("name") ? a.opts["name"] : "");
                 out_ << "added " << name << "\n";
             } else if (sub == "remove") {

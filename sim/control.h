@@ -14,7 +14,7 @@ public:
     Control(Simulator &sim, std::ostream &out) : sim_(sim), out_(out) {}
     // Runs one line; returns false for "quit". Errors are reported on `out` as "error: ...".
     bool Run(const std::string &line);
-    static const char *Help();
+    static std::string Help();
 
 private:
     Simulator &sim_;

@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --usb-instance NAME    instance part of the device path (default sim0)\n"
     "  --config FILE          readers, cards and links from a JSON file (see sim/README.md)\n"
     "  --address N            device address of the (first) reader, 0-4095\n"
-    "  --card TYPE[:UID]      put a card into the field (mifare1k, mifare4k, ultralight)\n"
+    "  --card TYPE[:UID]      put a card into the field (types below)\n"
     "  --no-stdin             ignore standard input; run until SIGINT or SIGTERM\n"
     "  --help                 this text\n"
     "\n"
@@ -66,6 +66,7 @@ int main(int argc, char **argv) {
         std::string a = argv[i], v;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::printf("\ncard types: %s\n", CardTypeList().c_str());
             return 0;
         } else if (a == "--serial-link") {
             if (!Next(argc, argv, i, serial_path)) return 2;

@@ -69,15 +69,19 @@ std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
                 throw std::invalid_argument(type + ": " + e.what());
             }
         }
-    std::string known;
-    for (const auto &k : kCardKinds) known += std::string(known.empty() ? "" : ", ") + k.type;
-    throw std::invalid_argument("unknown card type \"" + type + "\" (known: " + known + ")");
+    throw std::invalid_argument("unknown card type \"" + type + "\" (known: " + CardTypeList() + ")");
 }
 
 std::vector<std::string> CardTypes() {
     std::vector<std::string> v;
     for (const auto &k : kCardKinds) v.push_back(k.type);
     return v;
+}
+
+std::string CardTypeList() {
+    std::string list;
+    for (const auto &k : kCardKinds) list += std::string(list.empty() ? "" : ", ") + k.type;
+    return list;
 }
 
 }  // namespace qxsim

@@ -22,5 +22,7 @@ std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg);
 
 // Type names MakeCard understands.
 std::vector<std::string> CardTypes();
+// The same names joined with ", " (for help texts).
+std::string CardTypeList();
 
 }  // namespace qxsim

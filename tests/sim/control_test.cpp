@@ -72,6 +72,13 @@ TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     };
     EXPECT_EQ(run("card add ultralight uid=04010203040506 name=tag"), "added tag\n");
     EXPECT_NE(run("card list").find("tag ultralight 04010203040506 idle"), std::string::npos);
+    // KEY:=JSON carries numbers and lists.
+    EXPECT_EQ(run("card add iso15693 uid=01020304050607E0 blocks:=8 locked:=[1] name=vicinity"), "added vicinity\n");
+    auto tag = sim.reader().ToJson()["cards"].back();
+    EXPECT_EQ(tag["data"].get<std::string>().size(), 8u * 8);
+    EXPECT_EQ(tag["locked"], nlohmann::json::array({1}));
+    EXPECT_EQ(run("card add iso15693 blocks:=[1").rfind("error: blocks: JSON expected", 0), 0u);
+    EXPECT_NE(run("help").find("desfire"), std::string::npos);
     EXPECT_EQ(run("card remove desk-card"), "removed desk-card\n");
     EXPECT_FALSE(sim.reader().FindCard("desk-card"));
     EXPECT_EQ(run("fault serial badbcc always"), "serial: badbcc(always)\n");
