@@ -414,10 +414,10 @@ Bytes HlReply(const HlSession &s) {
 }
 
 // The value block that a high-level value command's selector (a sector number) stands for: the
-// sector's first data block, block 1 in sector 0.
-int HlValueBlock(const MifareClassicCard *card, uint8_t selector) {
-    int sectors = card ? card->Sectors() : 40;
-    if (selector >= sectors) return -1;
+// sector's first data block, block 1 in sector 0. -1 beyond the 40 sectors of a 4K card; the card
+// the command picks then checks the block against its own size.
+int HlValueBlock(uint8_t selector) {
+    if (selector >= 40) return -1;
     return selector == 0 ? 1 : MifareClassicCard::FirstBlock(selector);
 }
 
@@ -446,7 +446,7 @@ Handler HlValue(uint8_t code) {
     return [code](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
         if (p.size() != 11) return Status(status::ParamRange);
-        int block = HlValueBlock(Classic(ActiveCard(c.st)), p[2]);
+        int block = HlValueBlock(p[2]);
         if (block < 0) return Status(status::ParamRange);
         HlSession s = HlOpen(c.st, p[0], p.data() + 3, block);
         if (!s.status && block >= s.card->Blocks()) s.status = status::ParamRange;

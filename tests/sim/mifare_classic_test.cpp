@@ -233,7 +233,9 @@ TEST_F(SimClassic, HighLevelCommandsUseTheKeyRegister) {
     w.resize(w.size() + 16, 0xEE);
     EXPECT_EQ(Call(r, cmd::HLWrite, w), H("00 A1B2C3D4"));
     EXPECT_EQ(card->Raw(5)[0], 0xEE);
-    EXPECT_EQ(Call(r, cmd::HLInc, H("01 00 10 00000000 05000000")), H("01"));  // no sector 16 on 1K
+    // No sector 16 on the 1K card the command picked: refused with its serial.
+    EXPECT_EQ(Call(r, cmd::HLInc, H("01 00 10 00000000 05000000")), H("01 A1B2C3D4"));
+    EXPECT_EQ(Call(r, cmd::HLInc, H("01 00 28 00000000 05000000")), H("01"));  // beyond every card
 }
 
 TEST_F(SimClassic, TwoCardsInTheField) {
