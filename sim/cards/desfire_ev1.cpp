@@ -222,11 +222,9 @@ uint8_t DesfireCard::GetFileIds(Bytes *ids) const {
 }
 
 uint8_t DesfireCard::GetFileSettings(uint8_t no, Bytes *out) const {
-    const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    const File &f = it->second;
+    const File *file = nullptr;
+    if (uint8_t s = FindFile(no, {}, &file)) return s;
+    const File &f = *file;
     out->push_back(f.type);
     out->push_back(f.comm);
     out->push_back(uint8_t(f.access));
@@ -256,15 +254,33 @@ uint8_t DesfireCard::Check(const File &f, std::initializer_list<Right> rights) c
     return auth_ < 0 ? AuthenticationError : PermissionDenied;
 }
 
-uint8_t DesfireCard::ChangeFileSettings(uint8_t no, uint8_t comm, uint16_t access) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
+uint8_t DesfireCard::FindFile(uint8_t no, std::initializer_list<FileType> types, const File **out) const {
+    const App *app = Current();
+    if (aid_ == 0) return PermissionDenied;  // files live in applications, not on the card level
     auto it = app->files.find(no);
     if (it == app->files.end()) return FileNotFound;
+    if (types.size() && std::find(types.begin(), types.end(), it->second.type) == types.end()) return ParameterError;
+    *out = &it->second;
+    return Ok;
+}
+
+uint8_t DesfireCard::OpenFile(uint8_t no, std::initializer_list<FileType> types, std::initializer_list<Right> rights,
+                              uint8_t comm, const File **out) const {
+    const File *f = nullptr;
+    if (uint8_t s = FindFile(no, types, &f)) return s;
+    if (uint8_t s = Check(*f, rights)) return s;
+    if (comm != f->comm) return IntegrityError;  // the reader cannot unwrap what the card sends
+    *out = f;
+    return Ok;
+}
+
+uint8_t DesfireCard::ChangeFileSettings(uint8_t no, uint8_t comm, uint16_t access) {
+    File *f = nullptr;
+    if (uint8_t s = FindFile(no, {}, &f)) return s;
     if (comm == 2 || comm > 3) return ParameterError;
-    if (uint8_t s = Check(it->second, {ChangeRight})) return s;
-    it->second.comm = comm;
-    it->second.access = access;
+    if (uint8_t s = Check(*f, {ChangeRight})) return s;
+    f->comm = comm;
+    f->access = access;
     return Ok;
 }
 
@@ -291,14 +307,9 @@ uint8_t DesfireCard::DeleteFile(uint8_t no) {
 }
 
 uint8_t DesfireCard::ReadData(uint8_t no, uint8_t comm, size_t offset, size_t length, Bytes *out) const {
-    const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    const File &f = it->second;
-    if (f.type != Standard && f.type != Backup) return ParameterError;
-    if (uint8_t s = Check(f, {ReadRight, ReadWriteRight})) return s;
-    if (comm != f.comm) return IntegrityError;  // the reader cannot unwrap what the card sends
+    const File *file = nullptr;
+    if (uint8_t s = OpenFile(no, {Standard, Backup}, {ReadRight, ReadWriteRight}, comm, &file)) return s;
+    const File &f = *file;
     if (offset > f.data.size() || (length && offset + length > f.data.size())) return BoundaryError;
     size_t n = length ? length : f.data.size() - offset;
     out->assign(f.data.begin() + long(offset), f.data.begin() + long(offset + n));
@@ -306,14 +317,9 @@ uint8_t DesfireCard::ReadData(uint8_t no, uint8_t comm, size_t offset, size_t le
 }
 
 uint8_t DesfireCard::WriteData(uint8_t no, uint8_t comm, size_t offset, const Bytes &data) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    File &f = it->second;
-    if (f.type != Standard && f.type != Backup) return ParameterError;
-    if (uint8_t s = Check(f, {WriteRight, ReadWriteRight})) return s;
-    if (comm != f.comm) return IntegrityError;
+    File *file = nullptr;
+    if (uint8_t s = OpenFile(no, {Standard, Backup}, {WriteRight, ReadWriteRight}, comm, &file)) return s;
+    File &f = *file;
     if (data.empty()) return LengthError;
     if (offset + data.size() > f.data.size()) return BoundaryError;
     Bytes &target = f.type == Backup ? f.shadow : f.data;
@@ -323,37 +329,21 @@ uint8_t DesfireCard::WriteData(uint8_t no, uint8_t comm, size_t offset, const By
 }
 
 uint8_t DesfireCard::GetValue(uint8_t no, uint8_t comm, int32_t *value) const {
-    const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    const File &f = it->second;
-    if (f.type != Value) return ParameterError;
-    if (uint8_t s = Check(f, {ReadRight, WriteRight, ReadWriteRight})) return s;
-    if (comm != f.comm) return IntegrityError;
-    *value = f.value;
+    const File *f = nullptr;
+    if (uint8_t s = OpenFile(no, {Value}, {ReadRight, WriteRight, ReadWriteRight}, comm, &f)) return s;
+    *value = f->value;
     return Ok;
 }
 
 uint8_t DesfireCard::ChangeValue(uint8_t no, uint8_t comm, int32_t amount, int kind) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    File &f = it->second;
-    if (f.type != Value) return ParameterError;
-    switch (kind) {
-    case 0:
-        if (uint8_t s = Check(f, {ReadWriteRight})) return s;
-        break;
-    case 1:
-        if (uint8_t s = Check(f, {WriteRight, ReadWriteRight})) return s;
-        if (!f.limited || f.limitedUsed) return PermissionDenied;
-        break;
-    default:
-        if (uint8_t s = Check(f, {ReadRight, WriteRight, ReadWriteRight})) return s;
-    }
-    if (comm != f.comm) return IntegrityError;
+    // Credit needs read-and-write, limited credit write, debit any right.
+    File *file = nullptr;
+    uint8_t s = kind == 0   ? OpenFile(no, {Value}, {ReadWriteRight}, comm, &file)
+                : kind == 1 ? OpenFile(no, {Value}, {WriteRight, ReadWriteRight}, comm, &file)
+                            : OpenFile(no, {Value}, {ReadRight, WriteRight, ReadWriteRight}, comm, &file);
+    if (s) return s;
+    File &f = *file;
+    if (kind == 1 && (!f.limited || f.limitedUsed)) return PermissionDenied;
     if (amount < 0) return ParameterError;
     int64_t next = int64_t(f.pending) + (kind == 2 ? -int64_t(amount) : int64_t(amount));
     if (kind == 1 && amount > f.limitedValue) return BoundaryError;
@@ -365,14 +355,9 @@ uint8_t DesfireCard::ChangeValue(uint8_t no, uint8_t comm, int32_t amount, int k
 }
 
 uint8_t DesfireCard::WriteRecord(uint8_t no, uint8_t comm, size_t offset, const Bytes &data) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    File &f = it->second;
-    if (f.type != Linear && f.type != Cyclic) return ParameterError;
-    if (uint8_t s = Check(f, {WriteRight, ReadWriteRight})) return s;
-    if (comm != f.comm) return IntegrityError;
+    File *file = nullptr;
+    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {WriteRight, ReadWriteRight}, comm, &file)) return s;
+    File &f = *file;
     if (data.empty()) return LengthError;
     if (offset + data.size() > f.recordSize) return BoundaryError;
     if (!f.recordOpen) {
@@ -390,14 +375,9 @@ uint8_t DesfireCard::WriteRecord(uint8_t no, uint8_t comm, size_t offset, const 
 }
 
 uint8_t DesfireCard::ReadRecords(uint8_t no, uint8_t comm, size_t offset, size_t count, Bytes *out) const {
-    const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    const File &f = it->second;
-    if (f.type != Linear && f.type != Cyclic) return ParameterError;
-    if (uint8_t s = Check(f, {ReadRight, ReadWriteRight})) return s;
-    if (comm != f.comm) return IntegrityError;
+    const File *file = nullptr;
+    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {ReadRight, ReadWriteRight}, comm, &file)) return s;
+    const File &f = *file;
     size_t have = f.records.size();
     if (offset >= have) return BoundaryError;
     size_t n = count ? count : have - offset;
@@ -409,12 +389,9 @@ uint8_t DesfireCard::ReadRecords(uint8_t no, uint8_t comm, size_t offset, size_t
 }
 
 uint8_t DesfireCard::ClearRecordFile(uint8_t no) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    File &f = it->second;
-    if (f.type != Linear && f.type != Cyclic) return ParameterError;
+    File *file = nullptr;
+    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file)) return s;
+    File &f = *file;
     if (uint8_t s = Check(f, {ReadWriteRight})) return s;
     f.pendingRecords.clear();
     f.recordOpen = false;
@@ -423,12 +400,9 @@ uint8_t DesfireCard::ClearRecordFile(uint8_t no) {
 }
 
 uint8_t DesfireCard::ReopenNewestRecord(uint8_t no) {
-    App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    File &f = it->second;
-    if (f.type != Linear && f.type != Cyclic) return ParameterError;
+    File *file = nullptr;
+    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file)) return s;
+    File &f = *file;
     if (f.records.empty()) return BoundaryError;
     f.pendingRecords = f.records;
     f.recordOpen = true;

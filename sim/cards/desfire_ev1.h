@@ -127,6 +127,19 @@ private:
     const App *Current() const;
     // Whether the authenticated key grants one of the rights; on refusal the status to give.
     uint8_t Check(const File &f, std::initializer_list<Right> rights) const;
+    // File `no` of the selected application, of one of `types` (any when empty); on refusal the
+    // status to give (card level, no such file, another type).
+    uint8_t FindFile(uint8_t no, std::initializer_list<FileType> types, const File **out) const;
+    uint8_t FindFile(uint8_t no, std::initializer_list<FileType> types, File **out) {
+        return FindFile(no, types, const_cast<const File **>(out));
+    }
+    // FindFile, then the rights of the authenticated key and the communication setting.
+    uint8_t OpenFile(uint8_t no, std::initializer_list<FileType> types, std::initializer_list<Right> rights,
+                     uint8_t comm, const File **out) const;
+    uint8_t OpenFile(uint8_t no, std::initializer_list<FileType> types, std::initializer_list<Right> rights,
+                     uint8_t comm, File **out) {
+        return OpenFile(no, types, rights, comm, const_cast<const File **>(out));
+    }
     bool MasterAuthenticated() const { return auth_ == 0; }
     size_t Used() const;
 
