@@ -169,7 +169,13 @@ void RegisterReaderServices(CommandTable &t) {
     t.Add(cmd::ReaderReset, "ReaderReset", f, DoReset);
     t.Add(cmd::ReadFormatData, "Read_FormatData", f, DoFormatData);
     t.Add(cmd::GetWiegandMode, "GetWiegandMode", f, Give(&ReaderState::wiegand_record));
-    t.Add(cmd::SetExtPort, "SetExtPort", f, StoreByte(&ReaderState::ext_port));
+    t.Add(cmd::SetExtPort, "SetExtPort", f, [](Context &c) -> std::optional<Bytes> {
+        if (c.p().size() != 1) return Status(status::ParamRange);
+        c.st.ext_port = c.p()[0];
+        // The host drives the port lines in bits 0-2; GetPort reads them back with the reader's own.
+        c.st.port_inputs = uint8_t((c.st.port_inputs & ~0x07) | (c.p()[0] & 0x07));
+        return Status(status::Ok);
+    });
     t.Add(cmd::GetPort, "GetPort", f, [](Context &c) -> std::optional<Bytes> {
         if (!c.p().empty()) return Status(status::ParamRange);
         return Bytes{status::Ok, c.st.port_inputs};
