@@ -14,24 +14,14 @@ using namespace qxsim::test;
 
 namespace {
 
-class LibCards : public ::testing::Test {
+class LibCards : public SerialLibTest {
 protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
-    template <class T>
-    std::shared_ptr<T> Insert(const nlohmann::json &cfg) {
-        auto c = std::dynamic_pointer_cast<T>(MakeCard(cfg));
-        reader.AddCard(c);
-        return c;
-    }
     void SelectSingle(uint8_t *serial) {
         uint8_t atqa[2], extra;
         ASSERT_EQ(MF_Request(0, 0, atqa), 0);
         ASSERT_EQ(MF_Anticoll(0, serial, &extra), 0);
         ASSERT_EQ(MF_Select(0, serial), 0);
     }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 const uint8_t kFF[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

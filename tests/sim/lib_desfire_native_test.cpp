@@ -28,11 +28,8 @@ DesfireCard::File DataFile(uint8_t comm, uint16_t access, Bytes data) {
     return f;
 }
 
-class LibDesfireNative : public ::testing::Test {
+class LibDesfireNative : public SerialLibTest {
 protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
-
     // Adds the card and lists it as target 1.
     void List(const std::shared_ptr<Card> &card) {
         reader.AddCard(card);
@@ -48,9 +45,6 @@ protected:
         if (r != 0) return "PN532 error " + std::to_string(r);
         return ToHex(Bytes(answer, answer + count));
     }
-
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 }  // namespace

@@ -24,24 +24,17 @@ const uint8_t kKey1[24] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99,
 // Access word: read, write, read-and-write, change keys.
 constexpr uint16_t Access(unsigned r, unsigned w, unsigned rw, unsigned ch) { return uint16_t(r << 12 | w << 8 | rw << 4 | ch); }
 
-class LibDesfire : public ::testing::Test {
+class LibDesfire : public SerialLibTest {
 protected:
     void SetUp() override {
-        env = std::make_unique<LibLink>(LinkKind::Serial, reader);
-        card = std::dynamic_pointer_cast<DesfireCard>(MakeCard({{"type", "desfire"}, {"uid", "04A1B2C3D4E5F6"}, {"memory", 16384}}));
-        reader.AddCard(card);
+        SerialLibTest::SetUp();
+        card = Insert<DesfireCard>({{"type", "desfire"}, {"uid", "04A1B2C3D4E5F6"}, {"memory", 16384}});
         Activate();
     }
-    void TearDown() override { env.reset(); }
     void Activate() {
-        uint8_t atqa[2], serial[5], extra, ats[254];
+        uint8_t ats[254];
         int32_t n = 0;
-        ASSERT_EQ(MF_Request(0, 1, atqa), 0);
-        ASSERT_EQ(MF_Anticoll(0, serial, &extra), 0);
-        ASSERT_EQ(MF_Select(0, serial), 0);
-        ASSERT_EQ(MF_Anticoll2(0, serial, &extra), 0);
-        ASSERT_EQ(MF_Select2(0, serial), 0);
-        ASSERT_EQ(RATS(0, kCid, 5, ats, &n), 0);
+        ActivateLayer4(kCid, ats, &n);
         EXPECT_EQ(n, 6);
         EXPECT_EQ(ats[0], 6);  // the ATS, length byte first
     }
@@ -76,8 +69,6 @@ protected:
         else EXPECT_EQ(r, 0);
         return Bytes(buf, buf + std::max(n, 0));
     }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
     std::shared_ptr<DesfireCard> card;
 };
 

@@ -18,10 +18,8 @@ namespace {
 
 constexpr uint8_t kHighRate = 0x02, kAddressed = 0x22, kSelected = 0x12;
 
-class LibIso15693 : public ::testing::Test {
+class LibIso15693 : public SerialLibTest {
 protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
     std::shared_ptr<Iso15693Tag> Insert(const Bytes &uid, const char *type = "iso15693") {
         auto t = std::dynamic_pointer_cast<Iso15693Tag>(MakeCard({{"type", type}, {"uid", ToHex(uid)}}));
         reader.AddCard(t);
@@ -38,8 +36,6 @@ protected:
         for (int i = count * 8; i < 128; ++i) EXPECT_EQ(uids[i], 0) << "list not zero-filled at " << i;
         return found;
     }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 // A UID in air order: the 6 serial bytes, manufacturer 0x04, 0xE0.

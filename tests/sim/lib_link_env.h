@@ -101,4 +101,37 @@ private:
     std::string usb_dir_;
 };
 
+// The usual fixture of the library-driven tests: a virtual reader with the library connected to it
+// over the serial link.
+class SerialLibTest : public ::testing::Test {
+protected:
+    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
+    void TearDown() override { env.reset(); }
+
+    // Puts a card of a config description into the field.
+    template <class T = Card>
+    std::shared_ptr<T> Insert(const nlohmann::json &cfg) {
+        auto c = std::dynamic_pointer_cast<T>(MakeCard(cfg));
+        reader.AddCard(c);
+        return c;
+    }
+    // Activates a card with a 7-byte UID on both cascade levels and opens ISO 14443-4 with RATS;
+    // the ATS goes to `ats` (254 bytes) and its length to `atsLength` when given.
+    void ActivateLayer4(uint8_t cid, uint8_t *ats = nullptr, int32_t *atsLength = nullptr) {
+        uint8_t atqa[2], serial[5], extra, buffer[254];
+        int32_t n = 0;
+        ASSERT_EQ(MF_Request(0, 1, atqa), 0);
+        ASSERT_EQ(MF_Anticoll(0, serial, &extra), 0);
+        ASSERT_EQ(MF_Select(0, serial), 0);
+        ASSERT_EQ(MF_Anticoll2(0, serial, &extra), 0);
+        ASSERT_EQ(MF_Select2(0, serial), 0);
+        ASSERT_EQ(RATS(0, cid, 5, ats ? ats : buffer, atsLength ? atsLength : &n), 0);
+    }
+    // Entries in the reader's request log.
+    size_t Logged() { return reader.With([](const ReaderState &s) { return s.log.size(); }); }
+
+    Reader reader;
+    std::unique_ptr<LibLink> env;
+};
+
 }  // namespace qxsim::test

@@ -16,27 +16,17 @@ const uint8_t kFF[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0
 const uint8_t kSectorKey[16] = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F};
 const uint8_t kSwitch3[16] = {0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93};
 
-class LibMifarePlus : public ::testing::Test {
+class LibMifarePlus : public SerialLibTest {
 protected:
     void SetUp() override {
-        env = std::make_unique<LibLink>(LinkKind::Serial, reader);
-        reader.AddCard(MakeCard({{"type", "mifareplus4k"}, {"uid", "04C1C2C3C4C5C6"}}));
+        SerialLibTest::SetUp();
+        Insert({{"type", "mifareplus4k"}, {"uid", "04C1C2C3C4C5C6"}});
     }
-    void TearDown() override { env.reset(); }
     // Activation on both cascade levels and RATS; returns the SAK.
     uint8_t Activate() {
-        uint8_t atqa[2], serial[5], extra, ats[254];
-        int32_t n = 0;
-        EXPECT_EQ(MF_Request(0, 1, atqa), 0);
-        EXPECT_EQ(MF_Anticoll(0, serial, &extra), 0);
-        EXPECT_EQ(MF_Select(0, serial), 0);
-        EXPECT_EQ(MF_Anticoll2(0, serial, &extra), 0);
-        EXPECT_EQ(MF_Select2(0, serial), 0);
-        EXPECT_EQ(RATS(0, kCid, 5, ats, &n), 0);
+        ActivateLayer4(kCid);
         return reader.FindCard("04C1C2C3C4C5C6")->FinalSak();
     }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 }  // namespace

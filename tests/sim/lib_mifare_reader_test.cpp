@@ -20,17 +20,8 @@ namespace {
 using Anticollision = decltype(&MF_Anticoll);
 using Selection = decltype(&MF_Select);
 
-class LibMifareReader : public ::testing::Test {
+class LibMifareReader : public SerialLibTest {
 protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
-    template <class T>
-    std::shared_ptr<T> Insert(const nlohmann::json &cfg) {
-        auto c = std::dynamic_pointer_cast<T>(MakeCard(cfg));
-        reader.AddCard(c);
-        return c;
-    }
-    size_t Logged() { return reader.With([](ReaderState &s) { return s.log.size(); }); }
     // The requests the reader received from entry `from` of its log on.
     std::vector<Request> RequestsSince(size_t from) {
         return reader.With([from](ReaderState &s) {
@@ -43,8 +34,6 @@ protected:
             return out;
         });
     }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 Bytes B(const uint8_t *p, size_t n) { return Bytes(p, p + n); }

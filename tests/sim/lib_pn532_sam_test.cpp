@@ -12,13 +12,7 @@ using namespace qxsim::test;
 
 namespace {
 
-class LibPn532 : public ::testing::Test {
-protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
-};
+class LibPn532 : public SerialLibTest {};
 
 }  // namespace
 

@@ -21,13 +21,7 @@ Block8 B8(const char *hex) {
     return a;
 }
 
-class LibReaderParts : public ::testing::Test {
-protected:
-    void SetUp() override { env = std::make_unique<LibLink>(LinkKind::Serial, reader); }
-    void TearDown() override { env.reset(); }
-    Reader reader;
-    std::unique_ptr<LibLink> env;
-};
+class LibReaderParts : public SerialLibTest {};
 
 }  // namespace
 

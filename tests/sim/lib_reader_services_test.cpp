@@ -36,18 +36,13 @@ std::string LoggedRequest(const LogEntry &e) {
     return ToHex(b);
 }
 
-class LibReaderServices : public ::testing::Test {
+class LibReaderServices : public SerialLibTest {
 protected:
     void SetUp() override {
         reader.Configure({{"address", kAddr}, {"port_inputs", 0x40}});
         reader.AddCard(MakeCard({{"type", "mifare1k"}, {"uid", "A1B2C3D4"}}), "card1");
-        env = std::make_unique<LibLink>(LinkKind::Serial, reader);
+        SerialLibTest::SetUp();
     }
-    void TearDown() override { env.reset(); }
-    size_t Logged() { return reader.With([](const ReaderState &s) { return s.log.size(); }); }
-
-    Reader reader;
-    std::unique_ptr<LibLink> env;
 };
 
 }  // namespace
