@@ -7,11 +7,12 @@ scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
-run_suite() {  # build dir, ctest args, cmake args...
+run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
   local dir=$1; shift
   local ctest_args=$1; shift
+  local target=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" ${target:+--target "$target"}
   # shellcheck disable=SC2086
   (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
 }
@@ -19,13 +20,13 @@ run_suite() {  # build dir, ctest args, cmake args...
 echo "== install check"
 scripts/check-install.sh
 echo "== normal build"
-run_suite build/ci-normal ""
+run_suite build/ci-normal "" ""
 echo "== address,undefined"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/ci-asan "" -DQX_SANITIZE=address,undefined -DQX_BUILD_BENCH=OFF
+  run_suite build/ci-asan "" "" -DQX_SANITIZE=address,undefined -DQX_BUILD_BENCH=OFF
 echo "== thread (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build/ci-tsan "-L concurrency" -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
+  run_suite build/ci-tsan "-L concurrency" concurrency_tests -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz smoke run"
