@@ -159,6 +159,7 @@ std::optional<CardAnswer> DesfireCard::Exchange(const Bytes &frame, bool) {
                                                 : frame.size() > 6 && frame[4] == frame.size() - 6 && frame.back() == 0x00;
         if (!lengthOk) return CardAnswer{Bytes{0x67, 0x00}};
         if (frame[2] != 0x00 || frame[3] != 0x00) return CardAnswer{Bytes{0x6A, 0x86}};
+        native.reserve(frame.size());
         native.push_back(frame[1]);
         if (frame.size() > 5) native.insert(native.end(), frame.begin() + 5, frame.end() - 1);
     } else {
@@ -186,6 +187,7 @@ std::optional<CardAnswer> DesfireCard::Exchange(const Bytes &frame, bool) {
     if (status == Ok && !native_parts_.empty()) status = AdditionalFrame;
 
     Bytes answer;
+    answer.reserve(data.size() + 2);
     if (wrapped) {
         answer = std::move(data);
         answer.insert(answer.end(), {0x91, status});
