@@ -22,8 +22,9 @@ scripts/check-install.sh
 echo "== normal build"
 run_suite build/ci-normal "" ""
 echo "== address,undefined"
+# Unoptimised: half the compile time of an optimised sanitizer build, and no access optimised away.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/ci-asan "" "" -DQX_SANITIZE=address,undefined -DQX_BUILD_BENCH=OFF
+  run_suite build/ci-asan "" "" -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=address,undefined -DQX_BUILD_BENCH=OFF
 echo "== thread (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan "-L concurrency" concurrency_tests -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
