@@ -1,31 +1,23 @@
 // ISO 14443-4 link on an activated Type A card: RATS opens the link with a card identifier (CID 0-13)
 // and brings back the ATS, PPS sets the bit rates, DESELECT closes the link. Argument errors give 1.
-#include "exports/command_routine.h"
+#include "cards/card_reply.h"
 #include "qxapi.h"
 
 namespace {
 
 using qx::Payload;
 using qx::Reply;
+using qx::replyrule::ExpectAtLeast;
+using qx::replyrule::StatusCommand;
 
 constexpr uint8_t kRats = 0xA0, kPps = 0xA1, kDeselect = 0xA2;
 constexpr int32_t kMaxCid = 13;
 constexpr uint16_t kShortestAtsReply = 7;  // status, then an ATS of at least 6 bytes
-constexpr int32_t kArgumentError = 1, kBadLength = 8;
+constexpr int32_t kArgumentError = 1;
 
 bool BadLinkArguments(int32_t address, int32_t cid)
 {
     return qx::AddressTooHigh(address) || cid < 0 || cid > kMaxCid;
-}
-
-// A link command whose answer is the reader status alone.
-int32_t StatusOnlyLinkCommand(int32_t address, uint8_t code, const Payload &payload)
-{
-    Reply reply;
-    const int32_t r = qx::Exchange(address, code, payload, reply);
-    if (r != 0)
-        return r;
-    return reply.len == 1 ? reply.Status() : kBadLength;
 }
 
 }  // namespace
@@ -37,11 +29,9 @@ QXAPI_EXPORT int32_t QXAPI_CALL RATS(int32_t addr, int32_t cid, uint8_t fsdi, ui
     if (BadLinkArguments(addr, cid) || ats == nullptr || count == nullptr)
         return kArgumentError;
     Reply reply;
-    const int32_t r = qx::Exchange(addr, kRats, Payload().U8(cid).U8(fsdi), reply);
-    if (r != 0)
-        return r;
-    if (reply.len < kShortestAtsReply)
-        return kBadLength;
+    if (const int32_t e = ExpectAtLeast(qx::Exchange(addr, kRats, Payload().U8(cid).U8(fsdi), reply), reply,
+                                        kShortestAtsReply))
+        return e;
     *count = reply.CopyResult(ats);
     return reply.Status();
 }
@@ -50,14 +40,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL PPS(int32_t addr, int32_t cid, uint8_t dsi, uint
 {
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
-    return StatusOnlyLinkCommand(addr, kPps, Payload().U8(cid).U8(dsi).U8(dri));
+    return StatusCommand(addr, kPps, Payload().U8(cid).U8(dsi).U8(dri));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL DESELECT(int32_t addr, int32_t cid)
 {
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
-    return StatusOnlyLinkCommand(addr, kDeselect, Payload().U8(cid));
+    return StatusCommand(addr, kDeselect, Payload().U8(cid));
 }
 
 }  // extern "C"
