@@ -123,15 +123,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
     if (CarriesAmount(operation))
         p.U32LE(static_cast<uint32_t>(*value));
     Reply r;
-    if (const int32_t e = Exchange(addr, 0x59, p, r))
+    const int32_t executed = Exchange(addr, 0x59, p, r);
+    if (operation != kValueRead)
+        return StatusOnly(executed, r);
+    if (const int32_t e = ExpectLength(executed, r, 5))
         return e;
-    if (operation == kValueRead) {
-        if (r.len != 5)
-            return kUnexpectedReply;
-        *value = static_cast<int32_t>(r.LE(1, 4));
-        return r.Status();
-    }
-    return r.len == 1 ? r.Status() : kUnexpectedReply;
+    *value = static_cast<int32_t>(r.LE(1, 4));
+    return r.Status();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_AutoReadSetting(int32_t addr, const uint8_t *setting)
