@@ -92,8 +92,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint
                               .U24LE(offset + written)
                               .U24LE(part)
                               .Bytes(data + written, part);
-        Reply r;
-        result = replyrule::StatusOnly(Exchange(addr, 0xC6, p, r), r);
+        result = StatusCommand(addr, 0xC6, p);
         if (result != 0)
             break;
         written += part;
