@@ -2,10 +2,11 @@
 // exchange between two readers.
 #include <cstring>
 
-#include "exports/command_routine.h"
+#include "cards/card_exchange.h"
 #include "qxapi.h"
 
 using namespace qx;
+using qx::cards::SendForStatus;
 
 namespace {
 
@@ -21,8 +22,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state)
 {
     if (AddressTooHigh(addr))
         return -1;
-    Reply r;
-    return StatusOf(Exchange(addr, 0xF1, Payload().U8(state), r), r);
+    return SendForStatus(addr, 0xF1, Payload().U8(state));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets, uint8_t baudRate,
@@ -49,8 +49,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t car
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target)
 {
-    Reply r;
-    return StatusOf(Exchange(addr, 0x3E, Payload().U8(target), r), r);
+    return SendForStatus(addr, 0x3E, Payload().U8(target));
 }
 
 // The reply wait grows with the peer time-out (units of 10 ms) plus the reader's own handling.
