@@ -1,6 +1,6 @@
 // Small steps the card families share on top of the routine pattern: a status-only command, a
-// command whose result bytes go to a caller buffer, one whose result is a single byte, and copying one
-// fixed reply field.
+// command whose result bytes go to a caller buffer, one whose result is a single byte, copying one
+// fixed reply field, and one raw card frame through the reader's transparent exchange.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,17 @@ inline void CopyCarried(const Reply &reply, uint16_t from, uint16_t width, uint8
     if (out == nullptr || reply.len <= from)
         return;
     std::memcpy(out, reply.data + from, std::min<uint16_t>(reply.len - from, width));
+}
+
+// The reader's transparent card exchange: 0x34 forwards a raw card frame, 0x3C also carries a
+// timeout byte.
+constexpr uint8_t kPassThrough = 0x34, kPassThroughTimed = 0x3C;
+
+// One raw card frame through 0x34: frame holds the request's first *length bytes on entry and the
+// card's answer after, with *length following it. Returns the PassThrough result.
+inline int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame)
+{
+    return Command().PassThrough(address, kPassThrough, mode, 0, false, length, frame);
 }
 
 }  // namespace qx::cards

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/reader_cmd.h"
-#include "exports/command_routine.h"
+#include "cards/card_exchange.h"
 #include "qxapi.h"
 
 namespace {
 
-constexpr uint8_t kPassThrough = 0x34;
+using qx::cards::CardFrame;
+
 constexpr uint8_t kWithoutCrc = 0, kWithCrc = 1;
 constexpr uint8_t kSelCascade1 = 0x93, kSelCascade2 = 0x95;
 constexpr uint8_t kNvbAnticoll = 0x20, kNvbSelect = 0x70;
@@ -22,13 +22,6 @@ constexpr int32_t kArgumentError = 1, kBadCardAnswer = 8;
 constexpr uint8_t kLevel1Saks[] = {0x00, 0x24, 0x20, 0x04, 0x1C, 0x08, 0x15, 0x35};
 constexpr uint8_t kLevel2Saks[] = {0x20, 0x00, 0x18, 0x11, 0x08, 0x31};
 
-// One card frame through the reader. frame holds the request on entry and the card's answer after;
-// length follows it. Returns the PassThrough result (library error or reader status).
-int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *frame, uint8_t &length)
-{
-    return qx::Command().PassThrough(address, kPassThrough, mode, 0, false, &length, frame);
-}
-
 // Anticollision: the card answers its 4 serial bytes and their check byte (BCC).
 int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_t *check)
 {
@@ -36,7 +29,7 @@ int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbAnticoll};
     uint8_t length = 2;
-    const int32_t r = CardFrame(address, kWithoutCrc, frame, length);
+    const int32_t r = CardFrame(address, kWithoutCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != 5)
@@ -54,7 +47,7 @@ int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbSelect, serial[0], serial[1], serial[2], serial[3], check};
     uint8_t length = 7;
-    const int32_t r = CardFrame(address, kWithCrc, frame, length);
+    const int32_t r = CardFrame(address, kWithCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != 1 || std::find(saks, saks + N, frame[0]) == saks + N)
@@ -67,7 +60,7 @@ int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out)
 {
     uint8_t frame[256] = {kReadCmd, page};
     uint8_t length = 2;
-    const int32_t r = CardFrame(address, kWithCrc, frame, length);
+    const int32_t r = CardFrame(address, kWithCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != kReadSize)
@@ -128,7 +121,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const ui
     const uint8_t pageByte = static_cast<uint8_t>(page);
     uint8_t frame[256] = {kWriteCmd, pageByte, data[0], data[1], data[2], data[3]};
     uint8_t length = 6;
-    CardFrame(addr, kWithCrc, frame, length);  // the read-back below decides
+    CardFrame(addr, kWithCrc, &length, frame);  // the read-back below decides
 
     uint8_t read[kReadSize] = {};
     if (ReadFourPages(addr, pageByte, read) != 0)

@@ -2,12 +2,12 @@
 // The card acknowledges authentication, writes and halt with the single byte 0x0A.
 #include <cstring>
 
-#include "protocol/reader_cmd.h"
+#include "cards/card_exchange.h"
 #include "qxapi.h"
 
 namespace {
 
-constexpr uint8_t kPassThrough = 0x34, kWithCrc = 1;
+constexpr uint8_t kWithCrc = 1;
 constexpr uint8_t kAuthCmd = 0x80, kAuthKeyFollows = 0x08, kReadCmd = 0x30, kWriteCmd = 0xA0;
 constexpr uint8_t kHaltCmd = 0x50;
 constexpr uint8_t kAck = 0x0A;
@@ -24,7 +24,7 @@ CardAnswer SendFrame(int32_t address, const uint8_t *frame, uint8_t length)
 {
     CardAnswer a{0, length, {}};
     std::memcpy(a.bytes, frame, length);
-    a.result = qx::Command().PassThrough(address, kPassThrough, kWithCrc, 0, false, &a.length, a.bytes);
+    a.result = qx::cards::CardFrame(address, kWithCrc, &a.length, a.bytes);
     return a;
 }
 

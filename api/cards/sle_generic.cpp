@@ -1,23 +1,19 @@
 // Generic card frames through the reader's transparent exchange: the host lays out any card command,
 // the reader adds (mode 1) or leaves out (mode 0) the CRC and hands back the card's answer.
-#include "protocol/reader_cmd.h"
+#include "cards/card_exchange.h"
 #include "qxapi.h"
-
-namespace {
-constexpr uint8_t kPassThrough = 0x34, kPassThroughTimed = 0x3C;
-}
 
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic(int32_t addr, uint8_t mode, uint8_t *length, uint8_t *buffer)
 {
-    return qx::Command().PassThrough(addr, kPassThrough, mode, 0, false, length, buffer);
+    return qx::cards::CardFrame(addr, mode, length, buffer);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_GenericEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
                                               uint8_t *buffer)
 {
-    return qx::Command().PassThrough(addr, kPassThroughTimed, mode, timeout, true, length, buffer);
+    return qx::Command().PassThrough(addr, qx::cards::kPassThroughTimed, mode, timeout, true, length, buffer);
 }
 
 }  // extern "C"
