@@ -58,6 +58,23 @@ int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer)
     return length >= kBlockDataSize && std::memcmp(buffer, written, kBlockDataSize) == 0 ? 0 : -1;
 }
 
+// A command without parameters whose result is one leading byte (to first) and the bytes after it
+// (to rest).
+template <typename T>
+int32_t FirstAndRest(int32_t address, uint8_t code, T *first, uint8_t *rest)
+{
+    if (qx::AddressTooHigh(address))
+        return -1;
+    Reply reply;
+    const int32_t r = qx::Exchange(address, code, Payload(), reply);
+    if (r != 0)
+        return r;
+    if (first != nullptr)
+        *first = reply.data[1];
+    reply.CopyResult(rest, 2);
+    return reply.Status();
+}
+
 }  // namespace
 
 extern "C" {
@@ -78,16 +95,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t 
 
 QXAPI_EXPORT int32_t QXAPI_CALL AntiType_B(int32_t addr, uint8_t *first, uint8_t *rest)
 {
-    if (qx::AddressTooHigh(addr))
-        return -1;
-    Reply reply;
-    const int32_t r = qx::Exchange(addr, kAntiB, Payload(), reply);
-    if (r != 0)
-        return r;
-    if (first != nullptr)
-        *first = reply.data[1];
-    reply.CopyResult(rest, 2);
-    return reply.Status();
+    return FirstAndRest(addr, kAntiB, first, rest);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SelectType_B(int32_t addr, const uint8_t *pupi, uint8_t p1, uint8_t p2, uint8_t p3,
@@ -114,16 +122,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetTypeB(int32_t addr)
 
 QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t *data)
 {
-    if (qx::AddressTooHigh(addr))
-        return -1;
-    Reply reply;
-    const int32_t r = qx::Exchange(addr, kRequestAB, Payload(), reply);
-    if (r != 0)
-        return r;
-    if (type != nullptr)
-        *type = reply.data[1];
-    reply.CopyResult(data, 2);
-    return reply.Status();
+    return FirstAndRest(addr, kRequestAB, type, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer)
