@@ -82,4 +82,13 @@ protected:
 
 inline std::string HexOf(const uint8_t *p, size_t n) { return ToHex(Bytes(p, p + n)); }
 
+// n zero bytes as hex text, each with a leading space (to follow a code or other bytes).
+inline std::string Zeros(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += " 00";
+    return s;
+}
+
 }  // namespace cardtest

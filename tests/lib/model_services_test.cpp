@@ -5,6 +5,7 @@
 using cardtest::CardTable;
 using cardtest::HexOf;
 using cardtest::Row;
+using cardtest::Zeros;
 
 namespace {
 
@@ -15,14 +16,6 @@ std::string Counting(int n)
     std::string s;
     for (int i = 0; i < n; ++i)
         s += (i ? " " : "") + qxtest::ToHex({static_cast<uint8_t>(i)});
-    return s;
-}
-
-std::string Zeros(int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += " 00";
     return s;
 }
 

@@ -7,20 +7,13 @@
 using cardtest::CardTable;
 using cardtest::HexOf;
 using cardtest::Row;
+using cardtest::Zeros;
 
 namespace {
 
 const uint8_t kSerial[4] = {0x04, 0x11, 0x22, 0x33};
 const uint8_t kPage[4] = {0xDE, 0xAD, 0xBE, 0xEF};
 const char *const kTwelveZeros = "00 00 00 00 00 00 00 00 00 00 00 00";
-
-std::string Zeros(int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += " 00";
-    return s;
-}
 
 }  // namespace
 
