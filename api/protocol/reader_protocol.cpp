@@ -1,7 +1,5 @@
 #include "protocol/reader_protocol.h"
 
-#include <cstring>
-
 bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
                                   const uint8_t *payload, uint8_t *frame, uint16_t *frameLen)
 {
@@ -10,41 +8,30 @@ bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t pay
     if (payloadLen > qx::kMaxPayload)
         return false;
 
-    header_ = 0;
-    bcc_ = 0;
-    expectedAddress_ = 0;
-    position_ = 0;
-    expectedReplyLength_ = 0;
-
     const uint8_t seq = sequence_ % 8;
     header_ = static_cast<uint8_t>(0x80 | (seq << 4) | ((address >> 8) & 0x0F));
     sequence_ = static_cast<uint8_t>(seq + 1);
+    const uint8_t addressByte = static_cast<uint8_t>(address & 0xFF);
+    // The reader answers a new device address from that address.
+    expectedAddress_ = command == qx::kCmdSetDeviceAddress && payloadLen >= 2 ? payload[1] : addressByte;
 
-    uint8_t scratch[512];
+    uint16_t position = 0;
+    uint8_t bcc = 0;
     auto append = [&](uint8_t b) {
-        scratch[position_++] = b;
-        bcc_ ^= b;
+        frame[position++] = b;
+        bcc ^= b;
     };
-    scratch[0] = qx::kStx;
-    scratch[1] = header_;
-    bcc_ = header_;
-    position_ = 2;
-
-    expectedAddress_ = static_cast<uint8_t>(address & 0xFF);
-    append(expectedAddress_);
-    if (command == qx::kCmdSetDeviceAddress && payloadLen >= 2)
-        expectedAddress_ = payload[1];
+    frame[position++] = qx::kStx;
+    append(header_);
+    append(addressByte);
     append(command);
     append(static_cast<uint8_t>(payloadLen + 1));
     append(timeByte);
     for (uint16_t i = 0; i < payloadLen; ++i)
         append(payload[i]);
-    const uint8_t bcc = bcc_;
-    scratch[position_++] = bcc;
-    scratch[position_++] = qx::kEtx;
-
-    std::memcpy(frame, scratch, position_);
-    *frameLen = position_;
+    frame[position++] = bcc;
+    frame[position++] = qx::kEtx;
+    *frameLen = position;
     return true;
 }
 

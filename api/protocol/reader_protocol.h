@@ -19,7 +19,8 @@ constexpr uint8_t kCmdSetDeviceAddress = 0x06;
 class TReader_Protocol {
 public:
     // Lays out one request. Returns false (outputs untouched) when payload is null with a non-zero length,
-    // an output is null, or the payload is longer than the length byte can describe.
+    // an output is null, or the payload is longer than the length byte can describe. frame receives
+    // payloadLen + 8 bytes and must not overlap payload.
     bool BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
                     const uint8_t *payload, uint8_t *frame, uint16_t *frameLen);
 
@@ -35,8 +36,5 @@ public:
 protected:
     uint8_t header_ = 0;
     uint8_t sequence_ = 0;
-    uint8_t bcc_ = 0;
-    uint16_t expectedReplyLength_ = 0;
-    uint16_t position_ = 0;
     uint8_t expectedAddress_ = 0;
 };
