@@ -83,13 +83,12 @@ std::vector<RequestFramer::Candidate> RequestFramer::Scan() {
         size_t avail = buf_.size() - pos;
         if (avail < 2) break;
         const uint8_t *p = buf_.data() + pos;
-        size_t want = 0;
         if (!(p[1] & 0x80)) {
             ++pos;  // not a header: this STX was noise
             continue;
         }
         if (avail < 5) break;
-        want = p[4] == 0 ? 7 : size_t(p[4]) + 7;
+        size_t want = size_t(p[4]) + 7;  // a length byte of 0 fails ParseRequest as a bad length
         if (avail < want) {
             // Incomplete: if a whole valid frame starts at a later STX, the bytes before it were noise.
             size_t q = pos + 1;
@@ -108,7 +107,6 @@ std::vector<RequestFramer::Candidate> RequestFramer::Scan() {
         Candidate c;
         c.error = ParseRequest(p, want, &c.request);
         c.bytes.assign(p, p + want);
-        if (p[4] == 0) c.error = FrameError::BadLength;
         pos += c.error == FrameError::None ? want : 1;
         out.push_back(std::move(c));
     }
