@@ -55,9 +55,10 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
             observer_(command, timeoutMs);
     }
 
-    uint8_t request[1024];
+    // BuildFrame writes every byte that is sent. The reply starts zeroed: a USB reply of several reports
+    // need not fill every byte up to its length.
+    uint8_t request[qx::kMaxPayload + qx::kFrameOverhead];
     uint8_t reply[1024];
-    std::memset(request, 0, sizeof request);
     std::memset(reply, 0, sizeof reply);
 
     std::lock_guard<std::recursive_mutex> guard(lock_);
