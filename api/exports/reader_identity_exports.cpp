@@ -10,7 +10,6 @@ using qx::Reply;
 using qx::service::AddressCheck;
 
 namespace {
-constexpr uint8_t kSetDeviceAddress = 0x06;
 constexpr uint8_t kSetFirmwareBaudrate = 0x07;
 constexpr uint8_t kSetSerialNum = 0x08;
 constexpr uint8_t kGetSerialNum = 0x09;
@@ -37,7 +36,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddre
     p.U8(mode).U8(*newAddress);
     if (mode != 0)
         p.Bytes(serial, 8);
-    return qx::service::ByteOut(addr, AddressCheck::No, kSetDeviceAddress, p, newAddress);
+    return qx::service::ByteOut(addr, AddressCheck::No, qx::kCmdSetDeviceAddress, p, newAddress);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code)
