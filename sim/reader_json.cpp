@@ -30,9 +30,8 @@ uint8_t Byte(const json &j, const char *name, uint8_t def) {
 }
 
 uint8_t CodeOfBaud(unsigned baud) {
-    static const unsigned kRates[] = {0, 9600, 19200, 38400, 57600, 115200};
-    for (uint8_t i = 0; i < 6; ++i)
-        if (kRates[i] == baud) return i;
+    for (uint8_t code = 0; code <= 5; ++code)
+        if (BaudOfCode(code) == baud) return code;
     throw std::invalid_argument("baud: 0, 9600, 19200, 38400, 57600 or 115200 expected");
 }
 
