@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "protocol/reader_protocol.h"
+
 namespace {
 
 speed_t SpeedFor(int32_t baud)
@@ -177,11 +179,11 @@ int TCOM::Read(uint8_t *buffer, uint16_t capacity)
     // No purge here: the write before the request already dropped stale input, and a purge now could
     // throw away a reply (or auto-read reports) that has already arrived.
     if (awaitingReply_) {
-        uint8_t frame[261];
+        uint8_t frame[qx::kMaxReplyFrame];
         for (int i = 0; i < 4; ++i)
             if (!ReadByte(frame[i]))
                 return 0;
-        if (frame[0] != 0x02)
+        if (frame[0] != qx::kStx)
             return 0;
         const int total = frame[3] + 6;
         for (int i = 4; i < total; ++i)
