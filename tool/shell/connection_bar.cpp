@@ -72,10 +72,7 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
   commPort_->setCurrentIndex(2);
   label26_ = BuddyLabel(QStringLiteral("Label26"), QStringLiteral("Communication port"), commPort_);
 
-  baudrateBox_ = new QComboBox;
-  baudrateBox_->setObjectName(QStringLiteral("BaudrateBox"));
-  baudrateBox_->addItems(LoginBaudRates());
-  baudrateBox_->setCurrentIndex(0);
+  baudrateBox_ = NewBaudRateList(QStringLiteral("BaudrateBox"));
   label27_ = BuddyLabel(QStringLiteral("Label27"), QStringLiteral("Baud Rate"), baudrateBox_);
 
   btOpenPort_ = new QPushButton(QStringLiteral("Open Port"));

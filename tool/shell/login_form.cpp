@@ -16,6 +16,25 @@ QStringList LoginBaudRates() {
           QStringLiteral("9600")};
 }
 
+QComboBox *NewBaudRateList(const QString &objectName) {
+  auto *list = new QComboBox;
+  list->setObjectName(objectName);
+  list->addItems(LoginBaudRates());
+  list->setCurrentIndex(0);
+  return list;
+}
+
+QDialogButtonBox *NewOkCancelButtons(QDialog *dialog) {
+  auto *buttons = new QDialogButtonBox;
+  auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("BtOK"));
+  auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("BtCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
 TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LoginForm"));
   setWindowTitle(QStringLiteral("Reader RunParameter"));
@@ -25,21 +44,12 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
   port_->setObjectName(QStringLiteral("CbCommPort"));
   port_->addItems(PortItems());
   port_->setCurrentIndex(2);
-  baud_ = new QComboBox;
-  baud_->setObjectName(QStringLiteral("CbBaudRate"));
-  baud_->addItems(LoginBaudRates());
-  baud_->setCurrentIndex(0);
+  baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
   auto *form = new QFormLayout(group);
   form->addRow(QStringLiteral("Comm. Port"), port_);
   form->addRow(QStringLiteral("Baud Rate"), baud_);
 
-  auto *buttons = new QDialogButtonBox;
-  auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("BtOK"));
-  auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("BtCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *buttons = NewOkCancelButtons(this);
 
   auto *column = new QVBoxLayout(this);
   column->addWidget(group);

@@ -34,20 +34,11 @@ TMultiCommLoginForm::TMultiCommLoginForm(QWidget *parent) : QDialog(parent) {
   moves->addWidget(button("BtUnselectAll", "<<", &TMultiCommLoginForm::UnselectAll));
   moves->addStretch(1);
 
-  baud_ = new QComboBox;
-  baud_->setObjectName(QStringLiteral("CbBaudRate"));
-  baud_->addItems(LoginBaudRates());
-  baud_->setCurrentIndex(0);
+  baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
   auto *baudLabel = new QLabel(QStringLiteral("Baud Rate"));
   baudLabel->setBuddy(baud_);
 
-  auto *buttons = new QDialogButtonBox;
-  auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("BtOK"));
-  auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("BtCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *buttons = NewOkCancelButtons(this);
 
   auto *grid = new QGridLayout(this);
   grid->addWidget(liNoSelect_, 0, 0);
