@@ -144,6 +144,7 @@ void IniFile::SetValue(const std::string &section, const std::string &key, const
   line.kind = 2;
   line.name = Trim(key);
   line.value = Trim(value);
+  line.raw = line.name + "=" + line.value;
   const int header = FindSection(section);
   if (header < 0) {
     if (!lines_.empty() && !Trim(lines_.back().raw).empty()) lines_.push_back(Line{});
@@ -152,7 +153,6 @@ void IniFile::SetValue(const std::string &section, const std::string &key, const
     head.name = Trim(section);
     head.raw = "[" + head.name + "]";
     lines_.push_back(head);
-    line.raw = line.name + "=" + line.value;
     lines_.push_back(line);
     return;
   }
@@ -167,7 +167,6 @@ void IniFile::SetValue(const std::string &section, const std::string &key, const
       return;
     }
   }
-  line.raw = line.name + "=" + line.value;
   lines_.insert(lines_.begin() + lastKey + 1, line);
 }
 
@@ -186,23 +185,20 @@ bool IniFile::Save(std::string *error) const {
     if (error) *error = what + " " + path_ + ": " + std::strerror(errno);
     return false;
   };
+  // Removes the temporary file; the message keeps the error that stopped the save.
+  auto discard = [&](const std::string &what) {
+    const int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return fail(what);
+  };
   std::FILE *f = std::fopen(tmp.c_str(), "wb");
   if (f == nullptr) return fail("Cannot create");
   const std::string text = Text();
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail("Cannot write");
-  }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail("Cannot replace");
-  }
+  if (!written || !closed) return discard("Cannot write");
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return discard("Cannot replace");
   return true;
 }
 
