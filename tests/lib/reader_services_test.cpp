@@ -14,6 +14,7 @@
 using qxtest::Bytes;
 using qxtest::Hex;
 using qxtest::PtyReader;
+using qxtest::Seq;
 using qxtest::ToHex;
 
 namespace {
@@ -36,14 +37,6 @@ struct Outputs {
 const uint8_t kSerial[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
 const uint8_t kSettings[11] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
 const uint8_t kPattern[5] = {0x05, 0x06, 0x07, 0x08, 0x02};
-
-Bytes Count(size_t n, uint8_t first = 0)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(first + i);
-    return b;
-}
 
 struct Row {
     const char *name;
@@ -77,8 +70,8 @@ protected:
 
 TEST_F(ReaderServices, EachCommandSendsItsPayloadAndCopiesItsReply)
 {
-    const Bytes user = Count(32, 0x40);
-    const Bytes logo = Count(16, 0x80);
+    const Bytes user = Seq(32, 0x40);
+    const Bytes logo = Seq(16, 0x80);
     const std::vector<Row> rows = {
         {"SetDeviceAddress any reader", [](int32_t a, Outputs &o) { o.byte = 0; return SetDeviceAddress(a, &o.byte, 0, kSerial); },
          false, 0x06, "00 00", "00 09", 0, 500, [](const Outputs &o) { EXPECT_EQ(o.byte, 0x09); }},
@@ -371,7 +364,7 @@ TEST_F(ReaderServices, RawReceivesStayWithinTheCallersBuffer)
 
     // 300 bytes: a record takes 255 of them after its count byte, the next read the rest.
     std::memset(record, 0xEE, sizeof record);
-    reader_.Send(Count(300));
+    reader_.Send(Seq(300));
     EXPECT_EQ(ReadChars(99, record), 0);
     EXPECT_EQ(record[0], 255);
     EXPECT_EQ(record[1], 0x00);
@@ -385,7 +378,7 @@ TEST_F(ReaderServices, RawReceivesStayWithinTheCallersBuffer)
     uint8_t data[300];
     std::memset(data, 0xEE, sizeof data);
     int32_t count = -5;
-    reader_.Send(Count(10, 0x30));
+    reader_.Send(Seq(10, 0x30));
     EXPECT_EQ(ReadOriginalData(100, 4, data, &count), 0);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(ToHex(Bytes(data, data + 5)), ToHex(Hex("30 31 32 33 EE")));
@@ -393,7 +386,7 @@ TEST_F(ReaderServices, RawReceivesStayWithinTheCallersBuffer)
     EXPECT_EQ(count, 6);
     EXPECT_EQ(data[0], 0x34);
 
-    reader_.Send(Count(300));
+    reader_.Send(Seq(300));
     EXPECT_EQ(ReadOriginalData(100, 1000, data, &count), 0);
     EXPECT_EQ(count, 255);
     EXPECT_EQ(ReadOriginalData(100, 255, data, &count), 0);
