@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -13,11 +12,13 @@
 
 #include "qxapi.h"
 #include "support/pty_reader.h"
+#include "support/threads.h"
 #include "support/udp_reader.h"
 
 using namespace std::chrono_literals;
 using qxtest::Hex;
 using qxtest::PtyReader;
+using qxtest::ThreadCount;
 
 namespace {
 
@@ -89,19 +90,7 @@ void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source)
     r.exSources.emplace_back(source);
 }
 
-// Threads of this process; the worker is the only one the library starts.
-int ThreadCount()
-{
-    int n = 0;
-    if (DIR *d = ::opendir("/proc/self/task")) {
-        while (dirent *e = ::readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-
+// The worker is the only thread the library starts.
 bool WaitForThreadCount(int n, std::chrono::milliseconds limit = 3000ms)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <filesystem>
 #include <thread>
@@ -12,26 +11,16 @@
 
 #include "qxapi.h"
 #include "support/pty_reader.h"
+#include "support/threads.h"
 
 using namespace std::chrono_literals;
+using qxtest::ThreadCount;
 
 namespace {
 
 std::atomic<int> g_reports{0};
 
 void QXAPI_CALL OnText(const char *) { ++g_reports; }
-
-int ThreadCount()
-{
-    int n = 0;
-    if (DIR *d = ::opendir("/proc/self/task")) {
-        while (dirent *e = ::readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        ::closedir(d);
-    }
-    return n;
-}
 
 template <typename F>
 F Symbol(void *handle, const char *name)
