@@ -23,9 +23,6 @@ constexpr size_t kPart = 59;
 constexpr uint8_t kCardMore = 0xAF;
 constexpr uint8_t kHighLevelMore = 0xFF;
 
-uint32_t Get24(const Bytes &p, size_t i) { return p[i] | p[i + 1] << 8 | uint32_t(p[i + 2]) << 16; }
-int32_t Get32(const Bytes &p, size_t i) { return int32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24); }
-
 bool IsDesfire(const Card &c) { return dynamic_cast<const DesfireCard *>(&c) != nullptr; }
 
 DesfireCard *CardOf(Context &c) { return dynamic_cast<DesfireCard *>(Layer4(c.st, c.p()[0])); }
@@ -110,7 +107,7 @@ uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size
     if (type == DesfireCard::Value) {
         int32_t v = 0;
         uint8_t s = d.GetValue(no, comm, &v);
-        for (int i = 0; i < 4; ++i) out->push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        PutLe32(*out, uint32_t(v));
         return s;
     }
     if (type <= DesfireCard::Cyclic) return d.ReadRecords(no, comm, offset, length, out);
@@ -127,9 +124,9 @@ std::optional<Bytes> DesfireHlRead(Context &c) {
     const Bytes &p = c.p();
     if (p.size() != 17) return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return ReadRefused(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return ReadRefused(s);
     Bytes data;
-    uint8_t s = ReadAnyFile(*d, p[5], p[6], p[7], Get24(p, 8), Get24(p, 11), &data);
+    uint8_t s = ReadAnyFile(*d, p[5], p[6], p[7], GetLe24(p, 8), GetLe24(p, 11), &data);
     if (s == status::ParamRange) return Status(s);
     if (s) return ReadRefused(s);
     return Parts(c.st, data, kHighLevelMore);
@@ -137,12 +134,12 @@ std::optional<Bytes> DesfireHlRead(Context &c) {
 
 std::optional<Bytes> DesfireHlWrite(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 15 || p.size() != 14 + Get24(p, 11)) return Status(status::ParamRange);
+    if (p.size() < 15 || p.size() != 14 + GetLe24(p, 11)) return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
     uint8_t no = p[5], type = p[6], comm = p[7];
-    uint32_t aid = Get24(p, 1);
-    size_t offset = Get24(p, 8);
+    uint32_t aid = GetLe24(p, 1);
+    size_t offset = GetLe24(p, 8);
     Bytes data(p.begin() + 14, p.end());
     auto &inParts = c.st.parts.desfire.hl_record;
     uint8_t s;
@@ -170,7 +167,7 @@ std::optional<Bytes> DesfireHlClearReads(Context &c) {
     const Bytes &p = c.p();
     if (p.size() != 6) return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
     uint8_t s = d->ClearRecordFile(p[5]);
     return Status(s ? s : d->Commit());
 }
@@ -182,14 +179,13 @@ std::optional<Bytes> DesfireCard::ReportData(const ReaderState &st) const {
     const auto &fs = st.parts.desfire.file_setting;
     if (!fs) return ReportedUid(st);
     const std::array<uint8_t, 16> &f = *fs;
-    Bytes p(f.begin(), f.end());
     uint8_t keyNo = f[3];
     if (keyNo >= st.parts.desfire.keys.size() || !st.parts.desfire.keys[keyNo]) return std::nullopt;
     const DesfireStoredKey &key = *st.parts.desfire.keys[keyNo];
     DesfireCard copy(*this);
     Bytes data;
-    if (copy.SelectApplication(Get24(p, 0)) || copy.Authenticate(key.crypto, keyNo, key.key.data()) ||
-        ReadAnyFile(copy, f[4], f[5], f[6], Get24(p, 7), Get24(p, 10), &data))
+    if (copy.SelectApplication(GetLe24(f.data())) || copy.Authenticate(key.crypto, keyNo, key.key.data()) ||
+        ReadAnyFile(copy, f[4], f[5], f[6], GetLe24(f.data() + 7), GetLe24(f.data() + 10), &data))
         return std::nullopt;
     return data;
 }
@@ -216,20 +212,20 @@ void RegisterDesfire(CommandTable &t) {
     }));
     t.Add(0xA8, "MF_DFEV1_CreateApplication", f, CardCommand(7, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
-        return Status(d.CreateApplication(Get24(p, 1), p[4], p[5], p[6]));
+        return Status(d.CreateApplication(GetLe24(p, 1), p[4], p[5], p[6]));
     }));
     t.Add(0xA9, "MF_DFEV1_DeleteApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
-        return Status(d.DeleteApplication(Get24(c.p(), 1)));
+        return Status(d.DeleteApplication(GetLe24(c.p(), 1)));
     }));
     t.Add(0xAA, "MF_DFEV1_GetApplicationIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
         std::vector<uint32_t> aids;
         if (uint8_t st = d.GetApplicationIds(&aids)) return Status(st);
         Bytes r{status::Ok, uint8_t(aids.size())};
-        for (uint32_t a : aids) r.insert(r.end(), {uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16)});
+        for (uint32_t a : aids) PutLe24(r, a);
         return r;
     }));
     t.Add(0xAB, "MF_DFEV1_SelectApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
-        return Status(d.SelectApplication(Get24(c.p(), 1)));
+        return Status(d.SelectApplication(GetLe24(c.p(), 1)));
     }));
     t.Add(0xAC, "MF_DFEV1_FormatPICC", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.FormatPicc()); }));
     t.Add(0xAD, "MF_DFEV1_GetVersion", f, CardCommand(1, [](Context &, DesfireCard &d) { return With(status::Ok, d.Version()); }));
@@ -267,7 +263,7 @@ void RegisterDesfire(CommandTable &t) {
         const Bytes &p = c.p();
         if (p[2] > 1) return Status(ParameterError);
         auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
-        size_t size = Get24(p, 6);
+        size_t size = GetLe24(p, 6);
         if (size == 0) return Status(ParameterError);
         file.data.assign(size, 0x00);
         return Status(d.CreateFile(p[1], file));
@@ -275,9 +271,9 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xB5, "MF_DFEV1_CreateValueFile", f, CardCommand(18, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
-        file.lower = Get32(p, 5);
-        file.upper = Get32(p, 9);
-        file.value = Get32(p, 13);
+        file.lower = int32_t(GetLe32(p, 5));
+        file.upper = int32_t(GetLe32(p, 9));
+        file.value = int32_t(GetLe32(p, 13));
         file.limited = p[17] & 0x01;
         if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
             return Status(BoundaryError);
@@ -289,8 +285,8 @@ void RegisterDesfire(CommandTable &t) {
         uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
         if (kind > 1) return Status(ParameterError);
         auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
-        file.recordSize = Get24(p, 6);
-        file.maxRecords = Get24(p, 9);
+        file.recordSize = GetLe24(p, 6);
+        file.maxRecords = GetLe24(p, 9);
         if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u)) return Status(ParameterError);
         return Status(d.CreateFile(p[1], file));
     }));
@@ -300,15 +296,15 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xB8, "MF_DFEV1_ReadData", f, CardCommand(9, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         Bytes data;
-        if (uint8_t st = d.ReadData(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return ReadRefused(st);
+        if (uint8_t st = d.ReadData(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data)) return ReadRefused(st);
         return Parts(c.st, data, kCardMore);
     }));
     auto write = [](bool record) {
         return CardCommand(0, [record](Context &c, DesfireCard &d) {
             const Bytes &p = c.p();
-            if (p.size() < 9 || p.size() != 9 + Get24(p, 6)) return Status(LengthError);
+            if (p.size() < 9 || p.size() != 9 + GetLe24(p, 6)) return Status(LengthError);
             Bytes data(p.begin() + 9, p.end());
-            return Status(record ? d.WriteRecord(p[1], p[2], Get24(p, 3), data) : d.WriteData(p[1], p[2], Get24(p, 3), data));
+            return Status(record ? d.WriteRecord(p[1], p[2], GetLe24(p, 3), data) : d.WriteData(p[1], p[2], GetLe24(p, 3), data));
         });
     };
     t.Add(0xB9, "MF_DFEV1_WriteData", f, write(false));
@@ -316,12 +312,12 @@ void RegisterDesfire(CommandTable &t) {
         int32_t v = 0;
         if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v)) return Status(st);
         Bytes r{status::Ok};
-        for (int i = 0; i < 4; ++i) r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        PutLe32(r, uint32_t(v));
         return r;
     }));
     auto value = [](int kind) {
         return CardCommand(7, [kind](Context &c, DesfireCard &d) {
-            return Status(d.ChangeValue(c.p()[1], c.p()[2], Get32(c.p(), 3), kind));
+            return Status(d.ChangeValue(c.p()[1], c.p()[2], int32_t(GetLe32(c.p(), 3)), kind));
         });
     };
     t.Add(0xBB, "MF_DFEV1_Credit", f, value(0));
@@ -331,7 +327,7 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xBF, "MF_DFEV1_ReadRecord", f, CardCommand(12, [](Context &c, DesfireCard &d) {
         const Bytes &p = c.p();
         Bytes data;
-        if (uint8_t st = d.ReadRecords(p[1], p[2], Get24(p, 3), Get24(p, 6), &data)) return ReadRefused(st);
+        if (uint8_t st = d.ReadRecords(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data)) return ReadRefused(st);
         return Parts(c.st, data, kCardMore);
     }));
     // 0xC0 is shared with MF_RF (shared_codes.cpp).
@@ -360,11 +356,11 @@ void RegisterDesfire(CommandTable &t) {
         const Bytes &p = c.p();
         if (p.size() != 7) return Status(status::ParamRange);
         DesfireCard *d = nullptr;
-        if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+        if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
         int32_t v = 0;
         if (uint8_t s = d->GetValue(p[5], p[6], &v)) return Status(s);
         Bytes r{status::Ok};
-        for (int i = 0; i < 4; ++i) r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        PutLe32(r, uint32_t(v));
         return r;
     });
     auto hlValue = [](bool debit) {
@@ -372,9 +368,9 @@ void RegisterDesfire(CommandTable &t) {
             const Bytes &p = c.p();
             if (p.size() != (debit ? 11u : 12u)) return Status(status::ParamRange);
             DesfireCard *d = nullptr;
-            if (uint8_t s = Prepare(c, p[0], Get24(p, 1), p[4], &d)) return Status(s);
+            if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
             int kind = debit ? 2 : (p[11] ? 1 : 0);
-            uint8_t s = d->ChangeValue(p[5], p[6], Get32(p, 7), kind);
+            uint8_t s = d->ChangeValue(p[5], p[6], int32_t(GetLe32(p, 7)), kind);
             return Status(s ? s : d->Commit());
         };
     };

@@ -25,16 +25,6 @@ size_t FileCost(const DesfireCard::File &f) {
     }
 }
 
-void Put24(Bytes &b, size_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v >> 16));
-}
-
-void Put32(Bytes &b, int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
 DesfireCard::App NewApp(uint8_t settings, uint8_t keys, uint8_t crypto) {
     DesfireCard::App a;
     a.settings = settings;
@@ -231,17 +221,17 @@ uint8_t DesfireCard::GetFileSettings(uint8_t no, Bytes *out) const {
     out->push_back(uint8_t(f.access >> 8));
     switch (f.type) {
     case Standard:
-    case Backup: Put24(*out, f.data.size()); break;
+    case Backup: PutLe24(*out, uint32_t(f.data.size())); break;
     case Value:
-        Put32(*out, f.lower);
-        Put32(*out, f.upper);
-        Put32(*out, f.limitedValue);
+        PutLe32(*out, uint32_t(f.lower));
+        PutLe32(*out, uint32_t(f.upper));
+        PutLe32(*out, uint32_t(f.limitedValue));
         out->push_back(f.limited ? 1 : 0);
         break;
     default:
-        Put24(*out, f.recordSize);
-        Put24(*out, f.maxRecords);
-        Put24(*out, f.records.size());
+        PutLe24(*out, uint32_t(f.recordSize));
+        PutLe24(*out, uint32_t(f.maxRecords));
+        PutLe24(*out, uint32_t(f.records.size()));
     }
     return Ok;
 }

@@ -32,8 +32,6 @@ namespace {
 constexpr size_t kDataPart = 59;
 constexpr size_t kAidsPerPart = 19;
 
-uint32_t Get24(const Bytes &b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16; }
-
 // Cuts data into parts of `size` bytes; at least one part, empty when there are no data.
 std::vector<Bytes> Split(const Bytes &data, size_t size) {
     std::vector<Bytes> parts;
@@ -95,11 +93,11 @@ Native Run(DesfireCard &card, const Bytes &f) {
     case 0x6A: {
         std::vector<uint32_t> aids;
         r.status = card.GetApplicationIds(&aids);
-        for (uint32_t aid : aids) out.insert(out.end(), {uint8_t(aid), uint8_t(aid >> 8), uint8_t(aid >> 16)});
+        for (uint32_t aid : aids) PutLe24(out, aid);
         r.parts = Split(out, 3 * kAidsPerPart);
         break;
     }
-    case 0x5A: r.status = card.SelectApplication(Get24(f, 1)); break;
+    case 0x5A: r.status = card.SelectApplication(GetLe24(f, 1)); break;
     case 0x6F:
         r.status = card.GetFileIds(&out);
         r.parts = {out};
@@ -127,7 +125,7 @@ Native Run(DesfireCard &card, const Bytes &f) {
         r.parts = {out};
         break;
     case 0xBD:
-        r.status = card.ReadData(f[1], ReadComm(card, f[1]), Get24(f, 2), Get24(f, 5), &out);
+        r.status = card.ReadData(f[1], ReadComm(card, f[1]), GetLe24(f, 2), GetLe24(f, 5), &out);
         r.parts = Split(out, kDataPart);
         break;
     case 0x6C: {
@@ -138,7 +136,7 @@ Native Run(DesfireCard &card, const Bytes &f) {
         break;
     }
     case 0xBB:
-        r.status = card.ReadRecords(f[1], ReadComm(card, f[1]), Get24(f, 2), Get24(f, 5), &out);
+        r.status = card.ReadRecords(f[1], ReadComm(card, f[1]), GetLe24(f, 2), GetLe24(f, 5), &out);
         r.parts = Split(out, kDataPart);
         break;
     }

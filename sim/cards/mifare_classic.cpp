@@ -189,7 +189,7 @@ bool MifareClassicCard::ParseValueBlock(const Block &b, int32_t *value, uint8_t 
     for (int i = 0; i < 4; ++i)
         if (b[size_t(i)] != b[size_t(i + 8)] || uint8_t(b[size_t(i)] ^ b[size_t(i + 4)]) != 0xFF) return false;
     if (b[12] != b[14] || uint8_t(b[12] ^ b[13]) != 0xFF || uint8_t(b[12] ^ b[15]) != 0xFF) return false;
-    *value = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    *value = int32_t(GetLe32(b.data()));
     *addr = b[12];
     return true;
 }
@@ -272,14 +272,6 @@ MifareClassicCard::Key KeyFrom(const uint8_t *p) {
     MifareClassicCard::Key k;
     std::copy(p, p + 6, k.begin());
     return k;
-}
-
-void PutValue(Bytes &r, int32_t v) {
-    for (int i = 0; i < 4; ++i) r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-int32_t GetValue(const uint8_t *p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 std::optional<Bytes> DoLoadKey(Context &c) {
@@ -366,9 +358,9 @@ std::optional<Bytes> DoValue(Context &c) {
     if (!card) return Status(why);
     int32_t result = 0;
     // Errors carry the status alone: a value behind a failure status would read as success.
-    if (uint8_t s = card->ValueOp(p[0], p[1], GetValue(p.data() + 2), &result)) return Status(s);
+    if (uint8_t s = card->ValueOp(p[0], p[1], int32_t(GetLe32(p.data() + 2)), &result)) return Status(s);
     Bytes r{status::Ok};
-    PutValue(r, result);
+    PutLe32(r, uint32_t(result));
     return r;
 }
 
@@ -451,7 +443,7 @@ Handler HlValue(uint8_t code) {
         HlSession s = HlOpen(c.st, p[0], p.data() + 3, block);
         if (!s.status && block >= s.card->Blocks()) s.status = status::ParamRange;
         if (s.status) return HlReply(s);
-        int32_t v = GetValue(p.data() + 7);
+        int32_t v = int32_t(GetLe32(p.data() + 7));
         if (code == cmd::HLInitVal) {
             auto vb = MifareClassicCard::ValueBlock(v, uint8_t(block));
             s.status = s.card->WriteBlock(block, vb.data());
@@ -461,7 +453,7 @@ Handler HlValue(uint8_t code) {
         s.status = s.card->ValueOp(code == cmd::HLInc ? 0xC1 : 0xC0, block, v, &result);
         if (!s.status) s.status = s.card->Transfer(block);
         Bytes r = HlReply(s);
-        if (!s.status) PutValue(r, result);
+        if (!s.status) PutLe32(r, uint32_t(result));
         return r;
     };
 }

@@ -116,7 +116,7 @@ public:
         const Block &m = mem_[size_t(b)];
         for (int i = 0; i < 4; ++i)
             if (m[size_t(i)] != m[size_t(8 + i)] || uint8_t(~m[size_t(i)]) != m[size_t(4 + i)]) return std::nullopt;
-        return int32_t(m[0] | m[1] << 8 | m[2] << 16 | uint32_t(m[3]) << 24);
+        return int32_t(GetLe32(m.data()));
     }
     // type 0-7 as the reader command numbers them.
     uint8_t Value(int b, uint8_t type, int32_t operand, int32_t *out) {
@@ -264,7 +264,7 @@ void RegisterMifarePlus(CommandTable &t) {
         if (type > 7 || p.size() != (operand ? 9u : 5u)) return Status(status::ParamRange);
         MifarePlusCard *m = Plus(c, p[0]);
         if (!m) return Status(status::NoCard);
-        int32_t v = operand ? int32_t(p[5] | p[6] << 8 | p[7] << 16 | uint32_t(p[8]) << 24) : 0, out = 0;
+        int32_t v = operand ? int32_t(GetLe32(p, 5)) : 0, out = 0;
         if (uint8_t s = m->Value(Bnr(p, 1), type, v, &out)) return Status(s);
         if (type != 1) return Status(status::Ok);
         return Bytes{status::Ok, uint8_t(out), uint8_t(out >> 8), uint8_t(out >> 16), uint8_t(uint32_t(out) >> 24)};
