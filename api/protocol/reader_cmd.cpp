@@ -55,11 +55,10 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
             observer_(command, timeoutMs);
     }
 
-    // BuildFrame writes every byte that is sent. The reply starts zeroed: a USB reply of several reports
-    // need not fill every byte up to its length.
+    // BuildFrame writes every byte that is sent; the links place every byte of the reply they count
+    // (CheckReply reads nothing beyond that).
     uint8_t request[qx::kMaxPayload + qx::kFrameOverhead];
     uint8_t reply[1024];
-    std::memset(reply, 0, sizeof reply);
 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     int32_t result = -1;

@@ -161,9 +161,13 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count)
             n = 0;
         if (report == 1 && scratch[0] == 0x02 && scratch[3] > 58)
             expected = scratch[3] / 58u + 1;
-        // The part of this report that fits the caller's buffer.
-        const uint32_t fits = offset < capacity ? std::min<uint32_t>(static_cast<uint32_t>(n), capacity - offset) : 0;
-        std::memcpy(buffer + offset, scratch + offset, fits);
+        // The part of this report that fits the caller's buffer. A short report that more reports
+        // follow leaves zeros up to the place of the next one (the scratch buffer starts zeroed), so
+        // the caller never sees stale bytes inside the reply.
+        const uint32_t room = offset < capacity ? capacity - offset : 0;
+        const uint32_t fits = std::min<uint32_t>(static_cast<uint32_t>(n), room);
+        const uint32_t placed = report < expected ? std::min<uint32_t>(kReportSize, room) : fits;
+        std::memcpy(buffer + offset, scratch + offset, placed);
         total += fits;
     }
     *count = static_cast<uint16_t>(total);

@@ -393,6 +393,28 @@ TEST_F(UsbLink, ReceiveStopsAtItsCapacity)
     EXPECT_EQ(reply[10], 0xCC);
 }
 
+TEST_F(UsbLink, AShortReportThatMoreFollowLeavesZerosUpToTheNext)
+{
+    SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
+    // L = 100 announces two reports; the first carries only 10 bytes.
+    Bytes first = Hex("02 80 00 64 00 11 11 11 11 11");
+    reader.SetScript([&first](const qxtest::Request &) { return std::vector<Bytes>{first, Bytes(64, 0x5A)}; });
+    ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
+    UsingUSBPort(0);
+    const Bytes request = Hex("02 80 00 0A 01 00 8B 03");
+    uint8_t reply[256];
+    std::memset(reply, 0xCC, sizeof reply);
+    uint16_t n = 0;
+    std::lock_guard<std::recursive_mutex> g(qx::Command().Lock());
+    ASSERT_EQ(qx::Command().Link().SendFrame(request.data(), static_cast<uint16_t>(request.size())), 0);
+    EXPECT_EQ(qx::Command().Link().ReceiveFrame(reply, &n, 500, nullptr, sizeof reply), 0);
+    EXPECT_EQ(n, 74);
+    EXPECT_EQ(Bytes(reply, reply + 10), first);
+    EXPECT_EQ(Bytes(reply + 10, reply + 64), Bytes(54, 0x00));
+    EXPECT_EQ(Bytes(reply + 64, reply + 128), Bytes(64, 0x5A));
+    EXPECT_EQ(reply[128], 0xCC);
+}
+
 TEST_F(UsbLink, SilentReaderFailsAfterTheReadWait)
 {
     SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
