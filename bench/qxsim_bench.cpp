@@ -2,10 +2,7 @@
 // beside a raw client (plain write/read of the same request bytes) against the same virtual reader
 // on the same kind of link; and the time to dump a MIFARE 1K card (16 sectors: load key,
 // authenticate, read 4 blocks) on a paced 115200 baud line beside the wire-time bound.
-#include <arpa/inet.h>
 #include <qxapi.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,18 +33,6 @@ double Rate(double seconds, const std::function<bool()> &f) {
         ++n;
     }
     return n / std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-uint16_t FreeUdpPort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 bool LibVersion() {

@@ -135,6 +135,18 @@ std::optional<Bytes> RawUdp::Exchange(const Bytes &request, int timeout_ms) {
     return Receive(timeout_ms);
 }
 
+uint16_t FreeUdpPort() {
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
 static int ConnectPipe(int dirfd, const std::string &dir, const std::string &name, char hello) {
     int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un a{};

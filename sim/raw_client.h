@@ -52,6 +52,9 @@ private:
     sockaddr_in to_{};
 };
 
+// A loopback UDP port nothing is bound to at the moment of the call (for a host's own socket).
+uint16_t FreeUdpPort();
+
 class RawUsb {
 public:
     // Connects to the pipes of a device directory and says hello on both ('W', 'R').

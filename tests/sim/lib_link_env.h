@@ -1,10 +1,8 @@
 // The host library connected to an in-process virtual reader over one of the three links.
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <qxapi.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "links/pty_link.h"
 #include "links/udp_link.h"
 #include "links/usb_link.h"
+#include "raw_client.h"
 #include "reader.h"
 
 namespace qxsim::test {
@@ -22,18 +21,6 @@ namespace qxsim::test {
 enum class LinkKind { Serial, Udp, Usb };
 
 inline const char *LinkName(LinkKind k) { return k == LinkKind::Serial ? "Serial" : k == LinkKind::Udp ? "Udp" : "Usb"; }
-
-inline uint16_t FreeUdpPort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 class LibLink {
 public:
