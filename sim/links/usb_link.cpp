@@ -158,21 +158,17 @@ void UsbLink::Settle() {
 
 void UsbLink::Serve() {
     uint8_t buf[1024];
+    std::vector<pollfd> p;  // the wake pipe, the listeners, then the connections
     while (!Stopping()) {
-        std::vector<pollfd> p;
-        p.push_back({WakeFd(), POLLIN, 0});
+        p.assign(1, pollfd{WakeFd(), POLLIN, 0});
         for (auto &[name, fd] : listeners_) p.push_back({fd, POLLIN, 0});
-        std::vector<int> fds;
         {
             std::lock_guard<std::mutex> l(conns_mu_);
-            for (auto &c : conns_) fds.push_back(c.fd);
+            for (auto &c : conns_) p.push_back({c.fd, POLLIN, 0});
         }
-        for (int fd : fds) p.push_back({fd, POLLIN, 0});
         if (poll(p.data(), p.size(), 200) <= 0 || p[0].revents) continue;
-        size_t i = 1;
-        i += listeners_.size();
         Settle();
-        for (; i < p.size(); ++i) {
+        for (size_t i = 1 + listeners_.size(); i < p.size(); ++i) {
             if (!p[i].revents) continue;
             int fd = p[i].fd;
             ssize_t n = (p[i].revents & POLLIN) ? recv(fd, buf, sizeof buf, 0) : 0;
