@@ -10,12 +10,9 @@
 
 namespace qx::cards {
 
-// One exchange; the Execute code when it failed, else the reader status.
-inline int32_t SendForStatus(int32_t address, uint8_t code, const Payload &payload)
-{
-    Reply reply;
-    return StatusOf(Exchange(address, code, payload, reply), reply);
-}
+// The status-only and single-byte exchanges of the routine pattern.
+using qx::SendForByte;
+using qx::SendForStatus;
 
 // One exchange; on success the result bytes data[from..n-1], at most maxCopy of them, go to out
 // (out may be null: nothing copied) and the reader status is returned.
@@ -28,20 +25,6 @@ inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload
         return r;
     if (out != nullptr && reply.len > from)
         std::memcpy(out, reply.data + from, std::min<uint16_t>(reply.len - from, maxCopy));
-    return reply.Status();
-}
-
-// One exchange whose result is the single byte data[1]; on success it goes to out (when given, and also
-// for a non-zero reader status) and the reader status is returned.
-template <typename T>
-inline int32_t SendForByte(int32_t address, uint8_t code, const Payload &payload, T *out)
-{
-    Reply reply;
-    const int32_t r = Exchange(address, code, payload, reply);
-    if (r != 0)
-        return r;
-    if (out != nullptr)
-        *out = static_cast<T>(reply.data[1]);
     return reply.Status();
 }
 

@@ -99,4 +99,26 @@ inline int32_t StatusOf(int32_t executeResult, const Reply &reply)
     return executeResult != 0 ? executeResult : reply.Status();
 }
 
+// One exchange whose only result is the reader status (the Execute code when it failed).
+inline int32_t SendForStatus(int32_t address, uint8_t command, const Payload &payload,
+                             uint16_t timeoutMs = kDefaultTimeoutMs)
+{
+    Reply reply;
+    return StatusOf(Exchange(address, command, payload, reply, timeoutMs), reply);
+}
+
+// One exchange whose result is the single byte data[1]; on success it goes to out (when given, and
+// also for a non-zero reader status: a status-only reply gives 0) and the reader status is returned.
+template <typename T>
+inline int32_t SendForByte(int32_t address, uint8_t command, const Payload &payload, T *out)
+{
+    Reply reply;
+    const int32_t r = Exchange(address, command, payload, reply);
+    if (r != 0)
+        return r;
+    if (out != nullptr)
+        *out = static_cast<T>(reply.data[1]);
+    return reply.Status();
+}
+
 }  // namespace qx

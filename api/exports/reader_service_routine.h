@@ -16,8 +16,7 @@ inline int32_t Status(int32_t address, AddressCheck check, uint8_t command, cons
 {
     if (check == AddressCheck::Yes && AddressTooHigh(address))
         return -1;
-    Reply reply;
-    return StatusOf(Exchange(address, command, payload, reply, timeoutMs), reply);
+    return SendForStatus(address, command, payload, timeoutMs);
 }
 
 // A command whose result bytes (data[1..L-1], at most 254) are copied to out; out must not be null.
@@ -39,12 +38,7 @@ inline int32_t ByteOut(int32_t address, AddressCheck check, uint8_t command, con
 {
     if ((check == AddressCheck::Yes && AddressTooHigh(address)) || out == nullptr)
         return -1;
-    Reply reply;
-    const int32_t e = Exchange(address, command, payload, reply);
-    if (e != 0)
-        return e;
-    *out = reply.data[1];
-    return reply.Status();
+    return SendForByte(address, command, payload, out);
 }
 
 }  // namespace qx::service
