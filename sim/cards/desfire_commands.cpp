@@ -69,9 +69,10 @@ Handler CardCommand(size_t size, Op op) {
 std::optional<Bytes> Authenticate(Context &c) {
     const Bytes &p = c.p();
     if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u)) return Status(status::ParamRange);
-    return CardCommand(0, [](Context &c, DesfireCard &d) {
+    static const Handler run = CardCommand(0, [](Context &c, DesfireCard &d) {
         return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3]));
-    })(c);
+    });
+    return run(c);
 }
 
 DesfireCard::File FileOf(DesfireCard::FileType type, uint8_t comm, uint16_t access) {
@@ -117,7 +118,9 @@ uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size
 }  // namespace
 
 std::optional<Bytes> DesfireClearRecordFile(Context &c) {
-    return CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ClearRecordFile(c.p()[1])); })(c);
+    static const Handler run =
+        CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ClearRecordFile(c.p()[1])); });
+    return run(c);
 }
 
 std::optional<Bytes> DesfireHlRead(Context &c) {
