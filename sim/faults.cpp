@@ -61,13 +61,12 @@ const char *FaultHelp() {
            "garbage[:N] (3), split[:N] (2), source, vanish";
 }
 
-Transmission ApplyFault(const std::optional<Fault> &f, const Bytes &reply) {
+Transmission ApplyFault(const std::optional<Fault> &f, Bytes r) {
     Transmission t;
     if (!f) {
-        t.parts.push_back(reply);
+        t.parts.push_back(std::move(r));
         return t;
     }
-    Bytes r = reply;
     auto arg = [&](int def) { return f->arg >= 0 ? f->arg : def; };
     switch (f->kind) {
     case FaultKind::NoReply: return t;

@@ -45,7 +45,7 @@ struct Transmission {
     bool vanish = false;       // after the parts, the link goes away
 };
 
-Transmission ApplyFault(const std::optional<Fault> &f, const Bytes &reply);
+Transmission ApplyFault(const std::optional<Fault> &f, Bytes reply);
 
 class FaultPlan {
 public:

@@ -188,8 +188,8 @@ void PtyLink::Serve() {
                 unsigned fw = r.FirmwareBaud();
                 return fw == 0 || line == 0 || fw == line;
             });
-            for (const Bytes &reply : replies) {
-                Transmission t = ApplyFault(Faults().Next(), reply);
+            for (Bytes &reply : replies) {
+                Transmission t = ApplyFault(Faults().Next(), std::move(reply));
                 if (t.delay_ms && !Pause(t.delay_ms)) return;
                 for (const Bytes &part : t.parts) Send(part);
                 if (t.vanish) {

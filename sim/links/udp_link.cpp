@@ -87,8 +87,8 @@ void UdpLink::Serve() {
             std::lock_guard<std::mutex> l(peer_mu_);
             peer_ = from;
         }
-        for (const Bytes &reply : Dispatch(buf, size_t(n))) {
-            Transmission t = ApplyFault(Faults().Next(), reply);
+        for (Bytes &reply : Dispatch(buf, size_t(n))) {
+            Transmission t = ApplyFault(Faults().Next(), std::move(reply));
             if (t.delay_ms && !Pause(t.delay_ms)) return;
             int s = t.other_source ? other_ : sock_;
             for (const Bytes &part : t.parts)

@@ -188,8 +188,8 @@ void UsbLink::Serve() {
             if (it->role != 'W') continue;  // nothing else is read from a host
             l.unlock();
             Settle();
-            for (const Bytes &reply : Dispatch(buf, size_t(n))) {
-                Transmission t = ApplyFault(Faults().Next(), reply);
+            for (Bytes &reply : Dispatch(buf, size_t(n))) {
+                Transmission t = ApplyFault(Faults().Next(), std::move(reply));
                 if (t.delay_ms && !Pause(t.delay_ms)) return;
                 for (const Bytes &part : t.parts) SendToReaders(part);
             }
