@@ -58,9 +58,14 @@ bool Next(int argc, char **argv, int &i, std::string &out) {
 
 int main(int argc, char **argv) {
     using namespace qxsim;
-    std::string serial_path, config, usb_dir, bind = "127.0.0.1", identity = "04d8:000c", instance = "sim0";
-    bool serial = false, pace = false, use_stdin = true;
-    int udp = -1, usb_class = 2, address = -1;
+    std::string config;
+    // Command-line links, each with the defaults of its kind.
+    LinkSpec serial_link, udp_link, usb_link;
+    serial_link.name = serial_link.type = "serial";
+    udp_link.name = udp_link.type = "udp";
+    usb_link.name = usb_link.type = "usb";
+    bool serial = false, use_stdin = true;
+    int udp = -1, address = -1;
     std::vector<std::string> cards;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
@@ -69,26 +74,26 @@ int main(int argc, char **argv) {
             std::printf("\ncard types: %s\n", CardTypeList().c_str());
             return 0;
         } else if (a == "--serial-link") {
-            if (!Next(argc, argv, i, serial_path)) return 2;
+            if (!Next(argc, argv, i, serial_link.path)) return 2;
             serial = true;
         } else if (a == "--serial") {
             serial = true;
         } else if (a == "--pace") {
-            pace = true;
+            serial_link.pace = true;
         } else if (a == "--udp") {
             if (!Next(argc, argv, i, v)) return 2;
             udp = std::atoi(v.c_str());
         } else if (a == "--bind") {
-            if (!Next(argc, argv, i, bind)) return 2;
+            if (!Next(argc, argv, i, udp_link.bind)) return 2;
         } else if (a == "--usb-dir") {
-            if (!Next(argc, argv, i, usb_dir)) return 2;
+            if (!Next(argc, argv, i, usb_link.dir)) return 2;
         } else if (a == "--usb-identity") {
-            if (!Next(argc, argv, i, identity)) return 2;
+            if (!Next(argc, argv, i, usb_link.identity)) return 2;
         } else if (a == "--usb-class") {
             if (!Next(argc, argv, i, v)) return 2;
-            usb_class = std::atoi(v.c_str());
+            usb_link.usb_class = std::atoi(v.c_str());
         } else if (a == "--usb-instance") {
-            if (!Next(argc, argv, i, instance)) return 2;
+            if (!Next(argc, argv, i, usb_link.instance)) return 2;
         } else if (a == "--config") {
             if (!Next(argc, argv, i, config)) return 2;
         } else if (a == "--address") {
@@ -118,30 +123,13 @@ int main(int argc, char **argv) {
             }
             sim.Load(j);
         }
-        bool any_link = !sim.Links().empty() || serial || udp >= 0 || !usb_dir.empty();
-        if (serial || !any_link) {
-            LinkSpec s;
-            s.name = s.type = "serial";
-            s.path = serial_path;
-            s.pace = pace;
-            sim.AddLink(s);
-        }
+        bool any_link = !sim.Links().empty() || serial || udp >= 0 || !usb_link.dir.empty();
+        if (serial || !any_link) sim.AddLink(serial_link);
         if (udp >= 0) {
-            LinkSpec s;
-            s.name = s.type = "udp";
-            s.bind = bind;
-            s.port = udp;
-            sim.AddLink(s);
+            udp_link.port = udp;
+            sim.AddLink(udp_link);
         }
-        if (!usb_dir.empty()) {
-            LinkSpec s;
-            s.name = s.type = "usb";
-            s.dir = usb_dir;
-            s.usb_class = usb_class;
-            s.identity = identity;
-            s.instance = instance;
-            sim.AddLink(s);
-        }
+        if (!usb_link.dir.empty()) sim.AddLink(usb_link);
         if (sim.ReaderCount() == 0) sim.Load(nlohmann::json::object());
         if (address >= 0) sim.reader().Configure({{"address", address}});
         for (const auto &c : cards) {
