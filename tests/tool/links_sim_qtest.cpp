@@ -2,10 +2,6 @@
 // library, to the virtual reader: a user picks "TCP/IP" or "USB", fills in
 // the fields or the USB selection dialog, presses the buttons, and a reader
 // call of the evaluation page then goes over that link.
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,28 +13,13 @@
 #include "connection_bar.h"
 #include "links/udp_link.h"
 #include "links/usb_link.h"
+#include "raw_client.h"
 #include "reader.h"
 #include "reader_api.h"
 #include "support/tool_fixture.h"
 #include "usb_select_dialog.h"
 
 using namespace qxtest;
-
-namespace {
-// A UDP port that was free a moment ago.
-uint16_t FreeUdpPort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  socklen_t len = sizeof a;
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-    qFatal("no free UDP port");
-  }
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-}  // namespace
 
 // Ends the test function when the firmware version did not arrive.
 #define EXPECT_FIRMWARE_VERSION(link)       \
@@ -104,7 +85,7 @@ class LinksSimTest : public QObject {
     (*w_)->Bar()->CommPort()->setCurrentText("TCP/IP");
     QCOMPARE(PortButton()->text(), QStringLiteral("QX_UDPRun"));
     QVERIFY(Find<QWidget>("GroupBox41")->isEnabled());
-    const QString local = QString::number(FreeUdpPort());
+    const QString local = QString::number(qxsim::FreeUdpPort());
     const QString remote = QString::number(link.Port());
     Find<QLineEdit>("LabeledEdit8")->setText(local);
     Find<QLineEdit>("LabeledEdit1")->setText("127.0.0.1");
