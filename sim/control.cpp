@@ -60,17 +60,10 @@ Args Split(const std::string &line) {
 }  // namespace
 
 bool Control::Run(const std::string &line) {
-    Args a;
     try {
-        a = Split(line);
-    } catch (const std::exception &e) {
-        out_ << "error: " << e.what() << "\n";
-        out_.flush();
-        return true;
-    }
-    if (a.words.empty() || a.words[0][0] == '#') return true;
-    const std::string &verb = a.words[0];
-    try {
+        Args a = Split(line);
+        if (a.words.empty() || a.words[0][0] == '#') return true;
+        const std::string &verb = a.words[0];
         auto reader = [&]() -> Reader & {
             size_t n = a.opts.count("reader") ? std::stoul(a.opts["reader"]) : 0;
             if (n >= sim_.ReaderCount()) throw std::invalid_argument("no reader " + std::to_string(n));
