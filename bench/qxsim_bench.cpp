@@ -29,7 +29,8 @@ double Rate(double seconds, const std::function<bool()> &f) {
     auto t0 = Clock::now();
     long n = 0;
     while (std::chrono::duration<double>(Clock::now() - t0).count() < seconds) {
-        if (!f()) return 0;
+        if (!f())
+            return 0;
         ++n;
     }
     return n / std::chrono::duration<double>(Clock::now() - t0).count();
@@ -67,7 +68,8 @@ int main(int argc, char **argv) {
         RawSerial raw(raw_link.SlavePath());
         double base = Rate(secs, [&] { return raw.Exchange(version_req).has_value(); });
         std::printf("  pseudo-terminal  library %10.0f /s   raw client %10.0f /s\n", lib, base);
-        if (lib == 0 || base == 0) return 1;
+        if (lib == 0 || base == 0)
+            return 1;
     }
     {
         UdpLink lib_link("127.0.0.1", 0), raw_link("127.0.0.1", 0);
@@ -85,7 +87,8 @@ int main(int argc, char **argv) {
         RawUdp raw(raw_link.Port());
         double base = Rate(secs, [&] { return raw.Exchange(version_req).has_value(); });
         std::printf("  UDP              library %10.1f /s   raw client %10.0f /s\n", lib, base);
-        if (lib == 0 || base == 0) return 1;
+        if (lib == 0 || base == 0)
+            return 1;
     }
     {
         PtyLink link("", true);
@@ -93,10 +96,12 @@ int main(int argc, char **argv) {
         link.Start();
         setenv("QXAPI_COM9", link.SlavePath().c_str(), 1);
         QX_SetCommunicationType(0);
-        if (OpenComm("COM9", 115200) != 0) return 1;
+        if (OpenComm("COM9", 115200) != 0)
+            return 1;
         uint8_t atqa[2], serial[5] = {}, extra, data[64];
         const uint8_t key[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        if (MF_Request(0, 0, atqa) || MF_Anticoll(0, serial, &extra) || MF_Select(0, serial)) return 1;
+        if (MF_Request(0, 0, atqa) || MF_Anticoll(0, serial, &extra) || MF_Select(0, serial))
+            return 1;
         int sectors = 16;
         auto t0 = Clock::now();
         for (int s = 0; s < sectors; ++s) {

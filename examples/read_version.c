@@ -8,8 +8,7 @@
 
 #include <qxapi.h>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *port = argc > 1 ? argv[1] : "COM1";
     const int32_t baud = argc > 2 ? (int32_t)atoi(argv[2]) : 115200;
     char api[64];

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the reply check and, through a pseudo-terminal, to the serial framed read.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "protocol/reader_protocol.h"
 #include "transport/serial_port.h"
@@ -14,8 +14,7 @@ namespace {
 struct Pty {
     int master = -1;
     TCOM port;
-    Pty()
-    {
+    Pty() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         ::grantpt(master);
         ::unlockpt(master);
@@ -29,8 +28,7 @@ struct Pty {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     // Reply check against a request built from the first byte.

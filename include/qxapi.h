@@ -51,10 +51,10 @@ extern "C" {
 
 /* Auto-read report: text is the received bytes as upper-case hex pairs without separators, valid only
    during the call. Called on the library's worker thread, without the library's lock held. */
-typedef void (QXAPI_CALL *OnAutoRead)(const char *text);
+typedef void(QXAPI_CALL *OnAutoRead)(const char *text);
 /* As OnAutoRead, plus linkType (0 serial, 1 USB, 2 UDP, the link at the time of the receive) and
    source (the sender's dotted IPv4 address on UDP, empty text on the other links). */
-typedef void (QXAPI_CALL *OnAutoReadEx)(const char *text, int32_t linkType, const char *source);
+typedef void(QXAPI_CALL *OnAutoReadEx)(const char *text, int32_t linkType, const char *source);
 /* USB reader found: called on the thread of SearchAndOpenUSBPorts, during that call, once per reader
    whose pipes opened. Must not issue commands. Plain C convention. */
 typedef void (*QXUsbReaderFound)(int32_t readerIndex);
@@ -115,7 +115,8 @@ QXAPI_EXPORT int32_t CloseUSBPorts(void);
 /* newAddress (in/out): the address to take; on return the address the reader reports. mode: 0 = any
    reader takes it, else only the reader whose 8-byte serial is given (serial is then sent). The reply
    is expected from the new address. */
-QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode, const uint8_t *serial);
+QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode,
+                                                 const uint8_t *serial);
 /* code: 0-5 (1-5 = 9600, 19200, 38400, 57600, 115200 bit/s); above 5 (or negative) gives -1. Checked.
    Waits 2000 ms. Result -1 also when the reader does not echo the code. */
 QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code);
@@ -334,7 +335,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t 
 QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer);
 /* mode: 1 = reader appends and checks the CRC; timeout: handed to the reader. length, buffer as
    Generic_B (room for 254 bytes). */
-QXAPI_EXPORT int32_t QXAPI_CALL Generic_BEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer);
+QXAPI_EXPORT int32_t QXAPI_CALL Generic_BEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
+                                            uint8_t *buffer);
 
 /* maskLength: in bits; mask: 8 bytes (always sent). data (out): room for 254 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory(int32_t addr, uint8_t flags, uint8_t afi, uint8_t maskLength,
@@ -352,15 +354,15 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Select(int32_t addr, uint8_t flags,
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Reset_To_Ready(int32_t addr, uint8_t flags, const uint8_t *uid);
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_AFI(int32_t addr, uint8_t flags, uint8_t afi, const uint8_t *uid);
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_AFI(int32_t addr, uint8_t flags, const uint8_t *uid);
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_DSFID(int32_t addr, uint8_t flags, uint8_t dsfid, const uint8_t *uid);
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_DSFID(int32_t addr, uint8_t flags, uint8_t dsfid,
+                                                         const uint8_t *uid);
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_DSFID(int32_t addr, uint8_t flags, const uint8_t *uid);
 /* data (out): room for 254 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GET_System_Information(int32_t addr, uint8_t flags, const uint8_t *uid,
                                                                     uint8_t *data);
 /* data (out): one security byte per block (room for 254 bytes). */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GetMultipleBlockSecurity(int32_t addr, uint8_t flags, uint8_t firstBlock,
-                                                                      uint8_t count, const uint8_t *uid,
-                                                                      uint8_t *data);
+                                                                      uint8_t count, const uint8_t *uid, uint8_t *data);
 /* buffer (in/out, room for 255 bytes): in, the first length bytes are sent; out, byte 0 = answer
    length, bytes 1 onwards the answer. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Generic(int32_t addr, uint8_t length, uint8_t *buffer);
@@ -406,8 +408,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Authenticate(int32_t addr, uint8_t cid,
 /* checks: address only. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKeySettings(int32_t addr, uint8_t cid, uint8_t keySettings);
 /* checks: cid, outputs. Each output 1 byte. 8 unless the reply holds 3 bytes after the status. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t cid, uint8_t *keySettings, uint8_t *maxKeys,
-                                                        uint8_t *crypto);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t cid, uint8_t *keySettings,
+                                                        uint8_t *maxKeys, uint8_t *crypto);
 /* checks: cid, crypto, keys. newKey, oldKey: 24 bytes each (the unused tail is sent too). */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKey(int32_t addr, uint8_t cid, uint8_t keyNo, uint8_t crypto,
                                                    uint8_t keyVersion, const uint8_t *newKey, const uint8_t *oldKey);
@@ -433,8 +435,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFreeMem(int32_t addr, uint8_t cid, i
    first. 8 for fewer than 7 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetCardUID(int32_t addr, uint8_t cid, uint8_t *uid, int32_t *count);
 /* checks: cid, option 0-2, data, length 0-251. data: length bytes. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SetConfiguration(int32_t addr, uint8_t cid, uint8_t option, const uint8_t *data,
-                                                          int32_t length);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SetConfiguration(int32_t addr, uint8_t cid, uint8_t option,
+                                                          const uint8_t *data, int32_t length);
 /* checks: cid, outputs. fileIds (out): 32 bytes; count (out): at most 32, set to 0 first.
    Any link or frame failure gives 8. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, uint8_t *fileIds, int32_t *count);
@@ -464,7 +466,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uin
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                    uint32_t offset, uint32_t length, const uint8_t *data);
 /* checks: cid, fileNo, comm, output. value (out): untouched when the reply holds only the status. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t *value);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
+                                                  int32_t *value);
 /* checks: cid, fileNo, comm (also for LimitedCredit and Debit). */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Credit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value);
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_LimitedCredit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
@@ -497,14 +500,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid,
    stored key keyIndex.
    data (out): 8192 bytes; count (out): bytes gathered, set to 0 when a part carries a continuation
    marker other than 0 (last part) or 0xFF (more follow); that read ends with 8. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo,
-                                                uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
-                                                uint32_t recordSize, uint8_t *data, int32_t *count);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
+                                                uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
+                                                uint32_t length, uint32_t recordSize, uint8_t *data, int32_t *count);
 /* checks: cid, aid not 0, fileNo, fileType 0-4, data. data: length bytes, sent 16 at a time; the
    first failing part ends the write and gives its result. length 0 gives 8. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo,
-                                                 uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
-                                                 const uint8_t *data);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
+                                                 uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
+                                                 uint32_t length, const uint8_t *data);
 /* checks: cid, fileNo. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_ClearReads(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                       uint8_t fileNo);
@@ -518,7 +521,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Credit(int32_t addr, uint8_t cid, uin
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Debit(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                  uint8_t fileNo, uint8_t comm, int32_t value);
 /* Older settings. checks: key. key: 16 bytes. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyIndex, uint8_t keyNo, const uint8_t *key);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyIndex, uint8_t keyNo,
+                                                      const uint8_t *key);
 /* checks: address only. application, offset: 24-bit; readLength and keyIndex are sent in this
    order. */
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4ParameterForRead(int32_t addr, uint32_t application, uint8_t fileNo,
@@ -552,8 +556,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8
                                                 uint8_t blockCount, uint8_t macCmd, uint8_t plain, uint8_t macResp,
                                                 uint8_t *data, uint8_t *count);
 /* data: one 16-byte block. */
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr, uint8_t plain,
-                                                 uint8_t macResp, const uint8_t *data);
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
+                                                 uint8_t plain, uint8_t macResp, const uint8_t *data);
 /* operation: 0 init, 1 read, 2 increment, 3 decrement, 4 transfer, 5 restore, 6 increment and transfer,
    7 decrement and transfer; above 7 gives 1. value (in/out): the amount, for 1 the value read; may be
    null only for 4 and 5 (else 1). */
@@ -631,16 +635,17 @@ QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_SAM(int32_t addr, uint8_t *length, u
 QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state);
 /* cardMode: 0 normal, 1 MIFARE Plus in security level 0; baudRate: 0 106, 1 212, 2 424 kbit/s, 3 Type B.
    targetCount, dataLength (out): 1 byte each, set to 0 first; data (out): room for 254 bytes. */
-QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets, uint8_t baudRate,
-                                                       uint8_t initiatorLength, const uint8_t *initiatorData,
-                                                       uint8_t *targetCount, uint8_t *dataLength, uint8_t *data);
+QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets,
+                                                       uint8_t baudRate, uint8_t initiatorLength,
+                                                       const uint8_t *initiatorData, uint8_t *targetCount,
+                                                       uint8_t *dataLength, uint8_t *data);
 /* target: from 1. */
 QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target);
 /* Peer-to-peer exchange. mode: 0 sender, 1 receiver; timeout: units of 10 ms (the reply wait is
    timeout * 10 + 110 ms). id (in/out): 10 bytes, on return the peer's. data (in/out): room for 254
    bytes; length (in/out). */
-QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout, uint8_t *id,
-                                                uint8_t *data, uint8_t *length);
+QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout,
+                                                uint8_t *id, uint8_t *data, uint8_t *length);
 /* atr (out): room for 254 bytes; count (out). */
 QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int32_t *count);
 /* unused: ignored. length (in/out), buffer (in/out, room for 254 bytes): the SAM command; on return
@@ -660,7 +665,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_APDU_Exchange(int32_t addr, uint8_t sele
    254 bytes): the card frame; on return the card's answer. */
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic(int32_t addr, uint8_t mode, uint8_t *length, uint8_t *buffer);
 /* As SLE_Generic; timeout is handed to the reader. */
-QXAPI_EXPORT int32_t QXAPI_CALL SLE_GenericEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer);
+QXAPI_EXPORT int32_t QXAPI_CALL SLE_GenericEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
+                                              uint8_t *buffer);
 
 /* ---------------------------------------------------------------------------------------------------
  * Reader model services: Kite reader keys, reader memory, RC500 EEPROM, fingerprint module
@@ -688,7 +694,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_WriteRC500E2(int32_t addr, uint16_t eepromAd
 QXAPI_EXPORT int32_t QXAPI_CALL ReadWriteXdata(int32_t addr, uint8_t mode, int32_t memoryAddress, uint8_t *value);
 /* Sends the first length bytes of data (length 0-254, else -1) to the fingerprint module.
    result (out): room for 254 bytes. */
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_DataConverter(int32_t addr, const uint8_t *data, int32_t length, uint8_t *result);
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_DataConverter(int32_t addr, const uint8_t *data, int32_t length,
+                                                      uint8_t *result);
 /* info (out): module information, room for 254 bytes. */
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Connection(int32_t addr, uint8_t *info);
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Disconnection(int32_t addr);

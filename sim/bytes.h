@@ -13,14 +13,26 @@ using Bytes = std::vector<uint8_t>;
 
 // Upper-case pairs; `sep` goes between bytes when not 0.
 std::string ToHex(const uint8_t *data, size_t n, char sep = 0);
-inline std::string ToHex(const Bytes &b, char sep = 0) { return ToHex(b.data(), b.size(), sep); }
+inline std::string ToHex(const Bytes &b, char sep = 0) {
+    return ToHex(b.data(), b.size(), sep);
+}
 
 // Little-endian numbers inside byte strings.
-inline uint32_t GetLe24(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-inline uint32_t GetLe32(const uint8_t *p) { return GetLe24(p) | uint32_t(p[3]) << 24; }
-inline uint32_t GetLe24(const Bytes &b, size_t at) { return GetLe24(b.data() + at); }
-inline uint32_t GetLe32(const Bytes &b, size_t at) { return GetLe32(b.data() + at); }
-inline void PutLe24(Bytes &b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)}); }
+inline uint32_t GetLe24(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+inline uint32_t GetLe32(const uint8_t *p) {
+    return GetLe24(p) | uint32_t(p[3]) << 24;
+}
+inline uint32_t GetLe24(const Bytes &b, size_t at) {
+    return GetLe24(b.data() + at);
+}
+inline uint32_t GetLe32(const Bytes &b, size_t at) {
+    return GetLe32(b.data() + at);
+}
+inline void PutLe24(Bytes &b, uint32_t v) {
+    b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+}
 inline void PutLe32(Bytes &b, uint32_t v) {
     PutLe24(b, v);
     b.push_back(uint8_t(v >> 24));

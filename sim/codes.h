@@ -74,15 +74,15 @@ inline constexpr uint8_t HLRequest = 0x98;
 // Reader status bytes (data[0] of a reply).
 namespace status {
 inline constexpr uint8_t Ok = 0x00;
-inline constexpr uint8_t ParamRange = 0x01;       // input parameter value out of range
-inline constexpr uint8_t UnknownCommand = 0x06;   // reader received an unknown command
-inline constexpr uint8_t NoCard = 0x11;           // no card reply
-inline constexpr uint8_t CardError = 0x16;        // card reply error (e.g. a NAK)
-inline constexpr uint8_t Locked = 0x17;           // the block has been locked / access refused
-inline constexpr uint8_t NotSupported = 0x18;     // the command is not supported by this card
-inline constexpr uint8_t NoAuth = 0x20;           // no authentication possible
-inline constexpr uint8_t NotAuthenticated = 0x22; // card is not authenticated
-inline constexpr uint8_t ValueError = 0x24;       // problem with a value-related function
+inline constexpr uint8_t ParamRange = 0x01;        // input parameter value out of range
+inline constexpr uint8_t UnknownCommand = 0x06;    // reader received an unknown command
+inline constexpr uint8_t NoCard = 0x11;            // no card reply
+inline constexpr uint8_t CardError = 0x16;         // card reply error (e.g. a NAK)
+inline constexpr uint8_t Locked = 0x17;            // the block has been locked / access refused
+inline constexpr uint8_t NotSupported = 0x18;      // the command is not supported by this card
+inline constexpr uint8_t NoAuth = 0x20;            // no authentication possible
+inline constexpr uint8_t NotAuthenticated = 0x22;  // card is not authenticated
+inline constexpr uint8_t ValueError = 0x24;        // problem with a value-related function
 }  // namespace status
 
 }  // namespace qxsim

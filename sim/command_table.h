@@ -43,6 +43,8 @@ private:
 };
 
 // A status-only reply.
-inline Bytes Status(uint8_t s) { return Bytes{s}; }
+inline Bytes Status(uint8_t s) {
+    return Bytes{s};
+}
 
 }  // namespace qxsim

@@ -46,7 +46,8 @@ Args Split(const std::string &line) {
         auto eq = w.find('=');
         if (eq != std::string::npos && eq > 1 && w[eq - 1] == ':') {
             auto v = nlohmann::json::parse(w.substr(eq + 1), nullptr, false);
-            if (v.is_discarded()) throw std::invalid_argument(w.substr(0, eq - 1) + ": JSON expected after :=");
+            if (v.is_discarded())
+                throw std::invalid_argument(w.substr(0, eq - 1) + ": JSON expected after :=");
             a.json_opts[w.substr(0, eq - 1)] = v;
         } else if (eq != std::string::npos && eq > 0) {
             a.opts[w.substr(0, eq)] = w.substr(eq + 1);
@@ -62,18 +63,22 @@ Args Split(const std::string &line) {
 bool Control::Run(const std::string &line) {
     try {
         Args a = Split(line);
-        if (a.words.empty() || a.words[0][0] == '#') return true;
+        if (a.words.empty() || a.words[0][0] == '#')
+            return true;
         const std::string &verb = a.words[0];
         auto reader = [&]() -> Reader & {
             size_t n = a.opts.count("reader") ? std::stoul(a.opts["reader"]) : 0;
-            if (n >= sim_.ReaderCount()) throw std::invalid_argument("no reader " + std::to_string(n));
+            if (n >= sim_.ReaderCount())
+                throw std::invalid_argument("no reader " + std::to_string(n));
             return sim_.reader(n);
         };
         auto word = [&](size_t i, const char *what) -> const std::string & {
-            if (a.words.size() <= i) throw std::invalid_argument(std::string("missing ") + what);
+            if (a.words.size() <= i)
+                throw std::invalid_argument(std::string("missing ") + what);
             return a.words[i];
         };
-        if (verb == "quit" || verb == "exit") return false;
+        if (verb == "quit" || verb == "exit")
+            return false;
         if (verb == "help") {
             out_ << Help() << "fault kinds: " << FaultHelp() << "\n";
         } else if (verb == "card") {
@@ -81,12 +86,15 @@ bool Control::Run(const std::string &line) {
             if (sub == "add") {
                 nlohmann::json cfg{{"type", word(2, "card type")}};
                 for (auto &[k, v] : a.opts)
-                    if (k != "reader" && k != "name") cfg[k] = v;
-                for (auto &[k, v] : a.json_opts) cfg[k] = v;
+                    if (k != "reader" && k != "name")
+                        cfg[k] = v;
+                for (auto &[k, v] : a.json_opts)
+                    cfg[k] = v;
                 std::string name = reader().AddCard(MakeCard(cfg), a.opts.count("name") ? a.opts["name"] : "");
                 out_ << "added " << name << "\n";
             } else if (sub == "remove") {
-                if (!reader().RemoveCard(word(2, "card name or UID"))) throw std::invalid_argument("no such card");
+                if (!reader().RemoveCard(word(2, "card name or UID")))
+                    throw std::invalid_argument("no such card");
                 out_ << "removed " << a.words[2] << "\n";
             } else if (sub == "list") {
                 nlohmann::json state = reader().ToJson();
@@ -100,12 +108,14 @@ bool Control::Run(const std::string &line) {
             }
         } else if (verb == "keys") {
             auto keys = FromHex(word(1, "keys in hex"));
-            if (!keys) throw std::invalid_argument("keys: hex expected");
+            if (!keys)
+                throw std::invalid_argument("keys: hex expected");
             reader().PressKeys(*keys);
             out_ << "pressed " << keys->size() << "\n";
         } else if (verb == "fault") {
             Link *link = sim_.FindLink(word(1, "link name"));
-            if (!link) throw std::invalid_argument("no link " + a.words[1]);
+            if (!link)
+                throw std::invalid_argument("no link " + a.words[1]);
             if (a.words.size() == 2) {
                 out_ << link->Name() << ": " << link->Faults().Describe() << "\n";
             } else if (a.words[2] == "clear") {
@@ -113,7 +123,8 @@ bool Control::Run(const std::string &line) {
                 out_ << link->Name() << ": none\n";
             } else {
                 auto f = ParseFault(a.words[2]);
-                if (!f) throw std::invalid_argument("unknown fault " + a.words[2] + " (" + FaultHelp() + ")");
+                if (!f)
+                    throw std::invalid_argument("unknown fault " + a.words[2] + " (" + FaultHelp() + ")");
                 std::string when = a.words.size() > 3 ? a.words[3] : "once";
                 if (when == "once")
                     link->Faults().Once(*f);
@@ -141,7 +152,8 @@ bool Control::Run(const std::string &line) {
                 });
             }
         } else if (verb == "links") {
-            for (const auto &l : sim_.Links()) out_ << l->Describe() << "\n";
+            for (const auto &l : sim_.Links())
+                out_ << l->Describe() << "\n";
         } else {
             throw std::invalid_argument("unknown command " + verb + " (try help)");
         }

@@ -13,17 +13,17 @@
 namespace qxsim {
 
 enum class FaultKind {
-    NoReply,      // the reply is dropped
-    Delay,        // the reply leaves after `arg` ms (default 600)
-    BadBcc,       // BCC byte altered
-    BadEtx,       // ETX byte altered
-    WrongHeader,  // header byte of the previous sequence number (a stale reply); BCC kept consistent
-    WrongAddress, // another address byte; BCC kept consistent
-    Truncate,     // only the first `arg` bytes (default half the reply)
-    Garbage,      // `arg` noise bytes (default 3) in front of the reply
-    Split,        // two pieces, the first of `arg` bytes (default 2): two datagrams on UDP
-    OtherSource,  // UDP: the reply comes from another socket (another source port)
-    Vanish,       // serial: half the reply, then the pseudo-terminal is closed (and recreated)
+    NoReply,       // the reply is dropped
+    Delay,         // the reply leaves after `arg` ms (default 600)
+    BadBcc,        // BCC byte altered
+    BadEtx,        // ETX byte altered
+    WrongHeader,   // header byte of the previous sequence number (a stale reply); BCC kept consistent
+    WrongAddress,  // another address byte; BCC kept consistent
+    Truncate,      // only the first `arg` bytes (default half the reply)
+    Garbage,       // `arg` noise bytes (default 3) in front of the reply
+    Split,         // two pieces, the first of `arg` bytes (default 2): two datagrams on UDP
+    OtherSource,   // UDP: the reply comes from another socket (another source port)
+    Vanish,        // serial: half the reply, then the pseudo-terminal is closed (and recreated)
 };
 
 struct Fault {
@@ -42,7 +42,7 @@ struct Transmission {
     std::vector<Bytes> parts;  // empty: nothing is sent
     int delay_ms = 0;          // before the first part
     bool other_source = false;
-    bool vanish = false;       // after the parts, the link goes away
+    bool vanish = false;  // after the parts, the link goes away
 };
 
 Transmission ApplyFault(const std::optional<Fault> &f, Bytes reply);

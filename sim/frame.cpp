@@ -6,29 +6,41 @@ namespace qxsim {
 
 const char *FrameErrorName(FrameError e) {
     switch (e) {
-    case FrameError::None: return "ok";
-    case FrameError::BadStx: return "bad STX";
-    case FrameError::BadHeader: return "bad header";
-    case FrameError::BadLength: return "bad length";
-    case FrameError::BadBcc: return "bad BCC";
-    case FrameError::BadEtx: return "bad ETX";
+        case FrameError::None:
+            return "ok";
+        case FrameError::BadStx:
+            return "bad STX";
+        case FrameError::BadHeader:
+            return "bad header";
+        case FrameError::BadLength:
+            return "bad length";
+        case FrameError::BadBcc:
+            return "bad BCC";
+        case FrameError::BadEtx:
+            return "bad ETX";
     }
     return "?";
 }
 
 uint8_t Xor(const uint8_t *data, size_t n) {
     uint8_t x = 0;
-    for (size_t i = 0; i < n; ++i) x ^= data[i];
+    for (size_t i = 0; i < n; ++i)
+        x ^= data[i];
     return x;
 }
 
 FrameError ParseRequest(const uint8_t *d, size_t n, Request *out) {
-    if (n < 1 || d[0] != kStx) return FrameError::BadStx;
-    if (n < 2 || !(d[1] & 0x80)) return FrameError::BadHeader;
+    if (n < 1 || d[0] != kStx)
+        return FrameError::BadStx;
+    if (n < 2 || !(d[1] & 0x80))
+        return FrameError::BadHeader;
     // A length byte of 0 would leave no room for the time byte.
-    if (n < 5 || d[4] == 0 || n != size_t(d[4]) + 7) return FrameError::BadLength;
-    if (Xor(d + 1, n - 3) != d[n - 2]) return FrameError::BadBcc;
-    if (d[n - 1] != kEtx) return FrameError::BadEtx;
+    if (n < 5 || d[4] == 0 || n != size_t(d[4]) + 7)
+        return FrameError::BadLength;
+    if (Xor(d + 1, n - 3) != d[n - 2])
+        return FrameError::BadBcc;
+    if (d[n - 1] != kEtx)
+        return FrameError::BadEtx;
     if (out) {
         out->header = d[1];
         out->address = static_cast<uint16_t>((d[1] & 0x0F) << 8 | d[2]);
@@ -52,8 +64,7 @@ Bytes BuildReply(uint8_t header, uint8_t address, const Bytes &data) {
     return f;
 }
 
-Bytes BuildRequest(uint16_t address, uint8_t sequence, uint8_t command, const Bytes &payload,
-                   uint8_t time) {
+Bytes BuildRequest(uint16_t address, uint8_t sequence, uint8_t command, const Bytes &payload, uint8_t time) {
     Bytes f;
     f.push_back(kStx);
     f.push_back(static_cast<uint8_t>(0x80 | (sequence & 7) << 4 | (address >> 8 & 0x0F)));
@@ -67,9 +78,9 @@ Bytes BuildRequest(uint16_t address, uint8_t sequence, uint8_t command, const By
     return f;
 }
 
-std::vector<RequestFramer::Candidate> RequestFramer::Feed(const uint8_t *data, size_t n,
-                                                          Clock::time_point now) {
-    if (!buf_.empty() && now - last_ > stale_) buf_.clear();
+std::vector<RequestFramer::Candidate> RequestFramer::Feed(const uint8_t *data, size_t n, Clock::time_point now) {
+    if (!buf_.empty() && now - last_ > stale_)
+        buf_.clear();
     last_ = now;
     buf_.insert(buf_.end(), data, data + n);
     return Scan();
@@ -79,21 +90,25 @@ std::vector<RequestFramer::Candidate> RequestFramer::Scan() {
     std::vector<Candidate> out;
     size_t pos = 0;
     for (;;) {
-        while (pos < buf_.size() && buf_[pos] != kStx) ++pos;
+        while (pos < buf_.size() && buf_[pos] != kStx)
+            ++pos;
         size_t avail = buf_.size() - pos;
-        if (avail < 2) break;
+        if (avail < 2)
+            break;
         const uint8_t *p = buf_.data() + pos;
         if (!(p[1] & 0x80)) {
             ++pos;  // not a header: this STX was noise
             continue;
         }
-        if (avail < 5) break;
+        if (avail < 5)
+            break;
         size_t want = size_t(p[4]) + 7;  // a length byte of 0 fails ParseRequest as a bad length
         if (avail < want) {
             // Incomplete: if a whole valid frame starts at a later STX, the bytes before it were noise.
             size_t q = pos + 1;
             for (; q < buf_.size(); ++q) {
-                if (buf_[q] != kStx || buf_.size() - q < kMinRequest) continue;
+                if (buf_[q] != kStx || buf_.size() - q < kMinRequest)
+                    continue;
                 size_t len = size_t(buf_[q + 4]) + 7;
                 if (buf_.size() - q >= len && ParseRequest(buf_.data() + q, len, nullptr) == FrameError::None)
                     break;

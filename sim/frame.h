@@ -34,8 +34,7 @@ FrameError ParseRequest(const uint8_t *data, size_t n, Request *out);
 Bytes BuildReply(uint8_t header, uint8_t address, const Bytes &data);
 
 // Builds a request the way a host would (used by raw clients, tests and benchmarks).
-Bytes BuildRequest(uint16_t address, uint8_t sequence, uint8_t command, const Bytes &payload,
-                   uint8_t time = 0);
+Bytes BuildRequest(uint16_t address, uint8_t sequence, uint8_t command, const Bytes &payload, uint8_t time = 0);
 
 // Cuts a byte stream (the serial line) into request candidates. Bytes before an STX are dropped;
 // a candidate that fails its check is handed out as malformed and scanning resumes one byte after
@@ -50,8 +49,7 @@ public:
     };
     using Clock = std::chrono::steady_clock;
 
-    explicit RequestFramer(std::chrono::milliseconds stale = std::chrono::milliseconds(300))
-        : stale_(stale) {}
+    explicit RequestFramer(std::chrono::milliseconds stale = std::chrono::milliseconds(300)) : stale_(stale) {}
     std::vector<Candidate> Feed(const uint8_t *data, size_t n, Clock::time_point now = Clock::now());
     void Reset() { buf_.clear(); }
     size_t Pending() const { return buf_.size(); }

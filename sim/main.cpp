@@ -43,7 +43,9 @@ const char kUsage[] =
     "Without any link option a pseudo-terminal is served.\n";
 
 volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 bool Next(int argc, char **argv, int &i, std::string &out) {
     if (i + 1 >= argc) {
@@ -74,33 +76,43 @@ int main(int argc, char **argv) {
             std::printf("\ncard types: %s\n", CardTypeList().c_str());
             return 0;
         } else if (a == "--serial-link") {
-            if (!Next(argc, argv, i, serial_link.path)) return 2;
+            if (!Next(argc, argv, i, serial_link.path))
+                return 2;
             serial = true;
         } else if (a == "--serial") {
             serial = true;
         } else if (a == "--pace") {
             serial_link.pace = true;
         } else if (a == "--udp") {
-            if (!Next(argc, argv, i, v)) return 2;
+            if (!Next(argc, argv, i, v))
+                return 2;
             udp = std::atoi(v.c_str());
         } else if (a == "--bind") {
-            if (!Next(argc, argv, i, udp_link.bind)) return 2;
+            if (!Next(argc, argv, i, udp_link.bind))
+                return 2;
         } else if (a == "--usb-dir") {
-            if (!Next(argc, argv, i, usb_link.dir)) return 2;
+            if (!Next(argc, argv, i, usb_link.dir))
+                return 2;
         } else if (a == "--usb-identity") {
-            if (!Next(argc, argv, i, usb_link.identity)) return 2;
+            if (!Next(argc, argv, i, usb_link.identity))
+                return 2;
         } else if (a == "--usb-class") {
-            if (!Next(argc, argv, i, v)) return 2;
+            if (!Next(argc, argv, i, v))
+                return 2;
             usb_link.usb_class = std::atoi(v.c_str());
         } else if (a == "--usb-instance") {
-            if (!Next(argc, argv, i, usb_link.instance)) return 2;
+            if (!Next(argc, argv, i, usb_link.instance))
+                return 2;
         } else if (a == "--config") {
-            if (!Next(argc, argv, i, config)) return 2;
+            if (!Next(argc, argv, i, config))
+                return 2;
         } else if (a == "--address") {
-            if (!Next(argc, argv, i, v)) return 2;
+            if (!Next(argc, argv, i, v))
+                return 2;
             address = std::atoi(v.c_str());
         } else if (a == "--card") {
-            if (!Next(argc, argv, i, v)) return 2;
+            if (!Next(argc, argv, i, v))
+                return 2;
             cards.push_back(v);
         } else if (a == "--no-stdin") {
             use_stdin = false;
@@ -114,7 +126,8 @@ int main(int argc, char **argv) {
     try {
         if (!config.empty()) {
             std::ifstream in(config);
-            if (!in) throw std::invalid_argument("cannot open " + config);
+            if (!in)
+                throw std::invalid_argument("cannot open " + config);
             nlohmann::json j;
             try {
                 j = nlohmann::json::parse(in);
@@ -124,18 +137,23 @@ int main(int argc, char **argv) {
             sim.Load(j);
         }
         bool any_link = !sim.Links().empty() || serial || udp >= 0 || !usb_link.dir.empty();
-        if (serial || !any_link) sim.AddLink(serial_link);
+        if (serial || !any_link)
+            sim.AddLink(serial_link);
         if (udp >= 0) {
             udp_link.port = udp;
             sim.AddLink(udp_link);
         }
-        if (!usb_link.dir.empty()) sim.AddLink(usb_link);
-        if (sim.ReaderCount() == 0) sim.Load(nlohmann::json::object());
-        if (address >= 0) sim.reader().Configure({{"address", address}});
+        if (!usb_link.dir.empty())
+            sim.AddLink(usb_link);
+        if (sim.ReaderCount() == 0)
+            sim.Load(nlohmann::json::object());
+        if (address >= 0)
+            sim.reader().Configure({{"address", address}});
         for (const auto &c : cards) {
             auto colon = c.find(':');
             nlohmann::json cfg{{"type", c.substr(0, colon)}};
-            if (colon != std::string::npos) cfg["uid"] = c.substr(colon + 1);
+            if (colon != std::string::npos)
+                cfg["uid"] = c.substr(colon + 1);
             sim.reader().AddCard(MakeCard(cfg));
         }
         sim.Start();
@@ -150,7 +168,8 @@ int main(int argc, char **argv) {
             std::printf("%s\n", pty->SlavePath().c_str());
             break;
         }
-    for (const auto &l : sim.Links()) std::printf("# %s\n", l->Describe().c_str());
+    for (const auto &l : sim.Links())
+        std::printf("# %s\n", l->Describe().c_str());
     std::fflush(stdout);
 
     struct sigaction sa {};
@@ -165,7 +184,8 @@ int main(int argc, char **argv) {
     while (!g_stop) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int r = input ? poll(&p, 1, 200) : (usleep(200000), 0);
-        if (r <= 0) continue;
+        if (r <= 0)
+            continue;
         char buf[512];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
@@ -177,7 +197,8 @@ int main(int argc, char **argv) {
         while ((nl = pending.find('\n')) != std::string::npos) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
-            if (!control.Run(line)) g_stop = 1;
+            if (!control.Run(line))
+                g_stop = 1;
         }
     }
     sim.Stop();

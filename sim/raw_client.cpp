@@ -20,11 +20,16 @@ namespace {
 
 speed_t SpeedOf(unsigned baud) {
     switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
     }
     throw std::invalid_argument("unsupported baud rate");
 }
@@ -38,12 +43,14 @@ bool WaitIn(int fd, int ms) {
 
 RawSerial::RawSerial(const std::string &path, unsigned baud) {
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("open " + path + ": " + strerror(errno));
+    if (fd_ < 0)
+        throw std::runtime_error("open " + path + ": " + strerror(errno));
     SetBaud(baud);
 }
 
 RawSerial::~RawSerial() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 void RawSerial::SetBaud(unsigned baud) {
@@ -65,11 +72,14 @@ std::optional<Bytes> RawSerial::ReadReply(int byte_ms) {
     size_t want = 4;
     uint8_t buf[300];
     while (r.size() < want) {
-        if (!WaitIn(fd_, byte_ms)) return std::nullopt;
+        if (!WaitIn(fd_, byte_ms))
+            return std::nullopt;
         ssize_t n = read(fd_, buf, want - r.size());  // never past the frame
-        if (n <= 0) return std::nullopt;
+        if (n <= 0)
+            return std::nullopt;
         r.insert(r.end(), buf, buf + n);
-        if (want == 4 && r.size() >= 4) want = size_t(r[3]) + 6;
+        if (want == 4 && r.size() >= 4)
+            want = size_t(r[3]) + 6;
     }
     return r;
 }
@@ -79,20 +89,23 @@ Bytes RawSerial::ReadQuiet(int quiet_ms) {
     uint8_t buf[512];
     while (WaitIn(fd_, quiet_ms)) {
         ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         r.insert(r.end(), buf, buf + n);
     }
     return r;
 }
 
 std::optional<Bytes> RawSerial::Exchange(const Bytes &request, int byte_ms) {
-    if (!Write(request)) return std::nullopt;
+    if (!Write(request))
+        return std::nullopt;
     return ReadReply(byte_ms);
 }
 
 RawUdp::RawUdp(uint16_t port, const std::string &address) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw std::runtime_error("socket failed");
+    if (fd_ < 0)
+        throw std::runtime_error("socket failed");
     to_.sin_family = AF_INET;
     to_.sin_port = htons(port);
     inet_pton(AF_INET, address.c_str(), &to_.sin_addr);
@@ -103,7 +116,8 @@ RawUdp::RawUdp(uint16_t port, const std::string &address) {
 }
 
 RawUdp::~RawUdp() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 uint16_t RawUdp::LocalPort() const {
@@ -118,20 +132,24 @@ bool RawUdp::Send(const Bytes &b) {
 }
 
 std::optional<Bytes> RawUdp::Receive(int timeout_ms, uint16_t *from_port) {
-    if (!WaitIn(fd_, timeout_ms)) return std::nullopt;
+    if (!WaitIn(fd_, timeout_ms))
+        return std::nullopt;
     uint8_t buf[2048];
     sockaddr_in from{};
     socklen_t len = sizeof from;
     ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
-    if (n < 0) return std::nullopt;
-    if (from_port) *from_port = ntohs(from.sin_port);
+    if (n < 0)
+        return std::nullopt;
+    if (from_port)
+        *from_port = ntohs(from.sin_port);
     return Bytes(buf, buf + n);
 }
 
 std::optional<Bytes> RawUdp::Exchange(const Bytes &request, int timeout_ms) {
     while (Receive(0)) {
     }
-    if (!Send(request)) return std::nullopt;
+    if (!Send(request))
+        return std::nullopt;
     return Receive(timeout_ms);
 }
 
@@ -155,7 +173,8 @@ static int ConnectPipe(int dirfd, const std::string &dir, const std::string &nam
     std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
     if (s < 0 || connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         int e = errno;
-        if (s >= 0) close(s);
+        if (s >= 0)
+            close(s);
         throw std::runtime_error("connect " + dir + "/" + name + ": " + strerror(e));
     }
     send(s, &hello, 1, MSG_NOSIGNAL);
@@ -164,14 +183,16 @@ static int ConnectPipe(int dirfd, const std::string &dir, const std::string &nam
 
 RawUsb::RawUsb(const std::string &dir, const std::string &write_pipe, const std::string &read_pipe) {
     dirfd_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd_ < 0) throw std::runtime_error("open " + dir + ": " + strerror(errno));
+    if (dirfd_ < 0)
+        throw std::runtime_error("open " + dir + ": " + strerror(errno));
     w_ = ConnectPipe(dirfd_, dir, write_pipe, 'W');
     r_ = ConnectPipe(dirfd_, dir, read_pipe, 'R');
 }
 
 RawUsb::~RawUsb() {
     for (int fd : {w_, r_, dirfd_})
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
 }
 
 bool RawUsb::Write(const Bytes &request) {
@@ -181,10 +202,12 @@ bool RawUsb::Write(const Bytes &request) {
 }
 
 std::optional<Bytes> RawUsb::ReadPacket(int timeout_ms) {
-    if (!WaitIn(r_, timeout_ms)) return std::nullopt;
+    if (!WaitIn(r_, timeout_ms))
+        return std::nullopt;
     uint8_t buf[512];
     ssize_t n = recv(r_, buf, sizeof buf, 0);
-    if (n <= 0) return std::nullopt;
+    if (n <= 0)
+        return std::nullopt;
     return Bytes(buf, buf + n);
 }
 
@@ -192,7 +215,8 @@ std::optional<Bytes> RawUsb::ReadReply(int timeout_ms) {
     Bytes r;
     while (r.size() < 4 || r.size() < size_t(r[3]) + 6) {
         auto p = ReadPacket(timeout_ms);
-        if (!p) return r.empty() ? std::nullopt : std::optional<Bytes>(r);
+        if (!p)
+            return r.empty() ? std::nullopt : std::optional<Bytes>(r);
         r.insert(r.end(), p->begin(), p->end());
     }
     return r;

@@ -25,13 +25,16 @@ std::optional<Bytes> Reader::Receive(const uint8_t *frame, size_t n, const std::
     std::lock_guard<std::mutex> lock(mu_);
     Request req;
     FrameError err = ParseRequest(frame, n, &req);
-    state_.log.push_back(LogEntry{std::chrono::steady_clock::now(), link, Bytes(frame, frame + n),
-                                  err == FrameError::None, false});
-    while (state_.log.size() > state_.log_limit) state_.log.pop_front();
+    state_.log.push_back(
+        LogEntry{std::chrono::steady_clock::now(), link, Bytes(frame, frame + n), err == FrameError::None, false});
+    while (state_.log.size() > state_.log_limit)
+        state_.log.pop_front();
     // A malformed frame gets no answer: its header and address cannot be trusted.
-    if (err != FrameError::None) return std::nullopt;
+    if (err != FrameError::None)
+        return std::nullopt;
     // Address 0 reaches every reader; any other address only the reader that has it.
-    if (req.address != 0 && req.address != state_.address) return std::nullopt;
+    if (req.address != 0 && req.address != state_.address)
+        return std::nullopt;
 
     std::optional<Bytes> data;
     if (const auto *entry = Commands().Find(req.command)) {
@@ -44,34 +47,42 @@ std::optional<Bytes> Reader::Receive(const uint8_t *frame, size_t n, const std::
     } else {
         data = Status(status::UnknownCommand);
     }
-    if (!data) return std::nullopt;
-    if (data->empty()) data->push_back(status::Ok);
-    if (data->size() > 255) data->resize(255);  // the length byte cannot describe more
+    if (!data)
+        return std::nullopt;
+    if (data->empty())
+        data->push_back(status::Ok);
+    if (data->size() > 255)
+        data->resize(255);  // the length byte cannot describe more
     state_.log.back().answered = true;
     return BuildReply(req.header, uint8_t(state_.address), *data);
 }
 
 std::string Reader::AddCard(std::shared_ptr<Card> card, std::string name) {
-    if (!card) throw std::invalid_argument("no card");
+    if (!card)
+        throw std::invalid_argument("no card");
     std::optional<Bytes> report;
     {
         std::lock_guard<std::mutex> lock(mu_);
         if (name.empty()) {
-            do name = "card" + std::to_string(next_card_++);
+            do
+                name = "card" + std::to_string(next_card_++);
             while (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; }));
         } else if (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; })) {
             throw std::invalid_argument("a card named \"" + name + "\" is in the field already");
         }
         card->ToIdle();  // a card entering the field powers up idle
         state_.field.push_back(FieldEntry{name, card});
-        if (state_.AutoReadEnabled()) report = BuildReport(*card);
+        if (state_.AutoReadEnabled())
+            report = BuildReport(*card);
     }
-    if (report) SendReport(*report);
+    if (report)
+        SendReport(*report);
     return name;
 }
 
 static bool Matches(const FieldEntry &e, const std::string &key) {
-    if (e.name == key) return true;
+    if (e.name == key)
+        return true;
     auto uid = FromHex(key);
     return uid && *uid == e.card->Uid();
 }
@@ -91,7 +102,8 @@ bool Reader::RemoveCard(const std::string &key) {
 std::shared_ptr<Card> Reader::FindCard(const std::string &key) const {
     std::lock_guard<std::mutex> lock(mu_);
     for (const auto &e : state_.field)
-        if (Matches(e, key)) return e.card;
+        if (Matches(e, key))
+            return e.card;
     return nullptr;
 }
 
@@ -116,9 +128,11 @@ bool Reader::ReportCard(const std::string &key) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         for (const auto &e : state_.field)
-            if (Matches(e, key) && state_.AutoReadEnabled()) report = BuildReport(*e.card);
+            if (Matches(e, key) && state_.AutoReadEnabled())
+                report = BuildReport(*e.card);
     }
-    if (report) SendReport(*report);
+    if (report)
+        SendReport(*report);
     return report.has_value();
 }
 
@@ -128,31 +142,37 @@ bool Reader::ReportCard(const std::string &key) {
 // with header 0x00 and no status byte, 1 the bare bytes, 2 hex text with CR LF, 3 STX data ETX.
 std::optional<Bytes> Reader::BuildReport(const Card &card) const {
     const ReaderState &st = state_;
-    if (!st.rf_field) return std::nullopt;
+    if (!st.rf_field)
+        return std::nullopt;
     auto report = card.ReportData(st);
-    if (!report || report->empty()) return std::nullopt;
+    if (!report || report->empty())
+        return std::nullopt;
     Bytes data = std::move(*report);
-    if (data.size() > kMaxReportData) data.resize(kMaxReportData);
+    if (data.size() > kMaxReportData)
+        data.resize(kMaxReportData);
     switch (st.Setting(5) >> 3 & 3) {
-    case 0: return BuildReply(0x00, uint8_t(st.address), data);
-    case 1: return data;
-    case 2: {
-        std::string text = ToHex(data) + "\r\n";
-        return Bytes(text.begin(), text.end());
-    }
-    default: {
-        Bytes r{kStx};
-        r.insert(r.end(), data.begin(), data.end());
-        r.push_back(kEtx);
-        return r;
-    }
+        case 0:
+            return BuildReply(0x00, uint8_t(st.address), data);
+        case 1:
+            return data;
+        case 2: {
+            std::string text = ToHex(data) + "\r\n";
+            return Bytes(text.begin(), text.end());
+        }
+        default: {
+            Bytes r{kStx};
+            r.insert(r.end(), data.begin(), data.end());
+            r.push_back(kEtx);
+            return r;
+        }
     }
 }
 
 void Reader::SendReport(const Bytes &report) {
     // Held while the sinks run, so that a link removing its sink (on Stop) waits for a report in flight.
     std::lock_guard<std::mutex> lock(sinks_mu_);
-    for (auto &[id, sink] : sinks_) sink(report);
+    for (auto &[id, sink] : sinks_)
+        sink(report);
 }
 
 unsigned Reader::FirmwareBaud() const {

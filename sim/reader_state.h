@@ -41,7 +41,7 @@ struct ReaderState {
 
     // Outputs and inputs.
     uint8_t led_state = 0;
-    std::array<uint8_t, 3> led_active{};      // LEDs, on time (100 ms), cycles
+    std::array<uint8_t, 3> led_active{};  // LEDs, on time (100 ms), cycles
     uint8_t buzzer_mode = 0;
     std::array<uint8_t, 5> buzzer_pattern{};
     uint8_t ext_port = 0;     // last SetExtPort value
@@ -52,7 +52,7 @@ struct ReaderState {
     uint8_t mf_antenna = 0;
     std::string lcd = std::string(128, ' ');  // display memory: line 1 at 0, line 2 at 64
     std::array<uint8_t, 16> logo{};
-    std::deque<uint8_t> keypad;               // keys pressed and not yet fetched
+    std::deque<uint8_t> keypad;  // keys pressed and not yet fetched
 
     // Output settings record as the reader holds it (settings bytes 0-3, 55, AA, bytes 4-10).
     std::array<uint8_t, 13> wiegand_record{0, 0, 0x26, 0, 0x55, 0xAA, 0, 0, 0, 0, 0, 0, 0};
@@ -78,7 +78,8 @@ struct ReaderState {
 
     ReaderState() {
         for (auto &slot : key_eeprom)
-            for (auto &k : slot) k.fill(0xFF);
+            for (auto &k : slot)
+                k.fill(0xFF);
     }
 
     // Settings byte n (0-10) of the output settings record.

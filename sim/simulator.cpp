@@ -10,7 +10,9 @@
 namespace qxsim {
 
 Simulator::Simulator() = default;
-Simulator::~Simulator() { Stop(); }
+Simulator::~Simulator() {
+    Stop();
+}
 
 LinkSpec ParseLinkSpec(const nlohmann::json &j) {
     LinkSpec s;
@@ -32,20 +34,24 @@ LinkSpec ParseLinkSpec(const nlohmann::json &j) {
 }
 
 void Simulator::Load(const nlohmann::json &config) {
-    if (!config.is_object()) throw std::invalid_argument("the configuration is a JSON object");
+    if (!config.is_object())
+        throw std::invalid_argument("the configuration is a JSON object");
     if (config.contains("links"))
-        for (const auto &l : config["links"]) AddLink(ParseLinkSpec(l));
+        for (const auto &l : config["links"])
+            AddLink(ParseLinkSpec(l));
     auto add_reader = [&](const nlohmann::json &r) {
         auto reader = std::make_unique<Reader>();
         reader->Configure(r);
         std::vector<std::string> names;
         if (r.contains("links"))
-            for (const auto &n : r["links"]) names.push_back(n.get<std::string>());
+            for (const auto &n : r["links"])
+                names.push_back(n.get<std::string>());
         readers_.push_back(std::move(reader));
         reader_links_.push_back(names);
     };
     if (config.contains("readers")) {
-        for (const auto &r : config["readers"]) add_reader(r);
+        for (const auto &r : config["readers"])
+            add_reader(r);
     } else {
         nlohmann::json r = config;
         r.erase("links");
@@ -54,14 +60,17 @@ void Simulator::Load(const nlohmann::json &config) {
 }
 
 void Simulator::AddLink(const LinkSpec &s) {
-    if (FindLink(s.name)) throw std::invalid_argument("two links named \"" + s.name + "\"");
+    if (FindLink(s.name))
+        throw std::invalid_argument("two links named \"" + s.name + "\"");
     if (s.type == "serial") {
         links_.push_back(std::make_unique<PtyLink>(s.path, s.pace, s.name));
     } else if (s.type == "udp") {
-        if (s.port < 0 || s.port > 65535) throw std::invalid_argument("udp port 0-65535 expected");
+        if (s.port < 0 || s.port > 65535)
+            throw std::invalid_argument("udp port 0-65535 expected");
         links_.push_back(std::make_unique<UdpLink>(s.bind, uint16_t(s.port), s.name));
     } else if (s.type == "usb") {
-        if (s.dir.empty()) throw std::invalid_argument("a usb link needs a directory");
+        if (s.dir.empty())
+            throw std::invalid_argument("a usb link needs a directory");
         links_.push_back(std::make_unique<UsbLink>(UsbDevice{s.dir, s.usb_class, s.identity, s.instance}, s.name));
     } else {
         throw std::invalid_argument("unknown link type \"" + s.type + "\" (serial, udp, usb)");
@@ -69,7 +78,8 @@ void Simulator::AddLink(const LinkSpec &s) {
 }
 
 void Simulator::Start() {
-    if (started_) return;
+    if (started_)
+        return;
     if (readers_.empty()) {
         readers_.push_back(std::make_unique<Reader>());
         reader_links_.emplace_back();
@@ -77,28 +87,33 @@ void Simulator::Start() {
     for (size_t i = 0; i < readers_.size(); ++i) {
         const auto &names = reader_links_[i];
         for (const auto &n : names)
-            if (!FindLink(n)) throw std::invalid_argument("reader " + std::to_string(i) + ": no link \"" + n + "\"");
+            if (!FindLink(n))
+                throw std::invalid_argument("reader " + std::to_string(i) + ": no link \"" + n + "\"");
         for (auto &l : links_)
             if (names.empty() || std::find(names.begin(), names.end(), l->Name()) != names.end())
                 l->Attach(*readers_[i]);
     }
     try {
-        for (auto &l : links_) l->Start();
+        for (auto &l : links_)
+            l->Start();
     } catch (...) {
-        for (auto &l : links_) l->Stop();
+        for (auto &l : links_)
+            l->Stop();
         throw;
     }
     started_ = true;
 }
 
 void Simulator::Stop() {
-    for (auto &l : links_) l->Stop();
+    for (auto &l : links_)
+        l->Stop();
     started_ = false;
 }
 
 Link *Simulator::FindLink(const std::string &name) const {
     for (auto &l : links_)
-        if (l->Name() == name) return l.get();
+        if (l->Name() == name)
+            return l.get();
     return nullptr;
 }
 

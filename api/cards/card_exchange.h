@@ -16,9 +16,8 @@ using qx::SendForStatus;
 
 // One exchange; on success the result bytes data[from..n-1], at most maxCopy of them, go to out
 // (out may be null: nothing copied) and the reader status is returned.
-inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload, uint8_t *out,
-                           uint16_t from = 1, uint16_t maxCopy = 255)
-{
+inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload, uint8_t *out, uint16_t from = 1,
+                           uint16_t maxCopy = 255) {
     Reply reply;
     const int32_t r = Exchange(address, code, payload, reply);
     if (r != 0)
@@ -30,8 +29,7 @@ inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload
 
 // Copies data[from..from+width-1] of the reply to out, only the bytes the reply actually carries, so
 // that an in/out argument keeps its value where a short (error) reply says nothing.
-inline void CopyCarried(const Reply &reply, uint16_t from, uint16_t width, uint8_t *out)
-{
+inline void CopyCarried(const Reply &reply, uint16_t from, uint16_t width, uint8_t *out) {
     if (out == nullptr || reply.len <= from)
         return;
     std::memcpy(out, reply.data + from, std::min<uint16_t>(reply.len - from, width));
@@ -43,8 +41,7 @@ constexpr uint8_t kPassThrough = 0x34, kPassThroughTimed = 0x3C;
 
 // One raw card frame through 0x34: frame holds the request's first *length bytes on entry and the
 // card's answer after, with *length following it. Returns the PassThrough result.
-inline int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame)
-{
+inline int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame) {
     return Command().PassThrough(address, kPassThrough, mode, 0, false, length, frame);
 }
 

@@ -12,32 +12,28 @@ namespace qx::replyrule {
 constexpr int32_t kUnexpectedReply = 8;
 
 // The Execute code when it failed; else 0 when the reply is exactly n bytes long, else 8.
-inline int32_t ExpectLength(int32_t executeResult, const Reply &reply, uint16_t n)
-{
+inline int32_t ExpectLength(int32_t executeResult, const Reply &reply, uint16_t n) {
     if (executeResult != 0)
         return executeResult;
     return reply.len == n ? 0 : kUnexpectedReply;
 }
 
 // The Execute code when it failed; else 0 when the reply holds at least n bytes, else 8.
-inline int32_t ExpectAtLeast(int32_t executeResult, const Reply &reply, uint16_t n)
-{
+inline int32_t ExpectAtLeast(int32_t executeResult, const Reply &reply, uint16_t n) {
     if (executeResult != 0)
         return executeResult;
     return reply.len >= n ? 0 : kUnexpectedReply;
 }
 
 // Status-only reply: exactly 1 byte, then the reader status; any other length gives 8.
-inline int32_t StatusOnly(int32_t executeResult, const Reply &reply)
-{
+inline int32_t StatusOnly(int32_t executeResult, const Reply &reply) {
     const int32_t e = ExpectLength(executeResult, reply, 1);
     return e != 0 ? e : reply.Status();
 }
 
 // One exchange of a status-only command.
 inline int32_t StatusCommand(int32_t address, uint8_t code, const Payload &payload,
-                             uint16_t timeoutMs = kDefaultTimeoutMs)
-{
+                             uint16_t timeoutMs = kDefaultTimeoutMs) {
     Reply reply;
     return StatusOnly(Exchange(address, code, payload, reply, timeoutMs), reply);
 }

@@ -4,8 +4,12 @@
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL WriteCommandCode(int32_t, uint8_t *, int32_t *) { return 0; }
+QXAPI_EXPORT int32_t QXAPI_CALL WriteCommandCode(int32_t, uint8_t *, int32_t *) {
+    return 0;
+}
 
-QXAPI_EXPORT int32_t QXAPI_CALL ReadCommandCode(int32_t, uint8_t *, int32_t *) { return 0; }
+QXAPI_EXPORT int32_t QXAPI_CALL ReadCommandCode(int32_t, uint8_t *, int32_t *) {
+    return 0;
+}
 
 }  // extern "C"

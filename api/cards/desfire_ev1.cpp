@@ -11,23 +11,20 @@ using namespace qx::desfire;
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Authenticate(int32_t addr, uint8_t cid, uint8_t crypto, uint8_t keyNo,
-                                                      const uint8_t *key)
-{
+                                                      const uint8_t *key) {
     if (BadCard(addr, cid) || crypto > kMaxCrypto || key == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0xA3, Payload().U8(cid).U8(crypto).U8(keyNo).Bytes(key, KeyLength(crypto)));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKeySettings(int32_t addr, uint8_t cid, uint8_t keySettings)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKeySettings(int32_t addr, uint8_t cid, uint8_t keySettings) {
     if (AddressTooHigh(addr))
         return kArgumentError;
     return StatusCommand(addr, 0xA4, Payload().U8(cid).U8(keySettings));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t cid, uint8_t *keySettings, uint8_t *maxKeys,
-                                                        uint8_t *crypto)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t cid, uint8_t *keySettings,
+                                                        uint8_t *maxKeys, uint8_t *crypto) {
     if (BadCard(addr, cid) || keySettings == nullptr || maxKeys == nullptr || crypto == nullptr)
         return kArgumentError;
     Reply r;
@@ -40,16 +37,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t ci
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKey(int32_t addr, uint8_t cid, uint8_t keyNo, uint8_t crypto,
-                                                   uint8_t keyVersion, const uint8_t *newKey, const uint8_t *oldKey)
-{
+                                                   uint8_t keyVersion, const uint8_t *newKey, const uint8_t *oldKey) {
     if (BadCard(addr, cid) || crypto > kMaxCrypto || newKey == nullptr || oldKey == nullptr)
         return kArgumentError;
-    return StatusCommand(
-        addr, 0xA6, Payload().U8(cid).U8(keyNo).U8(crypto).U8(keyVersion).Bytes(newKey, 24).Bytes(oldKey, 24));
+    return StatusCommand(addr, 0xA6,
+                         Payload().U8(cid).U8(keyNo).U8(crypto).U8(keyVersion).Bytes(newKey, 24).Bytes(oldKey, 24));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeyVersion(int32_t addr, uint8_t cid, uint8_t keyNo, uint8_t *version)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeyVersion(int32_t addr, uint8_t cid, uint8_t keyNo, uint8_t *version) {
     if (BadCard(addr, cid) || version == nullptr)
         return kArgumentError;
     Reply r;
@@ -60,15 +55,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeyVersion(int32_t addr, uint8_t cid
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateApplication(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keySettings,
-                                                           uint8_t keyCount, uint8_t crypto)
-{
+                                                           uint8_t keyCount, uint8_t crypto) {
     if (BadCard(addr, cid) || aid == 0 || crypto > kMaxCrypto)
         return kArgumentError;
     return StatusCommand(addr, 0xA8, Payload().U8(cid).U24LE(aid).U8(keySettings).U8(keyCount).U8(crypto));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteApplication(int32_t addr, uint8_t cid, uint32_t aid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteApplication(int32_t addr, uint8_t cid, uint32_t aid) {
     if (BadCard(addr, cid) || aid == 0)
         return kArgumentError;
     return StatusCommand(addr, 0xA9, Payload().U8(cid).U24LE(aid));
@@ -76,8 +69,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteApplication(int32_t addr, uint8_t
 
 // The count comes from data[1], but only the AIDs the reply carries are read, and at most the 64 the
 // output holds.
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetApplicationIDs(int32_t addr, uint8_t cid, uint32_t *aids, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetApplicationIDs(int32_t addr, uint8_t cid, uint32_t *aids, int32_t *count) {
     constexpr int kMaxAids = 64;
     if (BadCard(addr, cid) || aids == nullptr || count == nullptr)
         return kArgumentError;
@@ -91,22 +83,19 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetApplicationIDs(int32_t addr, uint8_t
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SelectApplication(int32_t addr, uint8_t cid, uint32_t aid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SelectApplication(int32_t addr, uint8_t cid, uint32_t aid) {
     if (BadCard(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, 0xAB, Payload().U8(cid).U24LE(aid));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FormatPICC(int32_t addr, uint8_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FormatPICC(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, 0xAC, Payload().U8(cid), 2000);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetVersion(int32_t addr, uint8_t cid, uint8_t *version, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetVersion(int32_t addr, uint8_t cid, uint8_t *version, int32_t *count) {
     if (BadCard(addr, cid) || version == nullptr || count == nullptr)
         return kArgumentError;
     Reply r;
@@ -116,8 +105,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetVersion(int32_t addr, uint8_t cid, u
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFreeMem(int32_t addr, uint8_t cid, int32_t *freeBytes)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFreeMem(int32_t addr, uint8_t cid, int32_t *freeBytes) {
     if (BadCard(addr, cid) || freeBytes == nullptr)
         return kArgumentError;
     *freeBytes = 0;
@@ -128,8 +116,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFreeMem(int32_t addr, uint8_t cid, i
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetCardUID(int32_t addr, uint8_t cid, uint8_t *uid, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetCardUID(int32_t addr, uint8_t cid, uint8_t *uid, int32_t *count) {
     if (BadCard(addr, cid) || uid == nullptr || count == nullptr)
         return kArgumentError;
     *count = 0;
@@ -141,9 +128,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetCardUID(int32_t addr, uint8_t cid, u
 }
 
 // length above 251 cannot follow the 3-byte header in one request: refused.
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SetConfiguration(int32_t addr, uint8_t cid, uint8_t option, const uint8_t *data,
-                                                          int32_t length)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SetConfiguration(int32_t addr, uint8_t cid, uint8_t option,
+                                                          const uint8_t *data, int32_t length) {
     constexpr int32_t kMaxConfigLength = 251;
     if (BadCard(addr, cid) || option > 2 || data == nullptr || length < 0 || length > kMaxConfigLength)
         return kArgumentError;

@@ -12,8 +12,7 @@ namespace {
 
 // One write request with the whole data: CID, file number, communication, offset, length, data.
 int32_t WriteInOneRequest(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset,
-                          uint32_t length, const uint8_t *data)
-{
+                          uint32_t length, const uint8_t *data) {
     if (length > kMaxWriteLength)
         return kArgumentError;
     if (length == 0)
@@ -23,8 +22,7 @@ int32_t WriteInOneRequest(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileN
 }
 
 // Credit, limited credit and debit share one layout.
-int32_t ValueChange(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value)
-{
+int32_t ValueChange(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(addr, code, Payload().U8(cid).U8(fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
@@ -35,8 +33,7 @@ int32_t ValueChange(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uin
 extern "C" {
 
 // Only the file numbers the reply carries are read, and at most 32.
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, uint8_t *fileIds, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, uint8_t *fileIds, int32_t *count) {
     constexpr int kMaxFiles = 32;
     if (BadCard(addr, cid) || fileIds == nullptr || count == nullptr)
         return kArgumentError;
@@ -50,8 +47,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, u
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t *settings)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t *settings) {
     if (BadFile(addr, cid, fileNo) || settings == nullptr)
         return kArgumentError;
     Reply r;
@@ -62,26 +58,22 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t c
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeFileSettings(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
-                                                            uint16_t access, uint8_t plain)
-{
+                                                            uint16_t access, uint8_t plain) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(addr, 0xB3, Payload().U8(cid).U8(fileNo).U8(comm).U16LE(access).U8(plain));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateDataFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t fileType,
-                                                        uint8_t comm, uint16_t access, uint32_t fileSize)
-{
+                                                        uint8_t comm, uint16_t access, uint32_t fileSize) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, 0xB4,
-                         Payload().U8(cid).U8(fileNo).U8(fileType).U8(comm).U16LE(access).U24LE(fileSize));
+    return StatusCommand(addr, 0xB4, Payload().U8(cid).U8(fileNo).U8(fileType).U8(comm).U16LE(access).U24LE(fileSize));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                          uint16_t access, int32_t lowerLimit, int32_t upperLimit,
-                                                         int32_t value, uint8_t limitedCredit)
-{
+                                                         int32_t value, uint8_t limitedCredit) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(addr, 0xB5,
@@ -98,8 +90,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t c
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t recordType,
                                                           uint8_t comm, uint16_t access, uint32_t recordSize,
-                                                          uint32_t maxRecords)
-{
+                                                          uint32_t maxRecords) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(
@@ -107,16 +98,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateRecordFile(int32_t addr, uint8_t 
         Payload().U8(cid).U8(fileNo).U8(recordType).U8(comm).U16LE(access).U24LE(recordSize).U24LE(maxRecords));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteFile(int32_t addr, uint8_t cid, uint8_t fileNo)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
     return StatusCommand(addr, 0xB7, Payload().U8(cid).U8(fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
-                                                  uint32_t offset, uint32_t length, uint8_t *data, int32_t *count)
-{
+                                                  uint32_t offset, uint32_t length, uint8_t *data, int32_t *count) {
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr || count == nullptr)
         return kArgumentError;
     const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(length);
@@ -124,15 +113,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uin
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
-                                                   uint32_t offset, uint32_t length, const uint8_t *data)
-{
+                                                   uint32_t offset, uint32_t length, const uint8_t *data) {
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr)
         return kArgumentError;
     return WriteInOneRequest(addr, 0xB9, cid, fileNo, comm, offset, length, data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t *value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
+                                                  int32_t *value) {
     if (BadFileAccess(addr, cid, fileNo, comm) || value == nullptr)
         return kArgumentError;
     Reply r;
@@ -145,25 +133,22 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uin
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Credit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Credit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
+                                                int32_t value) {
     return ValueChange(addr, 0xBB, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_LimitedCredit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
-                                                       int32_t value)
-{
+                                                       int32_t value) {
     return ValueChange(addr, 0xBC, cid, fileNo, comm, value);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Debit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Debit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) {
     return ValueChange(addr, 0xBD, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteRecord(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
-                                                     uint32_t offset, uint32_t length, const uint8_t *data)
-{
+                                                     uint32_t offset, uint32_t length, const uint8_t *data) {
     if (BadFileAccess(addr, cid, fileNo, comm) || fileNo == 0 || data == nullptr)
         return kArgumentError;
     return WriteInOneRequest(addr, 0xBE, cid, fileNo, comm, offset, length, data);
@@ -172,34 +157,29 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteRecord(int32_t addr, uint8_t cid, 
 // The first request waits one second per 16 bytes of records (40 s for "all records").
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadRecord(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                     uint32_t offset, uint32_t recordCount, uint32_t recordSize,
-                                                    uint8_t *data, int32_t *count)
-{
+                                                    uint8_t *data, int32_t *count) {
     if (BadCard(addr, cid) || comm > kMaxComm || data == nullptr || count == nullptr)
         return kArgumentError;
     const uint32_t records = recordCount & 0xFFFFFF;
     const uint16_t timeoutMs =
         records == 0 ? 40000 : TimeoutForBytes(static_cast<uint64_t>(records) * (recordSize & 0xFFFFFF));
-    const Payload first =
-        Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(recordCount).U24LE(recordSize);
+    const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(recordCount).U24LE(recordSize);
     return ReadInParts(addr, 0xBF, first, timeoutMs, PartMarker::AnyNonZero, data, count);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ClearRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ClearRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
     if (BadCard(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, 0xC0, Payload().U8(cid).U8(fileNo));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CommitTransaction(int32_t addr, uint8_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CommitTransaction(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, 0xC1, Payload().U8(cid), 400);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_AbortTransaction(int32_t addr, uint8_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_AbortTransaction(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, 0xC2, Payload().U8(cid));

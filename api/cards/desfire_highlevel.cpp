@@ -13,15 +13,13 @@ namespace {
 constexpr uint32_t kWritePart = 16;
 
 // CID, AID, key index, file number: the head of every high-level request.
-Payload HighLevelHead(uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo)
-{
+Payload HighLevelHead(uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo) {
     return Payload().U8(cid).U24LE(aid).U8(keyIndex).U8(fileNo);
 }
 
 // One second per 16 bytes to read (a record file counts length records of recordSize bytes); 40 s
 // when the whole file is read; never less than one second.
-uint16_t HighLevelReadTimeout(uint8_t fileType, uint32_t length, uint32_t recordSize)
-{
+uint16_t HighLevelReadTimeout(uint8_t fileType, uint32_t length, uint32_t recordSize) {
     if (length == 0)
         return 40000;
     const uint64_t bytes = fileType >= 3 ? static_cast<uint64_t>(length) * recordSize : length;
@@ -33,8 +31,8 @@ uint16_t HighLevelReadTimeout(uint8_t fileType, uint32_t length, uint32_t record
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_KeySetting(int32_t addr, uint8_t keyIndex, uint8_t crypto, const uint8_t *key)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_KeySetting(int32_t addr, uint8_t keyIndex, uint8_t crypto,
+                                                    const uint8_t *key) {
     if (AddressTooHigh(addr) || keyIndex > kMaxKeyIndex || key == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0xC3, Payload().U8(keyIndex).U8(crypto).Bytes(key, 24));
@@ -42,45 +40,31 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_KeySetting(int32_t addr, uint8_t keyInd
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid, uint8_t keyNo, uint8_t fileNo,
                                                      uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
-                                                     uint32_t recordSize)
-{
+                                                     uint32_t recordSize) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0xC4,
-                         Payload()
-                             .U24LE(aid)
-                             .U8(keyNo)
-                             .U8(fileNo)
-                             .U8(fileType)
-                             .U8(comm)
-                             .U24LE(offset)
-                             .U24LE(length)
-                             .U24LE(recordSize));
+    return StatusCommand(
+        addr, 0xC4,
+        Payload().U24LE(aid).U8(keyNo).U8(fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo,
-                                                uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
-                                                uint32_t recordSize, uint8_t *data, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
+                                                uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
+                                                uint32_t length, uint32_t recordSize, uint8_t *data, int32_t *count) {
     if (BadFile(addr, cid, fileNo) || fileType > kMaxFileType || data == nullptr || count == nullptr)
         return kArgumentError;
     length &= 0xFFFFFF;
     recordSize &= 0xFFFFFF;
-    const Payload first = HighLevelHead(cid, aid, keyIndex, fileNo)
-                              .U8(fileType)
-                              .U8(comm)
-                              .U24LE(offset)
-                              .U24LE(length)
-                              .U24LE(recordSize);
-    return ReadInParts(addr, 0xC5, first, HighLevelReadTimeout(fileType, length, recordSize), PartMarker::OnlyFF,
-                       data, count);
+    const Payload first =
+        HighLevelHead(cid, aid, keyIndex, fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize);
+    return ReadInParts(addr, 0xC5, first, HighLevelReadTimeout(fileType, length, recordSize), PartMarker::OnlyFF, data,
+                       count);
 }
 
 // Written in parts of 16 bytes; the first part that fails ends the write with its result.
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo,
-                                                 uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
-                                                 const uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
+                                                 uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
+                                                 uint32_t length, const uint8_t *data) {
     if (BadFile(addr, cid, fileNo) || aid == 0 || fileType > kMaxFileType || data == nullptr)
         return kArgumentError;
     int32_t result = kUnexpectedReply;
@@ -101,20 +85,19 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_ClearReads(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
-                                                      uint8_t fileNo)
-{
+                                                      uint8_t fileNo) {
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
     return StatusCommand(addr, 0xC7, HighLevelHead(cid, aid, keyIndex, fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
-                                                    uint8_t fileNo, uint8_t comm, int32_t *value)
-{
+                                                    uint8_t fileNo, uint8_t comm, int32_t *value) {
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = ExpectLength(Exchange(addr, 0xC8, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
+    if (const int32_t e =
+            ExpectLength(Exchange(addr, 0xC8, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
         return e;
     if (r.Status() == 0)
         *value = static_cast<int32_t>(r.LE(1, 4));
@@ -122,8 +105,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, u
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Credit(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
-                                                  uint8_t fileNo, uint8_t comm, int32_t value, uint8_t limitedCredit)
-{
+                                                  uint8_t fileNo, uint8_t comm, int32_t value, uint8_t limitedCredit) {
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
     return StatusCommand(
@@ -132,16 +114,15 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Credit(int32_t addr, uint8_t cid, uin
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Debit(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
-                                                 uint8_t fileNo, uint8_t comm, int32_t value)
-{
+                                                 uint8_t fileNo, uint8_t comm, int32_t value) {
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
     return StatusCommand(addr, 0xCA,
                          HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyIndex, uint8_t keyNo, const uint8_t *key)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyIndex, uint8_t keyNo,
+                                                      const uint8_t *key) {
     if (AddressTooHigh(addr) || key == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x86, Payload().U8(keyIndex).Bytes(key, 16).U8(keyNo));
@@ -149,12 +130,10 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyI
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4ParameterForRead(int32_t addr, uint32_t application, uint8_t fileNo,
                                                                    uint32_t offset, uint8_t readLength,
-                                                                   uint8_t keyIndex)
-{
+                                                                   uint8_t keyIndex) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0x87,
-                         Payload().U24LE(application).U8(fileNo).U24LE(offset).U8(readLength).U8(keyIndex));
+    return StatusCommand(addr, 0x87, Payload().U24LE(application).U8(fileNo).U24LE(offset).U8(readLength).U8(keyIndex));
 }
 
 }  // extern "C"

@@ -6,9 +6,8 @@
 
 namespace qx::desfire {
 
-int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs,
-                    PartMarker marker, uint8_t *out, int32_t *count)
-{
+int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
+                    uint8_t *out, int32_t *count) {
     *count = 0;
     Reply reply;
     int32_t result = Exchange(address, code, first, reply, firstTimeoutMs);

@@ -24,18 +24,20 @@ constexpr uint8_t kMaxFileType = 4;
 constexpr uint8_t kMaxKeyIndex = 13;
 
 // Key length for a crypto method: 24 bytes for three-key 3DES, 16 for DES/2K3DES and AES.
-inline uint16_t KeyLength(uint8_t crypto) { return crypto == 1 ? 24 : 16; }
+inline uint16_t KeyLength(uint8_t crypto) {
+    return crypto == 1 ? 24 : 16;
+}
 
 // Address above 4096 or CID above 13.
-inline bool BadCard(int32_t address, uint8_t cid) { return AddressTooHigh(address) || cid > kMaxCid; }
+inline bool BadCard(int32_t address, uint8_t cid) {
+    return AddressTooHigh(address) || cid > kMaxCid;
+}
 // As BadCard, plus a file number above 31.
-inline bool BadFile(int32_t address, uint8_t cid, uint8_t fileNo)
-{
+inline bool BadFile(int32_t address, uint8_t cid, uint8_t fileNo) {
     return BadCard(address, cid) || fileNo > kMaxFileNo;
 }
 // As BadFile, plus a communication setting above 3.
-inline bool BadFileAccess(int32_t address, uint8_t cid, uint8_t fileNo, uint8_t comm)
-{
+inline bool BadFileAccess(int32_t address, uint8_t cid, uint8_t fileNo, uint8_t comm) {
     return BadFile(address, cid, fileNo) || comm > kMaxComm;
 }
 
@@ -57,11 +59,13 @@ enum class PartMarker {
 // appending data[2..] of every part to out. count is set to 0 first and always tells the bytes
 // held in out. Stops with 8 when a part would carry the total past kReadCapacity (out then holds
 // the first kReadCapacity bytes).
-int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs,
-                    PartMarker marker, uint8_t *out, int32_t *count);
+int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
+                    uint8_t *out, int32_t *count);
 
 // The wait for a read of the given size: one second per 16 bytes (whole blocks only), kept to
 // 16 bits as the link's timeout is.
-inline uint16_t TimeoutForBytes(uint64_t bytes) { return static_cast<uint16_t>((bytes / 16) * 1000); }
+inline uint16_t TimeoutForBytes(uint64_t bytes) {
+    return static_cast<uint16_t>((bytes / 16) * 1000);
+}
 
 }  // namespace qx::desfire

@@ -15,8 +15,7 @@ constexpr int32_t kMaxCid = 13;
 constexpr uint16_t kShortestAtsReply = 7;  // status, then an ATS of at least 6 bytes
 constexpr int32_t kArgumentError = 1;
 
-bool BadLinkArguments(int32_t address, int32_t cid)
-{
+bool BadLinkArguments(int32_t address, int32_t cid) {
     return qx::AddressTooHigh(address) || cid < 0 || cid > kMaxCid;
 }
 
@@ -24,27 +23,24 @@ bool BadLinkArguments(int32_t address, int32_t cid)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL RATS(int32_t addr, int32_t cid, uint8_t fsdi, uint8_t *ats, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL RATS(int32_t addr, int32_t cid, uint8_t fsdi, uint8_t *ats, int32_t *count) {
     if (BadLinkArguments(addr, cid) || ats == nullptr || count == nullptr)
         return kArgumentError;
     Reply reply;
-    if (const int32_t e = ExpectAtLeast(qx::Exchange(addr, kRats, Payload().U8(cid).U8(fsdi), reply), reply,
-                                        kShortestAtsReply))
+    if (const int32_t e =
+            ExpectAtLeast(qx::Exchange(addr, kRats, Payload().U8(cid).U8(fsdi), reply), reply, kShortestAtsReply))
         return e;
     *count = reply.CopyResult(ats);
     return reply.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PPS(int32_t addr, int32_t cid, uint8_t dsi, uint8_t dri)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PPS(int32_t addr, int32_t cid, uint8_t dsi, uint8_t dri) {
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, kPps, Payload().U8(cid).U8(dsi).U8(dri));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL DESELECT(int32_t addr, int32_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL DESELECT(int32_t addr, int32_t cid) {
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
     return StatusCommand(addr, kDeselect, Payload().U8(cid));

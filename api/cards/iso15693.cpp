@@ -22,8 +22,7 @@ constexpr uint8_t kBlockSecurity = 0x7C;
 constexpr uint8_t kMaskSize = 8, kBlockSize = 4;
 
 // flags, [UID]: the commands that carry nothing else.
-int32_t FlagsOnly(int32_t address, uint8_t code, uint8_t flags, const uint8_t *uid)
-{
+int32_t FlagsOnly(int32_t address, uint8_t code, uint8_t flags, const uint8_t *uid) {
     if (qx::AddressTooHigh(address))
         return -1;
     Payload p;
@@ -32,8 +31,7 @@ int32_t FlagsOnly(int32_t address, uint8_t code, uint8_t flags, const uint8_t *u
 }
 
 // flags, one parameter byte, [UID].
-int32_t FlagsAndByte(int32_t address, uint8_t code, uint8_t flags, uint8_t value, const uint8_t *uid)
-{
+int32_t FlagsAndByte(int32_t address, uint8_t code, uint8_t flags, uint8_t value, const uint8_t *uid) {
     if (qx::AddressTooHigh(address))
         return -1;
     Payload p;
@@ -43,8 +41,7 @@ int32_t FlagsAndByte(int32_t address, uint8_t code, uint8_t flags, uint8_t value
 
 // flags, first block, count, [UID]; the answer goes to out.
 int32_t BlockRange(int32_t address, uint8_t code, uint8_t flags, uint8_t first, uint8_t count, const uint8_t *uid,
-                   uint8_t *out)
-{
+                   uint8_t *out) {
     if (qx::AddressTooHigh(address))
         return -1;
     Payload p;
@@ -57,15 +54,13 @@ int32_t BlockRange(int32_t address, uint8_t code, uint8_t flags, uint8_t first, 
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory(int32_t addr, uint8_t flags, uint8_t afi, uint8_t maskLength,
-                                                       const uint8_t *mask, uint8_t *data)
-{
+                                                       const uint8_t *mask, uint8_t *data) {
     if (qx::AddressTooHigh(addr))
         return -1;
     return SendAndCopy(addr, kInventory, Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Stay_Quiet(int32_t addr, uint8_t flags, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Stay_Quiet(int32_t addr, uint8_t flags, const uint8_t *uid) {
     if (qx::AddressTooHigh(addr))
         return -1;
     // Stay quiet is only meaningful for one named card: the UID is sent whatever the flags say.
@@ -73,14 +68,12 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Stay_Quiet(int32_t addr, uint8_t fl
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Read(int32_t addr, uint8_t flags, uint8_t firstBlock, uint8_t count,
-                                                  const uint8_t *uid, uint8_t *data)
-{
+                                                  const uint8_t *uid, uint8_t *data) {
     return BlockRange(addr, kReadBlocks, flags, firstBlock, count, uid, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write(int32_t addr, uint8_t flags, uint8_t firstBlock, uint8_t count,
-                                                   const uint8_t *uid, const uint8_t *data)
-{
+                                                   const uint8_t *uid, const uint8_t *data) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Payload p;
@@ -89,44 +82,38 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write(int32_t addr, uint8_t flags, 
     return SendForStatus(addr, kWriteBlocks, p);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_Block(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_Block(int32_t addr, uint8_t flags, uint8_t block,
+                                                        const uint8_t *uid) {
     return FlagsAndByte(addr, kLockBlock, flags, block, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Select(int32_t addr, uint8_t flags, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Select(int32_t addr, uint8_t flags, const uint8_t *uid) {
     return FlagsOnly(addr, kSelect, flags, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Reset_To_Ready(int32_t addr, uint8_t flags, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Reset_To_Ready(int32_t addr, uint8_t flags, const uint8_t *uid) {
     return FlagsOnly(addr, kResetToReady, flags, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_AFI(int32_t addr, uint8_t flags, uint8_t afi, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_AFI(int32_t addr, uint8_t flags, uint8_t afi, const uint8_t *uid) {
     return FlagsAndByte(addr, kWriteAfi, flags, afi, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_AFI(int32_t addr, uint8_t flags, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_AFI(int32_t addr, uint8_t flags, const uint8_t *uid) {
     return FlagsOnly(addr, kLockAfi, flags, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_DSFID(int32_t addr, uint8_t flags, uint8_t dsfid, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write_DSFID(int32_t addr, uint8_t flags, uint8_t dsfid,
+                                                         const uint8_t *uid) {
     return FlagsAndByte(addr, kWriteDsfid, flags, dsfid, uid);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_DSFID(int32_t addr, uint8_t flags, const uint8_t *uid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_DSFID(int32_t addr, uint8_t flags, const uint8_t *uid) {
     return FlagsOnly(addr, kLockDsfid, flags, uid);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GET_System_Information(int32_t addr, uint8_t flags, const uint8_t *uid,
-                                                                    uint8_t *data)
-{
+                                                                    uint8_t *data) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Payload p;
@@ -136,13 +123,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GET_System_Information(int32_t addr
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GetMultipleBlockSecurity(int32_t addr, uint8_t flags, uint8_t firstBlock,
                                                                       uint8_t count, const uint8_t *uid,
-                                                                      uint8_t *data)
-{
+                                                                      uint8_t *data) {
     return BlockRange(addr, kBlockSecurity, flags, firstBlock, count, uid, data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Generic(int32_t addr, uint8_t length, uint8_t *buffer)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Generic(int32_t addr, uint8_t length, uint8_t *buffer) {
     if (qx::AddressTooHigh(addr) || buffer == nullptr)
         return -1;
     Reply reply;

@@ -17,8 +17,8 @@ using qx::iso15693::kUidSize;
 
 constexpr uint8_t kInventory16 = 0x7E;
 constexpr uint8_t kMaskSize = 8;
-constexpr int kLevels = 8;            // level L carries 8L - 4 mask bits
-constexpr int kLevelThatEnds = 6;     // a failed step at this level ends the whole search
+constexpr int kLevels = 8;         // level L carries 8L - 4 mask bits
+constexpr int kLevelThatEnds = 6;  // a failed step at this level ends the whole search
 constexpr int kMaxUids = 16;
 constexpr uint8_t kSlots = 16;
 constexpr uint8_t kMaxCollisionSlots = 8;
@@ -29,7 +29,9 @@ constexpr uint8_t kNoCardReply = 0x11, kCardReplyError = 0x16;
 constexpr uint16_t kSinglesAt = 1, kCollisionsAt = 2, kSlotsAt = 3, kRecordsAt = 11;
 constexpr uint16_t kRecordSize = 10, kUidInRecord = 2;
 
-uint8_t MaskLengthOf(int level) { return static_cast<uint8_t>(8 * level - 4); }
+uint8_t MaskLengthOf(int level) {
+    return static_cast<uint8_t>(8 * level - 4);
+}
 
 // What one 16-slot step brought back.
 struct SlotReport {
@@ -41,15 +43,14 @@ struct SlotReport {
     Reply reply;
 };
 
-void RunStep(int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, const uint8_t *mask, SlotReport &out)
-{
+void RunStep(int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, const uint8_t *mask, SlotReport &out) {
     if (qx::AddressTooHigh(address)) {
         out.result = -1;
         return;
     }
     Reply &reply = out.reply;
-    out.result = qx::Exchange(address, kInventory16,
-                              Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), reply);
+    out.result =
+        qx::Exchange(address, kInventory16, Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), reply);
     if (out.result == 0)
         out.result = reply.Status();
     if (out.result != 0)
@@ -75,8 +76,7 @@ public:
     const uint8_t *List() const { return &list_[0][0]; }
 
 private:
-    void SearchLevel(int level)
-    {
+    void SearchLevel(int level) {
         uint8_t &maskByte = mask_[level - 1];
         for (uint8_t nibble = 0; nibble < kSlots && !done_; ++nibble) {
             maskByte = nibble;
@@ -108,8 +108,7 @@ private:
     }
 
     // Appends the UIDs of the cards that answered alone; the list keeps the first 16.
-    void Collect(const SlotReport &step)
-    {
+    void Collect(const SlotReport &step) {
         for (uint8_t i = 0; i < step.singles && found_ < kMaxUids; ++i)
             std::memcpy(list_[found_++], step.records + i * kRecordSize + kUidInRecord, kUidSize);
     }
@@ -125,8 +124,7 @@ private:
 }  // namespace
 
 extern "C" QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory16(int32_t addr, uint8_t flags, uint8_t afi,
-                                                                    int32_t *count, uint8_t *uids)
-{
+                                                                    int32_t *count, uint8_t *uids) {
     if (count == nullptr || uids == nullptr)
         return -1;
     InventorySearch search(addr, flags, afi);

@@ -13,10 +13,11 @@ constexpr uint8_t kAddressFlag = 0x20;
 constexpr uint8_t kUidSize = 8;
 constexpr uint8_t kGenericCode = 0x7D;  // the reader's transparent ISO 15693 exchange
 
-inline bool Addressed(uint8_t flags) { return (flags & kAddressFlag) != 0; }
+inline bool Addressed(uint8_t flags) {
+    return (flags & kAddressFlag) != 0;
+}
 
-inline Payload &AddressedUid(Payload &payload, uint8_t flags, const uint8_t *uid)
-{
+inline Payload &AddressedUid(Payload &payload, uint8_t flags, const uint8_t *uid) {
     if (Addressed(flags))
         payload.Bytes(uid, kUidSize);
     return payload;

@@ -18,8 +18,7 @@ constexpr uint8_t kMaxWriteBlocks = 15;  // 7 + 16 * 15 bytes still fit one requ
 constexpr uint16_t kSerialAt = 1, kSerialSize = 4, kAfterSerial = 5;
 
 // HL mode, count (or 0x00 for the value commands), block or selector, the 4 serial bytes.
-Payload HighLevelHeader(uint8_t hlMode, uint8_t count, uint8_t block, const uint8_t *serial)
-{
+Payload HighLevelHeader(uint8_t hlMode, uint8_t count, uint8_t block, const uint8_t *serial) {
     Payload p;
     p.U8(hlMode).U8(count).U8(block).Bytes(serial, kSerialSize);
     return p;
@@ -27,24 +26,21 @@ Payload HighLevelHeader(uint8_t hlMode, uint8_t count, uint8_t block, const uint
 
 // Runs one high-level command and returns the Execute code; on success the serial of the card the
 // reader used goes back to the caller (only the bytes the reply carries, the buffer is in and out).
-int32_t ExchangeHighLevel(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial, Reply &reply)
-{
+int32_t ExchangeHighLevel(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial, Reply &reply) {
     const int32_t r = qx::Exchange(address, code, payload, reply);
     if (r == 0)
         CopyCarried(reply, kSerialAt, kSerialSize, serial);
     return r;
 }
 
-int32_t HighLevelStatus(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial)
-{
+int32_t HighLevelStatus(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial) {
     Reply reply;
     return qx::StatusOf(ExchangeHighLevel(address, code, payload, serial, reply), reply);
 }
 
 // Decrement or increment; the reader reports the new value after the serial.
 int32_t HighLevelValueStep(int32_t address, uint8_t code, uint8_t hlMode, uint8_t selector, uint8_t *serial,
-                           int32_t *value)
-{
+                           int32_t *value) {
     if (qx::AddressTooHigh(address) || value == nullptr)
         return -1;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
@@ -62,8 +58,7 @@ int32_t HighLevelValueStep(int32_t address, uint8_t code, uint8_t hlMode, uint8_
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t *length, uint8_t *serial)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t *length, uint8_t *serial) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Reply reply;
@@ -77,8 +72,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
-                                          uint8_t *data)
-{
+                                          uint8_t *data) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Reply reply;
@@ -90,8 +84,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t 
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
-                                           const uint8_t *data)
-{
+                                           const uint8_t *data) {
     if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxWriteBlocks)
         return -1;
     Payload p = HighLevelHeader(hlMode, count, block, serial);
@@ -100,8 +93,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInitVal(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
-                                             int32_t value)
-{
+                                             int32_t value) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
@@ -110,14 +102,12 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInitVal(int32_t addr, uint8_t hlMode, uint8
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLDec(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
-                                         int32_t *value)
-{
+                                         int32_t *value) {
     return HighLevelValueStep(addr, kHLDec, hlMode, selector, serial, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInc(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
-                                         int32_t *value)
-{
+                                         int32_t *value) {
     return HighLevelValueStep(addr, kHLInc, hlMode, selector, serial, value);
 }
 

@@ -23,8 +23,7 @@ enum : uint8_t {
     kValueLastType = 7,
 };
 
-bool CarriesAmount(uint8_t operation)
-{
+bool CarriesAmount(uint8_t operation) {
     return operation != kValueRead && operation != kValueTransfer && operation != kValueRestore;
 }
 
@@ -32,30 +31,26 @@ bool CarriesAmount(uint8_t operation)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_WritePerso(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_WritePerso(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *data) {
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x50, Payload().U8(cid).U16LE(bnr).Bytes(data, kBlockLength));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_CommitPerso(int32_t addr, uint8_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_CommitPerso(int32_t addr, uint8_t cid) {
     if (AddressTooHigh(addr))
         return kArgumentError;
     return StatusCommand(addr, 0x51, Payload().U8(cid));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL1AESAuth(int32_t addr, const uint8_t *aesKey)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL1AESAuth(int32_t addr, const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x52, Payload().Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, const uint8_t *aesKey,
-                                                   const uint8_t *mifareKey, uint8_t *authKey)
-{
+                                                   const uint8_t *mifareKey, uint8_t *authKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr || mifareKey == nullptr || authKey == nullptr)
         return kArgumentError;
     Reply r;
@@ -66,23 +61,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, c
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FirstAuth(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *aesKey)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FirstAuth(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x54, Payload().U8(cid).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FollowAuth(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
-                                                   const uint8_t *aesKey)
-{
+                                                   const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x55, Payload().U8(cid).U8(cardType).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3ResetAuth(int32_t addr, uint8_t cid)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3ResetAuth(int32_t addr, uint8_t cid) {
     if (AddressTooHigh(addr))
         return kArgumentError;
     return StatusCommand(addr, 0x56, Payload().U8(cid));
@@ -90,8 +82,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3ResetAuth(int32_t addr, uint8_t cid)
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
                                                 uint8_t blockCount, uint8_t macCmd, uint8_t plain, uint8_t macResp,
-                                                uint8_t *data, uint8_t *count)
-{
+                                                uint8_t *data, uint8_t *count) {
     if (AddressTooHigh(addr) || data == nullptr || count == nullptr)
         return kArgumentError;
     Reply r;
@@ -102,19 +93,17 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr, uint8_t plain,
-                                                 uint8_t macResp, const uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
+                                                 uint8_t plain, uint8_t macResp, const uint8_t *data) {
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
-    return StatusCommand(
-        addr, 0x58, Payload().U8(cid).U8(cardType).U16LE(bnr).U8(plain).U8(macResp).Bytes(data, kBlockLength));
+    return StatusCommand(addr, 0x58,
+                         Payload().U8(cid).U8(cardType).U16LE(bnr).U8(plain).U8(macResp).Bytes(data, kBlockLength));
 }
 
 // Only "read value" answers with a value; every other operation answers with the status alone.
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint8_t operation, uint16_t bnr,
-                                                 uint8_t macResp, int32_t *value)
-{
+                                                 uint8_t macResp, int32_t *value) {
     const bool needsValue = operation != kValueTransfer && operation != kValueRestore;
     if (AddressTooHigh(addr) || operation > kValueLastType || (needsValue && value == nullptr))
         return kArgumentError;
@@ -132,15 +121,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_AutoReadSetting(int32_t addr, const uint8_t *setting)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_AutoReadSetting(int32_t addr, const uint8_t *setting) {
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
     return StatusCommand(addr, 0x5A, Payload().Bytes(setting, kAutoReadSettingLength));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_GetAutoReadSetting(int32_t addr, uint8_t *setting)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_GetAutoReadSetting(int32_t addr, uint8_t *setting) {
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
     Reply r;

@@ -23,8 +23,7 @@ constexpr uint8_t kLevel1Saks[] = {0x00, 0x24, 0x20, 0x04, 0x1C, 0x08, 0x15, 0x3
 constexpr uint8_t kLevel2Saks[] = {0x20, 0x00, 0x18, 0x11, 0x08, 0x31};
 
 // Anticollision: the card answers its 4 serial bytes and their check byte (BCC).
-int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_t *check)
-{
+int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_t *check) {
     if (qx::AddressTooHigh(address) || serial == nullptr || check == nullptr)
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbAnticoll};
@@ -41,8 +40,7 @@ int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_
 
 // Select: the card answers one SAK byte, which must be one this cascade level can carry.
 template <size_t N>
-int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t check, const uint8_t (&saks)[N])
-{
+int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t check, const uint8_t (&saks)[N]) {
     if (qx::AddressTooHigh(address) || serial == nullptr)
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbSelect, serial[0], serial[1], serial[2], serial[3], check};
@@ -56,8 +54,7 @@ int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t
 }
 
 // READ answers four pages (16 bytes) from the given page on.
-int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out)
-{
+int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out) {
     uint8_t frame[256] = {kReadCmd, page};
     uint8_t length = 2;
     const int32_t r = CardFrame(address, kWithCrc, &length, frame);
@@ -71,13 +68,11 @@ int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out)
 
 // Lock bits are one-time programmable: a write to the lock page ORs into bytes 2 and 3, so it took
 // when every bit written is now set. Bytes 0 and 1 of that page belong to the serial number.
-bool LockBitsSet(const uint8_t *read, const uint8_t *written)
-{
+bool LockBitsSet(const uint8_t *read, const uint8_t *written) {
     return (read[2] & written[2]) == written[2] && (read[3] & written[3]) == written[3];
 }
 
-bool PageTook(int32_t page, const uint8_t *read, const uint8_t *written)
-{
+bool PageTook(int32_t page, const uint8_t *read, const uint8_t *written) {
     if (page == kLockPage)
         return LockBitsSet(read, written);
     return std::memcmp(read, written, kPageSize) == 0;
@@ -87,35 +82,29 @@ bool PageTook(int32_t page, const uint8_t *read, const uint8_t *written)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL1(int32_t addr, uint8_t *serial, uint8_t *check)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL1(int32_t addr, uint8_t *serial, uint8_t *check) {
     return AnticollisionLevel(addr, kSelCascade1, serial, check);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL2(int32_t addr, uint8_t *serial, uint8_t *check)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL2(int32_t addr, uint8_t *serial, uint8_t *check) {
     return AnticollisionLevel(addr, kSelCascade2, serial, check);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL1(int32_t addr, const uint8_t *serial, uint8_t check)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL1(int32_t addr, const uint8_t *serial, uint8_t check) {
     return SelectLevel(addr, kSelCascade1, serial, check, kLevel1Saks);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL2(int32_t addr, const uint8_t *serial, uint8_t check)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL2(int32_t addr, const uint8_t *serial, uint8_t check) {
     return SelectLevel(addr, kSelCascade2, serial, check, kLevel2Saks);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Read(int32_t addr, uint8_t page, uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Read(int32_t addr, uint8_t page, uint8_t *data) {
     if (data == nullptr)
         return -1;
     return ReadFourPages(addr, page, data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const uint8_t *data) {
     if (page < kFirstWritablePage || page > kLastWritablePage || data == nullptr || qx::AddressTooHigh(addr))
         return -1;
     const uint8_t pageByte = static_cast<uint8_t>(page);

@@ -16,8 +16,7 @@ constexpr uint16_t kResponseFlagsAt = 1, kAnswerAt = 2, kShortestAnswer = 10;
 constexpr int32_t kCardError = 17;  // 0x11
 
 // flags, custom command, manufacturer code, [UID], then the my-d command, its block and a zero byte.
-Payload MydRequest(uint8_t flags, const uint8_t *uid, uint8_t command, uint8_t block)
-{
+Payload MydRequest(uint8_t flags, const uint8_t *uid, uint8_t command, uint8_t block) {
     Payload p;
     p.U8(flags).U8(kCustomCommand).U8(kManufacturerCode);
     AddressedUid(p, flags, uid).U8(command).U8(block).U8(0x00);
@@ -26,8 +25,7 @@ Payload MydRequest(uint8_t flags, const uint8_t *uid, uint8_t command, uint8_t b
 
 // The card's response flags must be clear and the answer long enough; then the card's data (after
 // the response flags) goes to out.
-int32_t MydExchange(int32_t address, const Payload &payload, uint8_t *out)
-{
+int32_t MydExchange(int32_t address, const Payload &payload, uint8_t *out) {
     Reply reply;
     const int32_t r = qx::Exchange(address, qx::iso15693::kGenericCode, payload, reply);
     if (r != 0)
@@ -43,16 +41,14 @@ int32_t MydExchange(int32_t address, const Payload &payload, uint8_t *out)
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_read(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
-                                             uint8_t *data)
-{
+                                             uint8_t *data) {
     if (qx::AddressTooHigh(addr))
         return -1;
     return MydExchange(addr, MydRequest(flags, uid, kMydRead, block), data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_write(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
-                                              uint8_t *data)
-{
+                                              uint8_t *data) {
     if (qx::AddressTooHigh(addr) || data == nullptr)
         return -1;
     Payload p = MydRequest(flags, uid, kMydWrite, block);

@@ -18,17 +18,16 @@ constexpr uint16_t kPeerDataOffset = 1 + kPeerIdLength;
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state) {
     if (AddressTooHigh(addr))
         return -1;
     return SendForStatus(addr, 0xF1, Payload().U8(state));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets, uint8_t baudRate,
-                                                       uint8_t initiatorLength, const uint8_t *initiatorData,
-                                                       uint8_t *targetCount, uint8_t *dataLength, uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets,
+                                                       uint8_t baudRate, uint8_t initiatorLength,
+                                                       const uint8_t *initiatorData, uint8_t *targetCount,
+                                                       uint8_t *dataLength, uint8_t *data) {
     constexpr uint8_t kTypeB = 3;
     if (targetCount == nullptr || dataLength == nullptr || data == nullptr)
         return -1;
@@ -47,15 +46,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t car
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target) {
     return SendForStatus(addr, 0x3E, Payload().U8(target));
 }
 
 // The reply wait grows with the peer time-out (units of 10 ms) plus the reader's own handling.
-QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout, uint8_t *id,
-                                                uint8_t *data, uint8_t *length)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout,
+                                                uint8_t *id, uint8_t *data, uint8_t *length) {
     if (id == nullptr || data == nullptr || length == nullptr)
         return -1;
     Payload p;

@@ -6,8 +6,7 @@
 #include "protocol/reader_cmd.h"
 
 int32_t TFingerCMD::PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
-                                uint8_t *length, uint8_t *data)
-{
+                                uint8_t *length, uint8_t *data) {
     if (qx::AddressTooHigh(address) || length == nullptr || data == nullptr)
         return -1;
     const uint8_t requestLen = *length;
@@ -22,8 +21,8 @@ int32_t TFingerCMD::PassThrough(int32_t address, uint8_t command, uint8_t mode, 
 
     std::memset(data, 0, requestLen);
     qx::Reply reply;
-    const int32_t r = Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len,
-                              qx::kDefaultTimeoutMs, 1);
+    const int32_t r =
+        Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, qx::kDefaultTimeoutMs, 1);
     if (r != 0)
         return r;
     *length = static_cast<uint8_t>(reply.ResultLen());

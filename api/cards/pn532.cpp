@@ -11,8 +11,7 @@ using namespace qx::pn532;
 namespace {
 
 // Copies the response from byte `from` on to out and its length to count.
-void CopyResponse(const Response &response, uint8_t from, uint8_t *out, uint8_t *count)
-{
+void CopyResponse(const Response &response, uint8_t from, uint8_t *out, uint8_t *count) {
     const uint8_t n = response.length > from ? static_cast<uint8_t>(response.length - from) : 0;
     if (count != nullptr)
         *count = n;
@@ -21,8 +20,7 @@ void CopyResponse(const Response &response, uint8_t from, uint8_t *out, uint8_t 
 }
 
 // A response that is the PN532 status alone: its error code; any other length gives -1.
-int32_t StatusResponse(int32_t result, const Response &response)
-{
+int32_t StatusResponse(int32_t result, const Response &response) {
     if (result != 0)
         return result;
     return response.length == 1 ? response.ErrorCode() : -1;
@@ -30,8 +28,7 @@ int32_t StatusResponse(int32_t result, const Response &response)
 
 // A response of the PN532 status followed by data: count is set to 0, then the data (when there
 // is any) go to out/count; the error code is returned. An empty response carries no status: -1.
-int32_t StatusAndData(int32_t result, const Response &response, uint8_t *out, uint8_t *count)
-{
+int32_t StatusAndData(int32_t result, const Response &response, uint8_t *out, uint8_t *count) {
     if (count != nullptr)
         *count = 0;
     if (result != 0)
@@ -44,32 +41,30 @@ int32_t StatusAndData(int32_t result, const Response &response, uint8_t *out, ui
 }
 
 // Data bytes that follow the configuration item in an RFConfiguration block.
-uint16_t RfItemDataLength(uint8_t item)
-{
+uint16_t RfItemDataLength(uint8_t item) {
     switch (item) {
-    case 1:
-    case 4:
-        return 1;
-    case 2:
-    case 5:
-    case 12:
-        return 3;
-    case 10:
-        return 11;
-    case 11:
-        return 8;
-    case 13:
-        return 9;
-    default:
-        return 0;
+        case 1:
+        case 4:
+            return 1;
+        case 2:
+        case 5:
+        case 12:
+            return 3;
+        case 10:
+            return 11;
+        case 11:
+            return 8;
+        case 13:
+            return 9;
+        default:
+            return 0;
     }
 }
 
 // InJumpForDEP and InJumpForPSL: the inputs present are flagged in the next-byte.
 int32_t InJump(int32_t addr, uint8_t code, uint8_t activePassive, uint8_t baudRate, const uint8_t *passiveInitiatorData,
                uint8_t passiveInitiatorLength, const uint8_t *nfcid3i, uint8_t nfcid3iLength,
-               const uint8_t *generalBytes, uint8_t generalBytesLength, uint8_t *data, uint8_t *count)
-{
+               const uint8_t *generalBytes, uint8_t generalBytesLength, uint8_t *data, uint8_t *count) {
     const uint8_t next = static_cast<uint8_t>((passiveInitiatorLength != 0 ? 0x01 : 0) |
                                               (nfcid3iLength != 0 ? 0x02 : 0) | (generalBytesLength != 0 ? 0x04 : 0));
     Payload block;
@@ -86,8 +81,7 @@ int32_t InJump(int32_t addr, uint8_t code, uint8_t activePassive, uint8_t baudRa
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *ic, uint8_t *version, uint8_t *revision,
-                                                         uint8_t *support)
-{
+                                                         uint8_t *support) {
     if (ic == nullptr || version == nullptr || revision == nullptr || support == nullptr)
         return -1;
     Response response;
@@ -100,8 +94,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetGeneralStatus(int32_t addr, uint8_t *data, uint8_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetGeneralStatus(int32_t addr, uint8_t *data, uint8_t *count) {
     if (data == nullptr || count == nullptr)
         return -1;
     Response response;
@@ -111,20 +104,18 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetGeneralStatus(int32_t addr, uint8_t *da
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_SetParameters(int32_t addr, uint8_t flags)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_SetParameters(int32_t addr, uint8_t flags) {
     Response response;
     return Run(addr, Payload().U8(0x12).U8(flags), response);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_SAMConfiguration(int32_t addr, uint8_t mode, uint8_t /*timeout*/, uint8_t /*irq*/)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_SAMConfiguration(int32_t addr, uint8_t mode, uint8_t /*timeout*/,
+                                                       uint8_t /*irq*/) {
     Response response;
     return Run(addr, Payload().U8(0x14).U8(mode), response);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_RFConfiguration(int32_t addr, uint8_t item, const uint8_t *itemData)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_RFConfiguration(int32_t addr, uint8_t item, const uint8_t *itemData) {
     Response response;
     return Run(addr, Payload().U8(0x32).U8(item).Bytes(itemData, RfItemDataLength(item)), response);
 }
@@ -132,8 +123,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_RFConfiguration(int32_t addr, uint8_t item
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InListPassiveTarget(int32_t addr, uint8_t maxTargets, uint8_t baudRate,
                                                           const uint8_t *initiatorData, uint8_t initiatorLength,
                                                           uint8_t *targetCount, uint8_t *targetData,
-                                                          uint8_t *targetDataLength)
-{
+                                                          uint8_t *targetDataLength) {
     if (targetCount == nullptr || targetData == nullptr || targetDataLength == nullptr)
         return -1;
     *targetCount = 0;
@@ -155,8 +145,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InJumpForDEP(int32_t addr, uint8_t activeP
                                                    const uint8_t *passiveInitiatorData, uint8_t passiveInitiatorLength,
                                                    const uint8_t *nfcid3i, uint8_t nfcid3iLength,
                                                    const uint8_t *generalBytes, uint8_t generalBytesLength,
-                                                   uint8_t *data, uint8_t *count)
-{
+                                                   uint8_t *data, uint8_t *count) {
     return InJump(addr, 0x56, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
                   nfcid3iLength, generalBytes, generalBytesLength, data, count);
 }
@@ -165,15 +154,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InJumpForPSL(int32_t addr, uint8_t activeP
                                                    const uint8_t *passiveInitiatorData, uint8_t passiveInitiatorLength,
                                                    const uint8_t *nfcid3i, uint8_t nfcid3iLength,
                                                    const uint8_t *generalBytes, uint8_t generalBytesLength,
-                                                   uint8_t *data, uint8_t *count)
-{
+                                                   uint8_t *data, uint8_t *count) {
     return InJump(addr, 0x46, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
                   nfcid3iLength, generalBytes, generalBytesLength, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDataExchange(int32_t addr, uint8_t target, const uint8_t *data, uint8_t length,
-                                                     uint8_t *response, uint8_t *count)
-{
+                                                     uint8_t *response, uint8_t *count) {
     if (response == nullptr || count == nullptr)
         return -1;
     *count = 0;
@@ -182,20 +169,17 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDataExchange(int32_t addr, uint8_t targe
     return StatusAndData(result, r, response, count);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_InSelect(int32_t addr, uint8_t target)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_InSelect(int32_t addr, uint8_t target) {
     Response response;
     return StatusResponse(Run(addr, Payload().U8(0x54).U8(target), response), response);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDeselect(int32_t addr, uint8_t target)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDeselect(int32_t addr, uint8_t target) {
     Response response;
     return StatusResponse(Run(addr, Payload().U8(0x44).U8(target), response), response);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_InRelease(int32_t addr, uint8_t target)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_InRelease(int32_t addr, uint8_t target) {
     Response response;
     return StatusResponse(Run(addr, Payload().U8(0x52).U8(target), response), response);
 }
@@ -204,8 +188,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
                                                      const uint8_t *felicaParams, const uint8_t *nfcid3t,
                                                      uint8_t generalBytesLength, const uint8_t *generalBytes,
                                                      uint8_t historicalBytesLength, const uint8_t *historicalBytes,
-                                                     uint8_t *data, uint8_t *count)
-{
+                                                     uint8_t *data, uint8_t *count) {
     if (mode == nullptr || data == nullptr || count == nullptr)
         return -1;
     Payload block;
@@ -222,8 +205,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgGetData(int32_t addr, uint8_t *data, uint8_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgGetData(int32_t addr, uint8_t *data, uint8_t *count) {
     if (data == nullptr || count == nullptr)
         return -1;
     *count = 0;
@@ -231,14 +213,12 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgGetData(int32_t addr, uint8_t *data, uin
     return StatusAndData(Run(addr, Payload().U8(0x86), response), response, data, count);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgSetData(int32_t addr, const uint8_t *data, uint8_t length)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgSetData(int32_t addr, const uint8_t *data, uint8_t length) {
     Response response;
     return StatusResponse(Run(addr, Payload().U8(0x8E).Bytes(data, length), response), response);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_PN532(int32_t addr, uint8_t *length, uint8_t *buffer)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_PN532(int32_t addr, uint8_t *length, uint8_t *buffer) {
     return BlockExchange(addr, kPn532Command, length, buffer);
 }
 

@@ -5,8 +5,7 @@
 
 namespace qx::pn532 {
 
-int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer)
-{
+int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer) {
     if (AddressTooHigh(address) || length == nullptr || *length == 0 || buffer == nullptr)
         return -1;
     Payload block;
@@ -23,8 +22,7 @@ int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *b
     return reply.Status();
 }
 
-int32_t Run(int32_t address, const Payload &block, Response &response)
-{
+int32_t Run(int32_t address, const Payload &block, Response &response) {
     if (!block.Ok() || block.Size() == 0)
         return -1;
     std::memcpy(response.bytes, block.Data(), block.Size());

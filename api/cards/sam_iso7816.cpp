@@ -15,8 +15,7 @@ constexpr int32_t kMaxApduLength = kMaxPayload - 1;
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int32_t *count) {
     if (AddressTooHigh(addr) || atr == nullptr || count == nullptr)
         return -1;
     Reply r;
@@ -26,8 +25,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SAM_Generic(int32_t addr, uint8_t /*unused*/, uint8_t *length, uint8_t *buffer)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SAM_Generic(int32_t addr, uint8_t /*unused*/, uint8_t *length, uint8_t *buffer) {
     if (AddressTooHigh(addr) || length == nullptr || buffer == nullptr)
         return -1;
     Payload p;
@@ -39,15 +37,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL SAM_Generic(int32_t addr, uint8_t /*unused*/, ui
     return r.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_SAM(int32_t addr, uint8_t *length, uint8_t *buffer)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_SAM(int32_t addr, uint8_t *length, uint8_t *buffer) {
     return pn532::BlockExchange(addr, pn532::kSamCommand, length, buffer);
 }
 
 // The ATR is copied only when it fits; length tells its size either way.
 QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_ATR(int32_t addr, uint8_t selector, uint8_t *atr, int32_t *length,
-                                            int32_t capacity)
-{
+                                            int32_t capacity) {
     if (atr == nullptr || length == nullptr)
         return -1;
     const Payload p = Payload().U8(selector).U8(static_cast<uint32_t>(*length));
@@ -65,8 +61,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_ATR(int32_t addr, uint8_t selector, uint
 // An APDU longer than one request can carry is refused with 8 before anything is sent.
 QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_APDU_Exchange(int32_t addr, uint8_t selector, const uint8_t *apdu,
                                                       int32_t apduLength, uint8_t *response, int32_t *responseLength,
-                                                      int32_t capacity)
-{
+                                                      int32_t capacity) {
     if (apduLength < 0 || apduLength > kMaxApduLength)
         return kTooLarge;
     if ((apdu == nullptr && apduLength > 0) || response == nullptr || responseLength == nullptr)

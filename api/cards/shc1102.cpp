@@ -20,8 +20,7 @@ struct CardAnswer {
     uint8_t bytes[256];
 };
 
-CardAnswer SendFrame(int32_t address, const uint8_t *frame, uint8_t length)
-{
+CardAnswer SendFrame(int32_t address, const uint8_t *frame, uint8_t length) {
     CardAnswer a{0, length, {}};
     std::memcpy(a.bytes, frame, length);
     a.result = qx::cards::CardFrame(address, kWithCrc, &a.length, a.bytes);
@@ -29,8 +28,7 @@ CardAnswer SendFrame(int32_t address, const uint8_t *frame, uint8_t length)
 }
 
 // The frame must be answered with the acknowledge byte alone: 0, else 22; exchange failures as they came.
-int32_t SendAcknowledged(int32_t address, const uint8_t *frame, uint8_t length)
-{
+int32_t SendAcknowledged(int32_t address, const uint8_t *frame, uint8_t length) {
     const CardAnswer a = SendFrame(address, frame, length);
     if (a.result != 0)
         return a.result;
@@ -41,8 +39,7 @@ int32_t SendAcknowledged(int32_t address, const uint8_t *frame, uint8_t length)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key) {
     if (key == nullptr)
         return -1;
     const uint8_t frame[] = {kAuthCmd, kAuthKeyFollows, key[0], key[1], key[2], key[3]};
@@ -50,8 +47,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key)
     return SendAcknowledged(addr, frame, sizeof frame);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t *data) {
     if (data == nullptr)
         return -1;
     const uint8_t frame[] = {kReadCmd, page};
@@ -65,8 +61,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t
 }
 
 // Two frames: the write command with the page, then the page data; each must be acknowledged.
-QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Write(int32_t addr, uint8_t page, const uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Write(int32_t addr, uint8_t page, const uint8_t *data) {
     if (data == nullptr)
         return -1;
     const uint8_t command[] = {kWriteCmd, page};
@@ -76,8 +71,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Write(int32_t addr, uint8_t page, const 
     return SendAcknowledged(addr, data, kPageSize);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Halt(int32_t addr)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Halt(int32_t addr) {
     const uint8_t frame[] = {kHaltCmd, 0x00};
     return SendAcknowledged(addr, frame, sizeof frame);
 }

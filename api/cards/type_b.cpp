@@ -24,14 +24,12 @@ constexpr uint8_t kWriteBlockCmd = 0x09, kReadBlockCmd = 0x08;
 constexpr uint8_t kWriteBlockFrameSize = 6, kReadBlockFrameSize = 2, kBlockDataSize = 4;
 constexpr auto kWriteSettleTime = std::chrono::milliseconds(200);
 
-bool IsBlockWrite(uint8_t length, const uint8_t *buffer)
-{
+bool IsBlockWrite(uint8_t length, const uint8_t *buffer) {
     return length >= kWriteBlockFrameSize && buffer[0] == kWriteBlockCmd;
 }
 
 // The frame in buffer goes to the card; its answer comes back into buffer and length.
-int32_t GenericFrame(int32_t address, uint8_t &length, uint8_t *buffer)
-{
+int32_t GenericFrame(int32_t address, uint8_t &length, uint8_t *buffer) {
     Reply reply;
     const int32_t r = qx::Exchange(address, kGenericB, Payload().Bytes(buffer, length), reply);
     if (r != 0)
@@ -43,8 +41,7 @@ int32_t GenericFrame(int32_t address, uint8_t &length, uint8_t *buffer)
 
 // Writes the block, gives the card time to program it, then reads it back: 0 when the block now
 // holds the data written, else -1. The buffer ends up holding what was read.
-int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer)
-{
+int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer) {
     uint8_t written[kBlockDataSize];
     std::memcpy(written, buffer + 2, kBlockDataSize);
     SendForStatus(address, kGenericB, Payload().Bytes(buffer, length));  // the read-back decides
@@ -61,8 +58,7 @@ int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer)
 // A command without parameters whose result is one leading byte (to first) and the bytes after it
 // (to rest).
 template <typename T>
-int32_t FirstAndRest(int32_t address, uint8_t code, T *first, uint8_t *rest)
-{
+int32_t FirstAndRest(int32_t address, uint8_t code, T *first, uint8_t *rest) {
     if (qx::AddressTooHigh(address))
         return -1;
     Reply reply;
@@ -79,8 +75,7 @@ int32_t FirstAndRest(int32_t address, uint8_t code, T *first, uint8_t *rest)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t p2, uint8_t *atqb, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t p2, uint8_t *atqb, int32_t *count) {
     if (qx::AddressTooHigh(addr))
         return -1;
     Reply reply;
@@ -93,40 +88,34 @@ QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t 
     return reply.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL AntiType_B(int32_t addr, uint8_t *first, uint8_t *rest)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL AntiType_B(int32_t addr, uint8_t *first, uint8_t *rest) {
     return FirstAndRest(addr, kAntiB, first, rest);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SelectType_B(int32_t addr, const uint8_t *pupi, uint8_t p1, uint8_t p2, uint8_t p3,
-                                             uint8_t p4)
-{
+                                             uint8_t p4) {
     if (qx::AddressTooHigh(addr))
         return -1;
     return SendForStatus(addr, kSelectB, Payload().Bytes(pupi, kPupiSize).U8(p1).U8(p2).U8(p3).U8(p4));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL Halt_B(int32_t addr, const uint8_t *pupi)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL Halt_B(int32_t addr, const uint8_t *pupi) {
     if (qx::AddressTooHigh(addr))
         return -1;
     return SendForStatus(addr, kHaltB, Payload().Bytes(pupi, kPupiSize));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetTypeB(int32_t addr)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetTypeB(int32_t addr) {
     if (qx::AddressTooHigh(addr))
         return -1;
     return SendForStatus(addr, kSetTypeB, Payload());
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t *data)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t *data) {
     return FirstAndRest(addr, kRequestAB, type, data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer) {
     if (qx::AddressTooHigh(addr) || length == nullptr || buffer == nullptr)
         return -1;
     if (IsBlockWrite(*length, buffer))
@@ -135,8 +124,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL Generic_BEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
-                                            uint8_t *buffer)
-{
+                                            uint8_t *buffer) {
     return qx::Command().PassThrough(addr, kGenericBEx, mode, timeout, true, length, buffer);
 }
 

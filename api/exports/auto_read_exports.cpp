@@ -5,32 +5,27 @@
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetOnAutoRead(OnAutoRead callback)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetOnAutoRead(OnAutoRead callback) {
     qx::Command().SetOnAutoRead(callback);
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetOnAutoReadEx(OnAutoReadEx callback)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetOnAutoReadEx(OnAutoReadEx callback) {
     qx::Command().SetOnAutoReadEx(callback);
     return 0;
 }
 
-QXAPI_EXPORT int32_t AutoRead_Run(void)
-{
+QXAPI_EXPORT int32_t AutoRead_Run(void) {
     qx::Command().AutoReadRun();
     return 0;
 }
 
-QXAPI_EXPORT int32_t AutoRead_Stop(void)
-{
+QXAPI_EXPORT int32_t AutoRead_Stop(void) {
     qx::Command().AutoReadStop();
     return 0;
 }
 
-QXAPI_EXPORT int32_t IsAutoRead(void)
-{
+QXAPI_EXPORT int32_t IsAutoRead(void) {
     return qx::Command().IsAutoRead() ? 1 : 0;
 }
 

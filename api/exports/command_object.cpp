@@ -9,7 +9,6 @@ namespace {
 TFingerCMD g_command;
 }  // namespace
 
-TFingerCMD &qx::Command()
-{
+TFingerCMD &qx::Command() {
     return g_command;
 }

@@ -14,7 +14,9 @@ namespace qx {
 constexpr int32_t kMaxDeviceAddress = 4096;
 constexpr uint16_t kDefaultTimeoutMs = 500;
 
-inline bool AddressTooHigh(int32_t address) { return address > kMaxDeviceAddress; }
+inline bool AddressTooHigh(int32_t address) {
+    return address > kMaxDeviceAddress;
+}
 
 // A request payload. Appending past what one frame can carry marks the payload as overflowed; an
 // overflowed payload is never sent.
@@ -25,8 +27,7 @@ public:
     Payload &U16BE(uint32_t v) { return U8(v >> 8).U8(v); }
     Payload &U24LE(uint32_t v) { return U8(v).U8(v >> 8).U8(v >> 16); }
     Payload &U32LE(uint32_t v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
-    Payload &Bytes(const void *p, size_t n)
-    {
+    Payload &Bytes(const void *p, size_t n) {
         if (n == 0)
             return *this;
         if (p == nullptr || len_ + n > kMaxPayload) {
@@ -42,8 +43,7 @@ public:
     bool Ok() const { return !overflow_; }
 
 private:
-    Payload &Put(uint8_t b)
-    {
+    Payload &Put(uint8_t b) {
         if (len_ >= kMaxPayload)
             overflow_ = true;
         else
@@ -64,8 +64,7 @@ struct Reply {
     const uint8_t *Result() const { return data + 1; }
     uint16_t ResultLen() const { return len > 0 ? static_cast<uint16_t>(len - 1) : 0; }
     // Copies the result bytes (data[1..len-1]) to out; returns how many.
-    uint16_t CopyResult(void *out, uint16_t from = 1) const
-    {
+    uint16_t CopyResult(void *out, uint16_t from = 1) const {
         if (out == nullptr || len <= from)
             return 0;
         const uint16_t n = static_cast<uint16_t>(len - from);
@@ -73,8 +72,7 @@ struct Reply {
         return n;
     }
     // Little-endian number from the result bytes at offset, only the bytes the reply carries.
-    uint32_t LE(uint16_t offset, uint16_t width) const
-    {
+    uint32_t LE(uint16_t offset, uint16_t width) const {
         uint32_t v = 0;
         for (uint16_t i = 0; i < width; ++i)
             if (offset + i < len)
@@ -85,24 +83,20 @@ struct Reply {
 
 // One Execute with check frame 1. Returns the Execute code: 0 when reply holds a valid data field.
 inline int32_t Exchange(int32_t address, uint8_t command, const Payload &payload, Reply &reply,
-                        uint16_t timeoutMs = kDefaultTimeoutMs)
-{
+                        uint16_t timeoutMs = kDefaultTimeoutMs) {
     if (!payload.Ok())
         return -1;
-    return Command().Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len,
-                             timeoutMs, 1);
+    return Command().Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, timeoutMs, 1);
 }
 
 // Exchange, then the usual result: the Execute code when it failed, else the reader status.
-inline int32_t StatusOf(int32_t executeResult, const Reply &reply)
-{
+inline int32_t StatusOf(int32_t executeResult, const Reply &reply) {
     return executeResult != 0 ? executeResult : reply.Status();
 }
 
 // One exchange whose only result is the reader status (the Execute code when it failed).
 inline int32_t SendForStatus(int32_t address, uint8_t command, const Payload &payload,
-                             uint16_t timeoutMs = kDefaultTimeoutMs)
-{
+                             uint16_t timeoutMs = kDefaultTimeoutMs) {
     Reply reply;
     return StatusOf(Exchange(address, command, payload, reply, timeoutMs), reply);
 }
@@ -110,8 +104,7 @@ inline int32_t SendForStatus(int32_t address, uint8_t command, const Payload &pa
 // One exchange whose result is the single byte data[1]; on success it goes to out (when given, and
 // also for a non-zero reader status: a status-only reply gives 0) and the reader status is returned.
 template <typename T>
-inline int32_t SendForByte(int32_t address, uint8_t command, const Payload &payload, T *out)
-{
+inline int32_t SendForByte(int32_t address, uint8_t command, const Payload &payload, T *out) {
     Reply reply;
     const int32_t r = Exchange(address, command, payload, reply);
     if (r != 0)

@@ -14,8 +14,8 @@ constexpr int32_t kBlockPayloadOffset = 3;
 constexpr int32_t kMaxLengthByte = 256 - kBlockPayloadOffset + 1;
 }  // namespace
 
-extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t waitReply, uint8_t *block, int32_t *length)
-{
+extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t waitReply, uint8_t *block,
+                                                      int32_t *length) {
     if (qx::AddressTooHigh(addr) || block == nullptr || length == nullptr)
         return -1;
     if (*length < 1 || *length > kMaxLengthByte)

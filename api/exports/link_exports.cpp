@@ -14,8 +14,7 @@ static_assert(sizeof kVersionText == 41, "the version text is 40 characters");
 std::atomic<uint8_t> g_rs232BytesTimeout{20};
 
 // "COMn", "COMnn", or the device-namespace form "\\.\COMnn". The first three characters name nothing.
-int ParsePortNumber(const char *name)
-{
+int ParsePortNumber(const char *name) {
     if (name == nullptr)
         return -1;
     if (std::strncmp(name, "\\\\.\\", 4) == 0)
@@ -32,43 +31,42 @@ int ParsePortNumber(const char *name)
     return port;
 }
 
-TCommunication &Link() { return qx::Command().Link(); }
-std::recursive_mutex &LinkLock() { return qx::Command().Lock(); }
+TCommunication &Link() {
+    return qx::Command().Link();
+}
+std::recursive_mutex &LinkLock() {
+    return qx::Command().Lock();
+}
 
 }  // namespace
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version) {
     if (version == nullptr)
         return -1;
     std::memcpy(version, kVersionText, sizeof kVersionText);
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetRS232BytesTimeOut(uint8_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetRS232BytesTimeOut(uint8_t value) {
     g_rs232BytesTimeout.store(static_cast<uint8_t>(value));
     return 0;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL QX_SetCommunicationType(uint8_t type)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL QX_SetCommunicationType(uint8_t type) {
     qx::Command().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().SetType(static_cast<uint8_t>(type));
     return 0;
 }
 
-QXAPI_EXPORT int32_t QX_GetCommunicationType(void)
-{
+QXAPI_EXPORT int32_t QX_GetCommunicationType(void) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().GetType();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate) {
     const int port = ParsePortNumber(portName);
     if (port < 0)
         return -1;
@@ -76,60 +74,51 @@ QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate)
     return Link().OpenSerialPort(static_cast<uint16_t>(port), baudRate);
 }
 
-QXAPI_EXPORT int32_t CloseComm(void)
-{
+QXAPI_EXPORT int32_t CloseComm(void) {
     qx::Command().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().CloseSerialPort();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t) {
     return -1;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().StartUdp(static_cast<uint16_t>(localPort));
 }
 
-QXAPI_EXPORT int32_t QX_UDPStop(void)
-{
+QXAPI_EXPORT int32_t QX_UDPStop(void) {
     qx::Command().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().StopUdp();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL QX_SetRemoteIPPort(const char *address, uint16_t port)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL QX_SetRemoteIPPort(const char *address, uint16_t port) {
     qx::Command().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().SetUdpRemote(address, static_cast<uint16_t>(port));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callback)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callback) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().SetUsbReaderFound(callback);
     return 0;
 }
 
-QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void)
-{
+QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().SearchUsb();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().SelectUsb(index);
     return 0;
 }
 
-QXAPI_EXPORT int32_t CloseUSBPorts(void)
-{
+QXAPI_EXPORT int32_t CloseUSBPorts(void) {
     qx::Command().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().CloseUsb();

@@ -11,8 +11,7 @@ constexpr uint16_t kReadCharTimeoutMs = 200;
 constexpr uint16_t kReadCharsTimeoutMs = 100;
 
 // Record: byte 0 = number of bytes received, bytes 1..255 the bytes.
-int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs)
-{
+int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs) {
     if (record == nullptr)
         return -1;
     uint16_t received = 0;
@@ -24,8 +23,7 @@ int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs)
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count) {
     if (count != nullptr)
         *count = 0;
     if (data == nullptr || capacity < 0)
@@ -38,13 +36,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t cap
     return r;
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ReadChar(uint8_t *record)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ReadChar(uint8_t *record) {
     return ReceiveRecord(record, kReadCharTimeoutMs);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ReadChars(int32_t /*addr*/, uint8_t *record)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ReadChars(int32_t /*addr*/, uint8_t *record) {
     return ReceiveRecord(record, kReadCharsTimeoutMs);
 }
 

@@ -28,8 +28,8 @@ extern "C" {
 
 // The frame codec expects the reply from the new address (payload byte 1), so this succeeds only when
 // the reader answers from the address it has just taken.
-QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode, const uint8_t *serial)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode,
+                                                 const uint8_t *serial) {
     if (newAddress == nullptr)
         return -1;
     Payload p;
@@ -39,8 +39,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddre
     return qx::service::ByteOut(addr, AddressCheck::No, qx::kCmdSetDeviceAddress, p, newAddress);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code) {
     if (qx::AddressTooHigh(addr) || code < 0 || code > kMaxBaudrateCode)
         return -1;
     Reply reply;
@@ -53,13 +52,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code)
     return reply.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetSerialNum(int32_t addr, const uint8_t *serial)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetSerialNum(int32_t addr, const uint8_t *serial) {
     return qx::service::Status(addr, AddressCheck::No, kSetSerialNum, Payload().Bytes(serial, 8));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddress, uint8_t *serial)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddress, uint8_t *serial) {
     if (readerAddress == nullptr || serial == nullptr)
         return -1;
     Reply reply;
@@ -74,8 +71,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddres
     return reply.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version) {
     if (version == nullptr)
         return -1;
     Reply reply;
@@ -86,24 +82,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version)
     return reply.Status();
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetUserInfo(int32_t addr, const uint8_t *info)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetUserInfo(int32_t addr, const uint8_t *info) {
     return qx::service::Status(addr, AddressCheck::No, kSetUserInfo, Payload().Bytes(info, 32));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetUserInfo(int32_t addr, uint8_t *info)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetUserInfo(int32_t addr, uint8_t *info) {
     return qx::service::CopyOut(addr, AddressCheck::No, kGetUserInfo, Payload(), info);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL LoadProgram(int32_t addr)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL LoadProgram(int32_t addr) {
     return qx::service::Status(addr, AddressCheck::No, kLoadProgram, Payload());
 }
 
 // The reader restarts instead of answering properly: whatever comes back is read raw and dropped.
-QXAPI_EXPORT int32_t QXAPI_CALL ReaderReset(int32_t addr)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ReaderReset(int32_t addr) {
     if (qx::AddressTooHigh(addr))
         return -1;
     uint8_t reply[256] = {};

@@ -24,86 +24,76 @@ constexpr uint8_t kMFAntenna = 0xC5;
 
 constexpr int32_t kMaxLedState = 4;
 
-bool LedStateOk(int32_t state) { return state >= 0 && state <= kMaxLedState; }
+bool LedStateOk(int32_t state) {
+    return state >= 0 && state <= kMaxLedState;
+}
 }  // namespace
 
 extern "C" {
 
 // Sends count characters. The text is read only up to its terminator; a shorter text is padded with
 // zero bytes to count, so nothing past the caller's string is read.
-QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplay(int32_t addr, uint8_t position, uint8_t count, const char *text)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplay(int32_t addr, uint8_t position, uint8_t count, const char *text) {
     if (count > 0 && text == nullptr)
         return -1;
     uint8_t chars[255] = {};
     if (count > 0)
         std::memcpy(chars, text, strnlen(text, count));
-    return qx::service::Status(addr, AddressCheck::Yes, kLcdDisplay, Payload().U8(count).U8(position).Bytes(chars, count));
+    return qx::service::Status(addr, AddressCheck::Yes, kLcdDisplay,
+                               Payload().U8(count).U8(position).Bytes(chars, count));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplayLogo(int32_t addr, const uint8_t *logo)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplayLogo(int32_t addr, const uint8_t *logo) {
     return qx::service::Status(addr, AddressCheck::Yes, kLcdDisplayLogo, Payload().Bytes(logo, 16));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetKey(int32_t addr, uint8_t *keyData)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetKey(int32_t addr, uint8_t *keyData) {
     return qx::service::CopyOut(addr, AddressCheck::Yes, kGetKey, Payload(), keyData);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetExtPort(int32_t addr, uint8_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetExtPort(int32_t addr, uint8_t value) {
     return qx::service::Status(addr, AddressCheck::No, kSetExtPort, Payload().U8(value));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetPort(int32_t addr, uint8_t *value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetPort(int32_t addr, uint8_t *value) {
     return qx::service::ByteOut(addr, AddressCheck::No, kGetPort, Payload(), value);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetLED(int32_t addr, int32_t state)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetLED(int32_t addr, int32_t state) {
     if (!LedStateOk(state))
         return -1;
     return qx::service::Status(addr, AddressCheck::Yes, kSetLED, Payload().U8(state));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ActiveLED(int32_t addr, int32_t leds, uint8_t onTime, uint8_t cycles)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ActiveLED(int32_t addr, int32_t leds, uint8_t onTime, uint8_t cycles) {
     if (!LedStateOk(leds))
         return -1;
     return qx::service::Status(addr, AddressCheck::Yes, kActiveLED, Payload().U8(leds).U8(onTime).U8(cycles));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ActiveBuzzer(int32_t addr, uint8_t mode, const uint8_t *pattern)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ActiveBuzzer(int32_t addr, uint8_t mode, const uint8_t *pattern) {
     return qx::service::Status(addr, AddressCheck::Yes, kActiveBuzzer, Payload().U8(mode).Bytes(pattern, 5));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL RF_Field(int32_t addr, uint8_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL RF_Field(int32_t addr, uint8_t value) {
     return qx::service::Status(addr, AddressCheck::Yes, kRFField, Payload().U8(value));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL AntennaSelect(int32_t addr, uint8_t *antenna)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL AntennaSelect(int32_t addr, uint8_t *antenna) {
     if (antenna == nullptr)
         return -1;
     return qx::service::ByteOut(addr, AddressCheck::Yes, kAntennaSelect, Payload().U8(*antenna), antenna);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ReaderC_EXT(int32_t addr, uint8_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ReaderC_EXT(int32_t addr, uint8_t value) {
     return qx::service::Status(addr, AddressCheck::Yes, kReaderCExt, Payload().U8(value));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_RF(int32_t addr)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_RF(int32_t addr) {
     return qx::service::Status(addr, AddressCheck::Yes, kMFRF, Payload());
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL MF_Antenna(int32_t addr, uint8_t value)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL MF_Antenna(int32_t addr, uint8_t value) {
     return qx::service::Status(addr, AddressCheck::Yes, kMFAntenna, Payload().U8(value));
 }
 

@@ -17,19 +17,16 @@ constexpr size_t kSettingsLen = 11;
 
 extern "C" {
 
-QXAPI_EXPORT int32_t QXAPI_CALL SetWiegandStatus(int32_t addr, uint8_t status)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL SetWiegandStatus(int32_t addr, uint8_t status) {
     return qx::service::Status(addr, AddressCheck::Yes, kSetWiegandStatus, Payload().U8(status));
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL ActiveWiegandMode(int32_t addr, uint8_t mode)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL ActiveWiegandMode(int32_t addr, uint8_t mode) {
     return qx::service::Status(addr, AddressCheck::Yes, kActiveWiegandMode, Payload().U8(mode));
 }
 
 // The reader expects the marker 55 AA between settings bytes 3 and 4.
-QXAPI_EXPORT int32_t QXAPI_CALL WiegandMode(int32_t addr, const uint8_t *settings)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL WiegandMode(int32_t addr, const uint8_t *settings) {
     if (settings == nullptr)
         return -1;
     Payload p;
@@ -37,20 +34,17 @@ QXAPI_EXPORT int32_t QXAPI_CALL WiegandMode(int32_t addr, const uint8_t *setting
     return qx::service::Status(addr, AddressCheck::Yes, kWiegandMode, p);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL WeigandMode(int32_t addr, const uint8_t *settings)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL WeigandMode(int32_t addr, const uint8_t *settings) {
     return WiegandMode(addr, settings);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL Read_FormatData(int32_t addr, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
-                                                uint8_t p5, uint8_t *data, int32_t /*unused*/)
-{
-    return qx::service::CopyOut(addr, AddressCheck::Yes, kReadFormatData,
-                                Payload().U8(p1).U8(p2).U8(p3).U8(p4).U8(p5), data);
+                                                uint8_t p5, uint8_t *data, int32_t /*unused*/) {
+    return qx::service::CopyOut(addr, AddressCheck::Yes, kReadFormatData, Payload().U8(p1).U8(p2).U8(p3).U8(p4).U8(p5),
+                                data);
 }
 
-QXAPI_EXPORT int32_t QXAPI_CALL GetWiegandMode(int32_t addr, uint8_t *mode)
-{
+QXAPI_EXPORT int32_t QXAPI_CALL GetWiegandMode(int32_t addr, uint8_t *mode) {
     return qx::service::CopyOut(addr, AddressCheck::Yes, kGetWiegandMode, Payload(), mode);
 }
 

@@ -9,8 +9,7 @@ using namespace std::chrono_literals;
 
 TReaderCMD::TReaderCMD() : link_(std::make_unique<TCommunication>()) {}
 
-TReaderCMD::~TReaderCMD()
-{
+TReaderCMD::~TReaderCMD() {
     autoReadRunning_.store(0);
     std::unique_ptr<Worker> worker;
     bool running = false;
@@ -35,8 +34,7 @@ TReaderCMD::~TReaderCMD()
     link_.reset();
 }
 
-void TReaderCMD::SetExecuteObserver(ExecuteObserver observer)
-{
+void TReaderCMD::SetExecuteObserver(ExecuteObserver observer) {
     std::lock_guard<std::mutex> g(observerLock_);
     observer_ = std::move(observer);
     hasObserver_.store(static_cast<bool>(observer_));
@@ -44,8 +42,7 @@ void TReaderCMD::SetExecuteObserver(ExecuteObserver observer)
 
 int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
                             const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
-                            uint8_t checkFrame, uint16_t replyCapacity)
-{
+                            uint8_t checkFrame, uint16_t replyCapacity) {
     if (payloadLen > 0 && payload == nullptr)
         return -1;
     autoReadRunning_.store(0);
@@ -92,8 +89,7 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
 }
 
 int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
-                               int32_t *linkType, char *sender, bool takeLock)
-{
+                               int32_t *linkType, char *sender, bool takeLock) {
     if (received)
         *received = 0;
     if (buffer == nullptr || received == nullptr)
@@ -111,8 +107,7 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
     }
 }
 
-void TReaderCMD::AutoReadRun()
-{
+void TReaderCMD::AutoReadRun() {
     std::lock_guard<std::mutex> g(workerLock_);
     if (autoReadRunning_.load() != 0 || closing_)
         return;
@@ -137,22 +132,19 @@ void TReaderCMD::AutoReadRun()
     }
 }
 
-void TReaderCMD::AutoReadStop()
-{
+void TReaderCMD::AutoReadStop() {
     // The handle is kept until the next AutoReadRun or the destructor joins the ended thread.
     autoReadRunning_.store(0);
 }
 
-void TReaderCMD::EndAutoReadMode()
-{
+void TReaderCMD::EndAutoReadMode() {
     if (autoReadRunning_.load() == 0)
         return;
     AutoReadStop();
     std::this_thread::sleep_for(200ms);
 }
 
-void TReaderCMD::WorkerLoop(Worker *self)
-{
+void TReaderCMD::WorkerLoop(Worker *self) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     // One pass receives at most 255 bytes, so that its text (two digits a byte) always fits.
     constexpr uint16_t kPassCapacity = 255;
@@ -204,7 +196,6 @@ void TReaderCMD::WorkerLoop(Worker *self)
     }
 }
 
-TDESFireEV1CMD::TDESFireEV1CMD()
-{
+TDESFireEV1CMD::TDESFireEV1CMD() {
     std::memset(desfireState_, 0, sizeof desfireState_);
 }

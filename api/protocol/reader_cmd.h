@@ -26,12 +26,12 @@ public:
     // 256 bytes (checkFrame 1: at most 255 data bytes; checkFrame 0: raw bytes, cut to replyCapacity).
     // Results: 0, -1 (bad payload pointer, link not open, send failure, nothing received), frame codes.
     virtual int32_t Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
-                            const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen,
-                            uint16_t timeoutMs, uint8_t checkFrame, uint16_t replyCapacity = 256);
+                            const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
+                            uint8_t checkFrame, uint16_t replyCapacity = 256);
 
     // Receive without sending: whatever the link delivers within its wait, at most capacity bytes.
-    int32_t ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
-                       int32_t *linkType, char *sender, bool takeLock);
+    int32_t ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received, int32_t *linkType,
+                       char *sender, bool takeLock);
 
     TCommunication &Link() { return *link_; }
     std::recursive_mutex &Lock() { return lock_; }

@@ -1,8 +1,7 @@
 #include "protocol/reader_protocol.h"
 
 bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
-                                  const uint8_t *payload, uint8_t *frame, uint16_t *frameLen)
-{
+                                  const uint8_t *payload, uint8_t *frame, uint16_t *frameLen) {
     if ((payload == nullptr && payloadLen != 0) || frame == nullptr || frameLen == nullptr)
         return false;
     if (payloadLen > qx::kMaxPayload)
@@ -36,8 +35,7 @@ bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t pay
 }
 
 int32_t TReader_Protocol::CheckReply(const uint8_t *reply, uint16_t receivedLen, uint8_t *data,
-                                     uint16_t *dataLen) const
-{
+                                     uint16_t *dataLen) const {
     if (reply == nullptr || data == nullptr || dataLen == nullptr || receivedLen == 0)
         return -1;
     *dataLen = 0;

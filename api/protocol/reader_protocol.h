@@ -10,9 +10,9 @@
 namespace qx {
 constexpr uint8_t kStx = 0x02;
 constexpr uint8_t kEtx = 0x03;
-constexpr uint16_t kMaxPayload = 254;      // the length byte carries payload + 1 in 8 bits
-constexpr uint16_t kFrameOverhead = 8;     // request bytes around the payload
-constexpr uint16_t kMaxReplyFrame = 261;   // 255 data bytes + 6
+constexpr uint16_t kMaxPayload = 254;     // the length byte carries payload + 1 in 8 bits
+constexpr uint16_t kFrameOverhead = 8;    // request bytes around the payload
+constexpr uint16_t kMaxReplyFrame = 261;  // 255 data bytes + 6
 constexpr uint8_t kCmdSetDeviceAddress = 0x06;
 }  // namespace qx
 
@@ -21,8 +21,8 @@ public:
     // Lays out one request. Returns false (outputs untouched) when payload is null with a non-zero length,
     // an output is null, or the payload is longer than the length byte can describe. frame receives
     // payloadLen + 8 bytes and must not overlap payload.
-    bool BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
-                    const uint8_t *payload, uint8_t *frame, uint16_t *frameLen);
+    bool BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte, const uint8_t *payload,
+                    uint8_t *frame, uint16_t *frameLen);
 
     // Checks a reply against the most recent request. On success copies the data field (status first) and
     // its length. Results: 0 valid, -1 null/empty, 4 length byte 0, 2 no STX, 5 header, 8 address, 7 BCC,

@@ -44,13 +44,12 @@ public:
     int CloseUsb();
 
     // One exchange: send the request, then receive one reply. reply must hold 1024 bytes.
-    int Transceive(int32_t address, const uint8_t *request, uint16_t requestLen,
-                   uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs);
+    int Transceive(int32_t address, const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
+                   uint16_t timeoutMs);
     int SendFrame(const uint8_t *request, uint16_t len);
     // Receives one reply (or, after no request, whatever arrives). At most `capacity` bytes are placed
     // in reply (capacity never exceeds 1024). sender (17 bytes) receives the UDP sender's address.
-    int ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
-                     uint16_t capacity = 1024);
+    int ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender, uint16_t capacity = 1024);
 
     // Traffic trace: "Sent(RS232):0280..." lines; silent unless a sink is installed.
     using TraceSink = std::function<void(const std::string &)>;

@@ -19,8 +19,7 @@ using Clock = std::chrono::steady_clock;
 // BCC (XOR from byte 1 through the byte before the BCC). Readers sometimes send the first two bytes of
 // a reply in a datagram of their own; only a short datagram failing every one of these marks is
 // completed with the next one.
-bool NeedsSecondDatagram(const uint8_t *d, uint32_t n)
-{
+bool NeedsSecondDatagram(const uint8_t *d, uint32_t n) {
     if (n >= 8)
         return false;
     const bool longEnough = n >= 7;
@@ -36,16 +35,14 @@ bool NeedsSecondDatagram(const uint8_t *d, uint32_t n)
     return !longEnough && !stx && !bcc && !etx;
 }
 
-bool SameAddress(const char *a, const char *b)
-{
+bool SameAddress(const char *a, const char *b) {
     in_addr x{}, y{};
     return ::inet_pton(AF_INET, a, &x) == 1 && ::inet_pton(AF_INET, b, &y) == 1 && x.s_addr == y.s_addr;
 }
 
 // Takes the next datagram that may be used: any sender, or only the remote reader while a request
 // waits for its reply. Datagrams from other hosts are dropped. 0 = taken, 1 = nothing (more) waiting.
-int TakeAccepted(TUDPSvr &udp, bool onlyRemote, uint8_t *buffer, uint32_t *length, char *sender)
-{
+int TakeAccepted(TUDPSvr &udp, bool onlyRemote, uint8_t *buffer, uint32_t *length, char *sender) {
     for (;;) {
         if (udp.Take(buffer, length, sender, nullptr) != 0)
             return 1;
@@ -56,8 +53,7 @@ int TakeAccepted(TUDPSvr &udp, bool onlyRemote, uint8_t *buffer, uint32_t *lengt
 
 }  // namespace
 
-int TCommunication::StartUdp(uint16_t localPort)
-{
+int TCommunication::StartUdp(uint16_t localPort) {
     if (!udp_)
         udp_ = std::make_unique<TUDPSvr>();
     if (udp_->Running() && udp_->LocalPort() == localPort)
@@ -68,8 +64,7 @@ int TCommunication::StartUdp(uint16_t localPort)
     return -1;
 }
 
-int TCommunication::StopUdp()
-{
+int TCommunication::StopUdp() {
     if (udp_) {
         udp_->Stop();
         udp_.reset();
@@ -78,8 +73,7 @@ int TCommunication::StopUdp()
     return 0;
 }
 
-int TCommunication::SetUdpRemote(const char *address, uint16_t port)
-{
+int TCommunication::SetUdpRemote(const char *address, uint16_t port) {
     if (!udp_ || !udp_->Running() || address == nullptr)
         return -1;
     char text[TUDPSvr::kAddressMax + 1] = {};
@@ -92,8 +86,7 @@ int TCommunication::SetUdpRemote(const char *address, uint16_t port)
     return 0;
 }
 
-int TCommunication::SendUdp(const uint8_t *request, uint16_t len)
-{
+int TCommunication::SendUdp(const uint8_t *request, uint16_t len) {
     udpAwaitingReply_ = false;
     if (!udp_ || !udp_->Running())
         return 0;
@@ -106,8 +99,7 @@ int TCommunication::SendUdp(const uint8_t *request, uint16_t len)
 }
 
 int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
-                               uint16_t capacity)
-{
+                               uint16_t capacity) {
     *replyLen = 0;
     const bool onlyRemote = udpAwaitingReply_;
     udpAwaitingReply_ = false;
@@ -123,8 +115,7 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
     for (;;) {
         if (!udp_)
             return 0;
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (elapsed > timeoutMs)
             return 0;
         if (!udp_->Running())

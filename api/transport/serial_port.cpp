@@ -1,46 +1,56 @@
 #include "transport/serial_port.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "protocol/reader_protocol.h"
 
 namespace {
 
-speed_t SpeedFor(int32_t baud)
-{
+speed_t SpeedFor(int32_t baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return 0;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 921600:
+            return B921600;
+        default:
+            return 0;
     }
 }
 
 // Waits until fd is ready for `events` or the deadline passes.
-bool WaitFor(int fd, short events, int timeoutMs)
-{
+bool WaitFor(int fd, short events, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left < 0)
             return false;
         pollfd p{fd, events, 0};
@@ -56,8 +66,7 @@ bool WaitFor(int fd, short events, int timeoutMs)
 
 }  // namespace
 
-std::string TCOM::DevicePathForPort(uint16_t port)
-{
+std::string TCOM::DevicePathForPort(uint16_t port) {
     char name[32];
     std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
     if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
@@ -66,13 +75,11 @@ std::string TCOM::DevicePathForPort(uint16_t port)
     return name;
 }
 
-TCOM::~TCOM()
-{
+TCOM::~TCOM() {
     Close();
 }
 
-int TCOM::Open()
-{
+int TCOM::Open() {
     if (fd_ >= 0)
         Close();
     const speed_t speed = SpeedFor(baudRate);
@@ -113,8 +120,7 @@ int TCOM::Open()
     return 0;
 }
 
-int TCOM::Close()
-{
+int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
     ::tcflush(fd_, TCIFLUSH);
@@ -126,8 +132,7 @@ int TCOM::Close()
     return 0;
 }
 
-int TCOM::Write(const uint8_t *bytes, uint16_t count)
-{
+int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     // Anything unread is stale once a new request goes out.
@@ -154,8 +159,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count)
     return static_cast<int>(done);
 }
 
-bool TCOM::ReadByte(uint8_t &byte)
-{
+bool TCOM::ReadByte(uint8_t &byte) {
     if (rxHead_ == rxTail_) {
         DropBuffered();
         if (!WaitFor(fd_, POLLIN, kByteWaitMs))
@@ -172,8 +176,7 @@ bool TCOM::ReadByte(uint8_t &byte)
     return true;
 }
 
-int TCOM::Read(uint8_t *buffer, uint16_t capacity)
-{
+int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
     if (fd_ < 0 || buffer == nullptr)
         return 0;
     // No purge here: the write before the request already dropped stale input, and a purge now could

@@ -18,8 +18,8 @@ public:
     TCOM(const TCOM &) = delete;
     TCOM &operator=(const TCOM &) = delete;
 
-    int Open();   // 0 or 69
-    int Close();  // 0, or 69 when not open
+    int Open();                                       // 0 or 69
+    int Close();                                      // 0, or 69 when not open
     int Write(const uint8_t *bytes, uint16_t count);  // bytes written or -1
     // One reply frame after a write (its length, 0 on any failure), or, with no request outstanding,
     // every byte until 500 ms of silence, at most capacity bytes.

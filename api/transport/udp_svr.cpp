@@ -15,8 +15,7 @@
 namespace {
 
 // Copies at most TUDPSvr::kAddressMax characters; the destination always ends in a terminator.
-void CopyAddressText(char *dst, const char *src)
-{
+void CopyAddressText(char *dst, const char *src) {
     size_t n = 0;
     while (n < TUDPSvr::kAddressMax && src[n] != '\0') {
         dst[n] = src[n];
@@ -29,14 +28,12 @@ void CopyAddressText(char *dst, const char *src)
 
 TUDPSvr::TUDPSvr() = default;
 
-TUDPSvr::~TUDPSvr()
-{
+TUDPSvr::~TUDPSvr() {
     Stop();
     CloseSocket();
 }
 
-void TUDPSvr::Reset()
-{
+void TUDPSvr::Reset() {
     running_ = 0;
     lastReceiveHadData_ = 1;
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
@@ -49,16 +46,14 @@ void TUDPSvr::Reset()
     senderPort_ = 0;
 }
 
-void TUDPSvr::CloseSocket()
-{
+void TUDPSvr::CloseSocket() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
     }
 }
 
-int TUDPSvr::Run(uint16_t port)
-{
+int TUDPSvr::Run(uint16_t port) {
     if (running_ != 0) {
         if (localPort_ == port)
             return 1;
@@ -83,8 +78,7 @@ int TUDPSvr::Run(uint16_t port)
     return 1;
 }
 
-void TUDPSvr::Stop()
-{
+void TUDPSvr::Stop() {
     if (running_ == 0)
         return;
     running_ = 0;
@@ -92,16 +86,14 @@ void TUDPSvr::Stop()
     CloseSocket();
 }
 
-uint16_t TUDPSvr::SetRemote(const char *text, uint16_t port)
-{
+uint16_t TUDPSvr::SetRemote(const char *text, uint16_t port) {
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
     remotePort_ = port;
     return port;
 }
 
-int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port)
-{
+int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
@@ -124,8 +116,7 @@ int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint1
     return sent < 0 ? 1 : 0;
 }
 
-int TUDPSvr::Poll()
-{
+int TUDPSvr::Poll() {
     if (running_ == 0)
         return 1;
     std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
@@ -154,8 +145,7 @@ int TUDPSvr::Poll()
     return n > 0 ? 0 : 1;
 }
 
-int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort)
-{
+int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
     Poll();
     if (lastReceiveHadData_ == 0)
         return 1;
@@ -170,8 +160,7 @@ int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *sen
     return 0;
 }
 
-bool TUDPSvr::WaitReadable(int timeoutMs) const
-{
+bool TUDPSvr::WaitReadable(int timeoutMs) const {
     if (running_ == 0 || socket_ < 0)
         return false;
     pollfd p{socket_, POLLIN, 0};
@@ -179,8 +168,7 @@ bool TUDPSvr::WaitReadable(int timeoutMs) const
     return r > 0 && (p.revents & POLLIN) != 0;
 }
 
-void TUDPSvr::DiscardWaiting()
-{
+void TUDPSvr::DiscardWaiting() {
     if (running_ == 0 || socket_ < 0)
         return;
     uint8_t scratch[1];

@@ -7,8 +7,8 @@
 
 class TUDPSvr {
 public:
-    static constexpr uint32_t kDatagramMax = 512;   // larger datagrams are discarded on receipt
-    static constexpr uint32_t kAddressMax = 16;     // characters of a dotted address text
+    static constexpr uint32_t kDatagramMax = 512;  // larger datagrams are discarded on receipt
+    static constexpr uint32_t kAddressMax = 16;    // characters of a dotted address text
 
     TUDPSvr();
     ~TUDPSvr();

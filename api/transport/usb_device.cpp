@@ -1,7 +1,6 @@
 #include "transport/usb_device.h"
 
-bool UsbEnumerate(const char *classId, std::vector<std::string> &paths)
-{
+bool UsbEnumerate(const char *classId, std::vector<std::string> &paths) {
     paths.clear();
     std::vector<std::string> simulated;
     std::vector<std::string> attached;
@@ -12,8 +11,7 @@ bool UsbEnumerate(const char *classId, std::vector<std::string> &paths)
     return simOk || usbOk;
 }
 
-std::unique_ptr<TUsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir)
-{
+std::unique_ptr<TUsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir) {
     const size_t cut = pipePath.rfind('\\');
     if (cut == std::string::npos || cut + 1 >= pipePath.size())
         return nullptr;

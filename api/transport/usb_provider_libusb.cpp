@@ -27,22 +27,19 @@ struct Context {
     libusb_context *ctx = nullptr;
     bool ok = false;
     Context() { ok = libusb_init(&ctx) == 0; }
-    ~Context()
-    {
+    ~Context() {
         if (ok)
             libusb_exit(ctx);
     }
 };
 
-std::shared_ptr<Context> SharedContext()
-{
+std::shared_ptr<Context> SharedContext() {
     static std::shared_ptr<Context> context = std::make_shared<Context>();
     return context;
 }
 
 // "<bus>-<port>.<port>..." of a device, as it appears in its device path.
-std::string Location(libusb_device *dev)
-{
+std::string Location(libusb_device *dev) {
     uint8_t ports[8];
     const int n = libusb_get_port_numbers(dev, ports, sizeof ports);
     if (n <= 0)
@@ -56,15 +53,13 @@ std::string Location(libusb_device *dev)
     return loc;
 }
 
-std::string DevicePath(uint16_t vid, uint16_t pid, const std::string &location)
-{
+std::string DevicePath(uint16_t vid, uint16_t pid, const std::string &location) {
     char head[64];
     std::snprintf(head, sizeof head, "\\\\?\\usb#vid_%04x&pid_%04x#", vid, pid);
     return head + location + "#" + kReaderClass;
 }
 
-bool IsReader(const libusb_device_descriptor &d)
-{
+bool IsReader(const libusb_device_descriptor &d) {
     for (const Identity &id : kIdentities)
         if (d.idVendor == id.vid && d.idProduct == id.pid)
             return true;
@@ -75,8 +70,7 @@ bool IsReader(const libusb_device_descriptor &d)
 struct Device {
     std::shared_ptr<Context> context;
     libusb_device_handle *handle = nullptr;
-    ~Device()
-    {
+    ~Device() {
         libusb_release_interface(handle, kReaderInterface);
         libusb_close(handle);
     }
@@ -85,8 +79,7 @@ struct Device {
 std::mutex g_devicesLock;
 std::map<std::string, std::weak_ptr<Device>> g_devices;
 
-std::shared_ptr<Device> OpenDevice(const std::shared_ptr<Context> &context, const std::string &devicePath)
-{
+std::shared_ptr<Device> OpenDevice(const std::shared_ptr<Context> &context, const std::string &devicePath) {
     std::lock_guard<std::mutex> g(g_devicesLock);
     if (auto existing = g_devices[devicePath].lock())
         return existing;
@@ -124,9 +117,8 @@ std::shared_ptr<Device> OpenDevice(const std::shared_ptr<Context> &context, cons
 
 // Finds the endpoint that a pipe name stands for on the first interface: its address and whether it
 // uses interrupt transfers (otherwise bulk).
-bool ResolveEndpoint(libusb_device_handle *h, const std::string &pipeName, UsbPipeDirection dir,
-                     uint8_t *address, bool *interrupt)
-{
+bool ResolveEndpoint(libusb_device_handle *h, const std::string &pipeName, UsbPipeDirection dir, uint8_t *address,
+                     bool *interrupt) {
     libusb_config_descriptor *config = nullptr;
     if (libusb_get_active_config_descriptor(libusb_get_device(h), &config) != 0)
         return false;
@@ -156,24 +148,19 @@ bool ResolveEndpoint(libusb_device_handle *h, const std::string &pipeName, UsbPi
 class LibusbPipe final : public TUsbPipe {
 public:
     LibusbPipe(std::shared_ptr<Device> device, uint8_t endpoint, bool interrupt)
-        : device_(std::move(device)), endpoint_(endpoint), interrupt_(interrupt)
-    {
-    }
+        : device_(std::move(device)), endpoint_(endpoint), interrupt_(interrupt) {}
 
-    long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) override
-    {
+    long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) override {
         return Transfer(const_cast<uint8_t *>(bytes), count, timeoutMs);
     }
-    long Read(uint8_t *buffer, size_t capacity, unsigned timeoutMs) override
-    {
+    long Read(uint8_t *buffer, size_t capacity, unsigned timeoutMs) override {
         return Transfer(buffer, capacity, timeoutMs);
     }
     // libusb's synchronous transfers withdraw themselves when their time runs out.
     void Cancel() override {}
 
 private:
-    long Transfer(uint8_t *data, size_t count, unsigned timeoutMs)
-    {
+    long Transfer(uint8_t *data, size_t count, unsigned timeoutMs) {
         int done = 0;
         const int len = static_cast<int>(count);
         const int r = interrupt_ ? libusb_interrupt_transfer(device_->handle, endpoint_, data, len, &done, timeoutMs)
@@ -181,7 +168,7 @@ private:
         if (r == LIBUSB_ERROR_TIMEOUT)
             return kUsbTimedOut;
         if (r == LIBUSB_ERROR_OVERFLOW)
-            return static_cast<long>(count) + 1;   // a report larger than the buffer
+            return static_cast<long>(count) + 1;  // a report larger than the buffer
         return r == 0 ? done : -1;
     }
 
@@ -192,19 +179,17 @@ private:
 
 }  // namespace
 
-bool usb_libusb::Available()
-{
+bool usb_libusb::Available() {
     return SharedContext()->ok;
 }
 
-bool usb_libusb::Enumerate(const char *classId, std::vector<std::string> &paths)
-{
+bool usb_libusb::Enumerate(const char *classId, std::vector<std::string> &paths) {
     paths.clear();
     const std::shared_ptr<Context> context = SharedContext();
     if (!context->ok)
         return false;
     if (classId == nullptr || std::strcmp(classId, kReaderClass) != 0)
-        return true;   // attached readers are listed under the class that covers both identities
+        return true;  // attached readers are listed under the class that covers both identities
     libusb_device **list = nullptr;
     const ssize_t n = libusb_get_device_list(context->ctx, &list);
     if (n < 0)
@@ -222,8 +207,7 @@ bool usb_libusb::Enumerate(const char *classId, std::vector<std::string> &paths)
 }
 
 std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *classId, const std::string &devicePath,
-                                           const std::string &pipeName, UsbPipeDirection dir)
-{
+                                           const std::string &pipeName, UsbPipeDirection dir) {
     const std::shared_ptr<Context> context = SharedContext();
     if (!context->ok || classId == nullptr || std::strcmp(classId, kReaderClass) != 0)
         return nullptr;
@@ -239,19 +223,16 @@ std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *classId, const std::strin
 
 #else  // built without libusb: no attached readers
 
-bool usb_libusb::Available()
-{
+bool usb_libusb::Available() {
     return false;
 }
 
-bool usb_libusb::Enumerate(const char *, std::vector<std::string> &paths)
-{
+bool usb_libusb::Enumerate(const char *, std::vector<std::string> &paths) {
     paths.clear();
     return false;
 }
 
-std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *, const std::string &, const std::string &, UsbPipeDirection)
-{
+std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *, const std::string &, const std::string &, UsbPipeDirection) {
     return nullptr;
 }
 

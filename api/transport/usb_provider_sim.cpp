@@ -20,29 +20,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ClassDirectory(const char *classId)
-{
+std::string ClassDirectory(const char *classId) {
     const char *root = std::getenv("QXAPI_USB_DIR");
     if (root == nullptr || *root == '\0' || classId == nullptr)
         return {};
     return std::string(root) + "/" + classId;
 }
 
-bool IsDirectory(const std::string &path)
-{
-    struct stat st{};
+bool IsDirectory(const std::string &path) {
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int RemainingMs(Clock::time_point deadline)
-{
+int RemainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Waits for events on fd until the deadline; true when one of them is signalled.
-bool WaitFor(int fd, short events, Clock::time_point deadline)
-{
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, RemainingMs(deadline));
@@ -60,8 +56,7 @@ public:
     explicit SimPipe(int fd) : fd_(fd) {}
     ~SimPipe() override { ::close(fd_); }
 
-    long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) override
-    {
+    long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) override {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const ssize_t n = ::send(fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -74,8 +69,7 @@ public:
         }
     }
 
-    long Read(uint8_t *buffer, size_t capacity, unsigned timeoutMs) override
-    {
+    long Read(uint8_t *buffer, size_t capacity, unsigned timeoutMs) override {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             // MSG_TRUNC: the result is the packet's full size even when it is cut to capacity.
@@ -97,8 +91,7 @@ private:
 };
 
 // Connects a non-blocking SOCK_SEQPACKET socket to the socket file name in directory dir.
-int ConnectPipe(const std::string &dir, const std::string &name)
-{
+int ConnectPipe(const std::string &dir, const std::string &name) {
     const std::string full = dir + "/" + name;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -127,8 +120,7 @@ int ConnectPipe(const std::string &dir, const std::string &name)
 
 }  // namespace
 
-bool usb_sim::Enumerate(const char *classId, std::vector<std::string> &paths)
-{
+bool usb_sim::Enumerate(const char *classId, std::vector<std::string> &paths) {
     paths.clear();
     const std::string dir = ClassDirectory(classId);
     if (dir.empty())
@@ -148,13 +140,11 @@ bool usb_sim::Enumerate(const char *classId, std::vector<std::string> &paths)
     return true;
 }
 
-std::unique_ptr<TUsbPipe> usb_sim::Open(const char *classId, const std::string &devicePath,
-                                        const std::string &pipeName, UsbPipeDirection dir)
-{
+std::unique_ptr<TUsbPipe> usb_sim::Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
+                                        UsbPipeDirection dir) {
     const std::string classDir = ClassDirectory(classId);
-    if (classDir.empty() || devicePath.empty() || pipeName.empty() ||
-        devicePath.find('/') != std::string::npos || pipeName.find('/') != std::string::npos ||
-        devicePath == "." || devicePath == "..")
+    if (classDir.empty() || devicePath.empty() || pipeName.empty() || devicePath.find('/') != std::string::npos ||
+        pipeName.find('/') != std::string::npos || devicePath == "." || devicePath == "..")
         return nullptr;
     const std::string deviceDir = classDir + "/" + devicePath;
     if (!IsDirectory(deviceDir))

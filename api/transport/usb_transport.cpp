@@ -24,35 +24,34 @@ struct PipeNames {
     const char *read;
 };
 
-bool NamesFor(int classIndex, const std::string &devicePath, PipeNames *names)
-{
+bool NamesFor(int classIndex, const std::string &devicePath, PipeNames *names) {
     const bool is0471 = devicePath.find(kIdentity0471) != std::string::npos;
     const bool is04d8 = devicePath.find(kIdentity04d8) != std::string::npos;
     switch (classIndex) {
-    case 0:
-        if (is0471) {
-            *names = {"\\PIPE03", "\\PIPE02"};
-            return true;
-        }
-        return false;
-    case 1:
-        if (is04d8) {
-            *names = {"\\MCHP_EP1", "\\MCHP_EP1"};
-            return true;
-        }
-        return false;
-    case 2:
-        if (is0471) {
-            *names = {"\\PIPE03", "\\PIPE02"};
-            return true;
-        }
-        if (is04d8) {
-            *names = {"\\PIPE00", "\\PIPE01"};
-            return true;
-        }
-        return false;
-    default:
-        return false;
+        case 0:
+            if (is0471) {
+                *names = {"\\PIPE03", "\\PIPE02"};
+                return true;
+            }
+            return false;
+        case 1:
+            if (is04d8) {
+                *names = {"\\MCHP_EP1", "\\MCHP_EP1"};
+                return true;
+            }
+            return false;
+        case 2:
+            if (is0471) {
+                *names = {"\\PIPE03", "\\PIPE02"};
+                return true;
+            }
+            if (is04d8) {
+                *names = {"\\PIPE00", "\\PIPE01"};
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -60,31 +59,26 @@ bool NamesFor(int classIndex, const std::string &devicePath, PipeNames *names)
 
 TUSB::TUSB() = default;
 
-TUSB::~TUSB()
-{
+TUSB::~TUSB() {
     CloseAll();
 }
 
-const char *TUSB::ClassIdentifier(int index)
-{
+const char *TUSB::ClassIdentifier(int index) {
     return index >= 0 && index < 3 ? kClassIds[index] : nullptr;
 }
 
-void TUSB::ClosePipes(int index)
-{
+void TUSB::ClosePipes(int index) {
     writePipes_[index].reset();
     readPipes_[index].reset();
 }
 
-int TUSB::CloseAll()
-{
+int TUSB::CloseAll() {
     for (int i = 0; i < kSlots; ++i)
         ClosePipes(i);
     return 0;
 }
 
-int TUSB::Search()
-{
+int TUSB::Search() {
     CloseAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int classIndex : {2, 1, 0}) {
@@ -96,8 +90,7 @@ int TUSB::Search()
     return 0;
 }
 
-int TUSB::EnumerateClass(int classIndex)
-{
+int TUSB::EnumerateClass(int classIndex) {
     CloseAll();
     std::vector<std::string> paths;
     if (!UsbEnumerate(kClassIds[classIndex], paths))
@@ -121,8 +114,7 @@ int TUSB::EnumerateClass(int classIndex)
     return count;
 }
 
-int TUSB::Select(int32_t index)
-{
+int TUSB::Select(int32_t index) {
     selected_ = index;
     for (int i = 0; i < kSlots; ++i)
         if (i != index)
@@ -130,8 +122,7 @@ int TUSB::Select(int32_t index)
     return 0;
 }
 
-bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written)
-{
+bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     if (!InRange(selected_) || !writePipes_[selected_] || bytes == nullptr)
         return false;
@@ -144,8 +135,7 @@ bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written)
     return *written > 0;
 }
 
-bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count)
-{
+bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
     *count = 0;
     if (!InRange(selected_) || !readPipes_[selected_] || buffer == nullptr)
         return false;
@@ -174,8 +164,7 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count)
     return total > 0;
 }
 
-TUSB &LibraryUsb()
-{
+TUSB &LibraryUsb() {
     static TUSB usb;
     return usb;
 }

@@ -11,7 +11,7 @@
 
 class TUSB {
 public:
-    static constexpr int kSlots = 127;               // reader indices 0-126
+    static constexpr int kSlots = 127;  // reader indices 0-126
     static constexpr uint32_t kReportSize = 64;
     static constexpr unsigned kWriteWaitMs = 1000;
     static constexpr unsigned kReadWaitMs = 3200;

@@ -14,50 +14,64 @@ Card::Card(Bytes uid) : uid_(std::move(uid)) {
 }
 
 Card::Card(Bytes uid, OtherAir) : uid_(std::move(uid)), type_a_(false) {
-    if (uid_.empty() || uid_.size() > 10) throw std::invalid_argument("a UID has 1 to 10 bytes");
+    if (uid_.empty() || uid_.size() > 10)
+        throw std::invalid_argument("a UID has 1 to 10 bytes");
 }
 
 const char *CardStateName(Card::State s) {
     switch (s) {
-    case Card::State::Idle: return "idle";
-    case Card::State::Ready: return "ready";
-    case Card::State::Active: return "active";
-    case Card::State::Halt: return "halt";
+        case Card::State::Idle:
+            return "idle";
+        case Card::State::Ready:
+            return "ready";
+        case Card::State::Active:
+            return "active";
+        case Card::State::Halt:
+            return "halt";
     }
     return "?";
 }
 
 Bytes Card::CascadeUid(int level) const {
     int levels = CascadeLevels();
-    if (level < 1 || level > levels) return {};
+    if (level < 1 || level > levels)
+        return {};
     // Every level but the last carries the cascade tag and three UID bytes.
     size_t start = size_t(level - 1) * 3;
-    if (level == levels) return Bytes(uid_.begin() + long(start), uid_.begin() + long(start) + 4);
+    if (level == levels)
+        return Bytes(uid_.begin() + long(start), uid_.begin() + long(start) + 4);
     Bytes b{0x88};
     b.insert(b.end(), uid_.begin() + long(start), uid_.begin() + long(start) + 3);
     return b;
 }
 
-Bytes Card::ShortSerial() const { return Bytes(uid_.end() - 4, uid_.end()); }
+Bytes Card::ShortSerial() const {
+    return Bytes(uid_.end() - 4, uid_.end());
+}
 
 bool Card::OnRequest(bool wakeup) {
-    if (!type_a_) return false;
-    if (state_ == State::Halt && !wakeup) return false;
-    if (state_ == State::Active) OnSessionEnd();
+    if (!type_a_)
+        return false;
+    if (state_ == State::Halt && !wakeup)
+        return false;
+    if (state_ == State::Active)
+        OnSessionEnd();
     state_ = State::Ready;
     level_ = 1;
     return true;
 }
 
 std::optional<Bytes> Card::OnAnticoll(int level) const {
-    if (state_ != State::Ready || level != level_) return std::nullopt;
+    if (state_ != State::Ready || level != level_)
+        return std::nullopt;
     Bytes b = CascadeUid(level);
     b.push_back(Xor(b.data(), b.size()));
     return b;
 }
 
 std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
-    if (state_ != State::Ready || level != level_) return std::nullopt;
+    if (state_ != State::Ready || level != level_)
+        return std::nullopt;
     if (uid4 != CascadeUid(level)) {
         ToIdle();  // a SELECT for another card sends this one back to IDLE
         return std::nullopt;
@@ -71,52 +85,65 @@ std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
 }
 
 void Card::ToIdle() {
-    if (state_ == State::Active) OnSessionEnd();
+    if (state_ == State::Active)
+        OnSessionEnd();
     state_ = State::Idle;
     level_ = 1;
 }
 
 void Card::OnHalt() {
-    if (state_ != State::Active) return;
+    if (state_ != State::Active)
+        return;
     OnSessionEnd();
     state_ = State::Halt;
 }
 
 std::optional<CardAnswer> Card::Transceive(const Bytes &f, bool crc) {
-    if (f.empty()) return std::nullopt;
+    if (f.empty())
+        return std::nullopt;
     int level = f[0] == 0x93 ? 1 : f[0] == 0x95 ? 2 : f[0] == 0x97 ? 3 : 0;
     if (level && f.size() == 2 && f[1] == 0x20 && !crc) {
         auto uid = OnAnticoll(level);
-        if (!uid) return std::nullopt;
+        if (!uid)
+            return std::nullopt;
         return CardAnswer{*uid};
     }
     if (level && f.size() == 7 && f[1] == 0x70 && crc) {
         Bytes uid4(f.begin() + 2, f.begin() + 6);
-        if (Xor(uid4.data(), 4) != f[6]) return std::nullopt;  // broken frame: no answer
+        if (Xor(uid4.data(), 4) != f[6])
+            return std::nullopt;  // broken frame: no answer
         auto sak = OnSelect(level, uid4);
-        if (!sak) return std::nullopt;
+        if (!sak)
+            return std::nullopt;
         return CardAnswer{Bytes{*sak}};
     }
     if (f.size() == 2 && f[0] == 0x50 && f[1] == 0x00 && crc) {
         bool active = state_ == State::Active;
         OnHalt();
         auto answer = active ? HaltAnswer() : std::nullopt;  // a halted card never answers
-        if (!answer) return std::nullopt;
+        if (!answer)
+            return std::nullopt;
         return CardAnswer{*answer};
     }
-    if (state_ != State::Active) return std::nullopt;
+    if (state_ != State::Active)
+        return std::nullopt;
     return Exchange(f, crc);
 }
 
-std::optional<CardAnswer> Card::Exchange(const Bytes &, bool) { return std::nullopt; }
+std::optional<CardAnswer> Card::Exchange(const Bytes &, bool) {
+    return std::nullopt;
+}
 
 Bytes Card::ReportedUid(const ReaderState &st) const {
     Bytes uid = uid_;
-    if (st.Setting(5) & 0x01) std::reverse(uid.begin(), uid.end());
+    if (st.Setting(5) & 0x01)
+        std::reverse(uid.begin(), uid.end());
     return uid;
 }
 
-std::optional<Bytes> Card::ReportData(const ReaderState &st) const { return ReportedUid(st); }
+std::optional<Bytes> Card::ReportData(const ReaderState &st) const {
+    return ReportedUid(st);
+}
 
 nlohmann::json Card::ToJson() const {
     nlohmann::json j;

@@ -23,12 +23,18 @@ constexpr size_t kPart = 59;
 constexpr uint8_t kCardMore = 0xAF;
 constexpr uint8_t kHighLevelMore = 0xFF;
 
-bool IsDesfire(const Card &c) { return dynamic_cast<const DesfireCard *>(&c) != nullptr; }
+bool IsDesfire(const Card &c) {
+    return dynamic_cast<const DesfireCard *>(&c) != nullptr;
+}
 
-DesfireCard *CardOf(Context &c) { return dynamic_cast<DesfireCard *>(Layer4(c.st, c.p()[0])); }
+DesfireCard *CardOf(Context &c) {
+    return dynamic_cast<DesfireCard *>(Layer4(c.st, c.p()[0]));
+}
 
 // A refused read keeps the read layout: status, more flag 0.
-Bytes ReadRefused(uint8_t st) { return Bytes{st, 0x00}; }
+Bytes ReadRefused(uint8_t st) {
+    return Bytes{st, 0x00};
+}
 
 Bytes With(uint8_t st, const Bytes &data) {
     Bytes r{st};
@@ -59,19 +65,21 @@ Handler CardCommand(size_t size, Op op) {
         c.st.parts.desfire.pending.clear();
         c.st.parts.desfire.hl_record.reset();
         const Bytes &p = c.p();
-        if (p.empty() || (size && p.size() != size) || p[0] > 14) return Status(status::ParamRange);
+        if (p.empty() || (size && p.size() != size) || p[0] > 14)
+            return Status(status::ParamRange);
         DesfireCard *card = CardOf(c);
-        if (!card) return Status(status::NoCard);
+        if (!card)
+            return Status(status::NoCard);
         return op(c, *card);
     };
 }
 
 std::optional<Bytes> Authenticate(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u)) return Status(status::ParamRange);
-    static const Handler run = CardCommand(0, [](Context &c, DesfireCard &d) {
-        return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3]));
-    });
+    if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u))
+        return Status(status::ParamRange);
+    static const Handler run = CardCommand(
+        0, [](Context &c, DesfireCard &d) { return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3])); });
     return run(c);
 }
 
@@ -89,13 +97,18 @@ DesfireCard::File FileOf(DesfireCard::FileType type, uint8_t comm, uint16_t acce
 // number `slot`). Returns the failing status or 0.
 uint8_t Prepare(Context &c, uint8_t cid, uint32_t aid, uint8_t slot, DesfireCard **out) {
     c.st.parts.desfire.pending.clear();
-    if (cid > 14 || slot > 13) return status::ParamRange;
+    if (cid > 14 || slot > 13)
+        return status::ParamRange;
     auto *card = dynamic_cast<DesfireCard *>(Layer4OrActivate(c.st, cid, IsDesfire));
-    if (!card) return status::NoCard;
+    if (!card)
+        return status::NoCard;
     const auto &key = c.st.parts.desfire.keys[slot];
-    if (!key) return status::NoAuth;  // nothing stored in that slot
-    if (uint8_t s = card->SelectApplication(aid)) return s;
-    if (uint8_t s = card->Authenticate(key->crypto, slot, key->key.data())) return s;
+    if (!key)
+        return status::NoAuth;  // nothing stored in that slot
+    if (uint8_t s = card->SelectApplication(aid))
+        return s;
+    if (uint8_t s = card->Authenticate(key->crypto, slot, key->key.data()))
+        return s;
     *out = card;
     return 0;
 }
@@ -104,14 +117,16 @@ uint8_t Prepare(Context &c, uint8_t cid, uint32_t aid, uint8_t slot, DesfireCard
 // a value file as 4 bytes, record files `length` records from `offset`. ParamRange for a type
 // beyond the record files.
 uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size_t offset, size_t length, Bytes *out) {
-    if (type <= DesfireCard::Backup) return d.ReadData(no, comm, offset, length, out);
+    if (type <= DesfireCard::Backup)
+        return d.ReadData(no, comm, offset, length, out);
     if (type == DesfireCard::Value) {
         int32_t v = 0;
         uint8_t s = d.GetValue(no, comm, &v);
         PutLe32(*out, uint32_t(v));
         return s;
     }
-    if (type <= DesfireCard::Cyclic) return d.ReadRecords(no, comm, offset, length, out);
+    if (type <= DesfireCard::Cyclic)
+        return d.ReadRecords(no, comm, offset, length, out);
     return status::ParamRange;
 }
 
@@ -125,21 +140,27 @@ std::optional<Bytes> DesfireClearRecordFile(Context &c) {
 
 std::optional<Bytes> DesfireHlRead(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 17) return Status(status::ParamRange);
+    if (p.size() != 17)
+        return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return ReadRefused(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+        return ReadRefused(s);
     Bytes data;
     uint8_t s = ReadAnyFile(*d, p[5], p[6], p[7], GetLe24(p, 8), GetLe24(p, 11), &data);
-    if (s == status::ParamRange) return Status(s);
-    if (s) return ReadRefused(s);
+    if (s == status::ParamRange)
+        return Status(s);
+    if (s)
+        return ReadRefused(s);
     return Parts(c.st, data, kHighLevelMore);
 }
 
 std::optional<Bytes> DesfireHlWrite(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 15 || p.size() != 14 + GetLe24(p, 11)) return Status(status::ParamRange);
+    if (p.size() < 15 || p.size() != 14 + GetLe24(p, 11))
+        return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+        return Status(s);
     uint8_t no = p[5], type = p[6], comm = p[7];
     uint32_t aid = GetLe24(p, 1);
     size_t offset = GetLe24(p, 8);
@@ -152,13 +173,16 @@ std::optional<Bytes> DesfireHlWrite(Context &c) {
         inParts.reset();
         s = d->WriteData(no, comm, offset, data);
     } else if (type == DesfireCard::Linear || type == DesfireCard::Cyclic) {
-        bool goesOn = inParts && offset > 0 && inParts->uid == d->Uid() && inParts->aid == aid &&
-                      inParts->file == no && inParts->next == offset;
+        bool goesOn = inParts && offset > 0 && inParts->uid == d->Uid() && inParts->aid == aid && inParts->file == no &&
+                      inParts->next == offset;
         inParts.reset();
         s = goesOn ? d->ReopenNewestRecord(no) : desfire::Ok;
-        if (!s) s = d->WriteRecord(no, comm, offset, data);
-        if (!s) s = d->Commit();
-        if (!s) inParts = DesfireReaderSettings::RecordInParts{d->Uid(), aid, no, offset + data.size()};
+        if (!s)
+            s = d->WriteRecord(no, comm, offset, data);
+        if (!s)
+            s = d->Commit();
+        if (!s)
+            inParts = DesfireReaderSettings::RecordInParts{d->Uid(), aid, no, offset + data.size()};
         return Status(s);
     } else {
         return Status(type == DesfireCard::Value ? ParameterError : status::ParamRange);
@@ -168,9 +192,11 @@ std::optional<Bytes> DesfireHlWrite(Context &c) {
 
 std::optional<Bytes> DesfireHlClearReads(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 6) return Status(status::ParamRange);
+    if (p.size() != 6)
+        return Status(status::ParamRange);
     DesfireCard *d = nullptr;
-    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+        return Status(s);
     uint8_t s = d->ClearRecordFile(p[5]);
     return Status(s ? s : d->Commit());
 }
@@ -180,10 +206,12 @@ std::optional<Bytes> DesfireHlClearReads(Context &c) {
 // that the card's own session stays as it was. Without a stored file setting: the UID.
 std::optional<Bytes> DesfireCard::ReportData(const ReaderState &st) const {
     const auto &fs = st.parts.desfire.file_setting;
-    if (!fs) return ReportedUid(st);
+    if (!fs)
+        return ReportedUid(st);
     const std::array<uint8_t, 16> &f = *fs;
     uint8_t keyNo = f[3];
-    if (keyNo >= st.parts.desfire.keys.size() || !st.parts.desfire.keys[keyNo]) return std::nullopt;
+    if (keyNo >= st.parts.desfire.keys.size() || !st.parts.desfire.keys[keyNo])
+        return std::nullopt;
     const DesfireStoredKey &key = *st.parts.desfire.keys[keyNo];
     DesfireCard copy(*this);
     Bytes data;
@@ -196,128 +224,138 @@ std::optional<Bytes> DesfireCard::ReportData(const ReaderState &st) const {
 void RegisterDesfire(CommandTable &t) {
     const std::string f = "desfire";
     t.Add(0xA3, "MF_DFEV1_Authenticate", f, Authenticate);
-    t.Add(0xA4, "MF_DFEV1_ChangeKeySettings", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-        return Status(d.ChangeKeySettings(c.p()[1]));
-    }));
+    t.Add(0xA4, "MF_DFEV1_ChangeKeySettings", f,
+          CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ChangeKeySettings(c.p()[1])); }));
     t.Add(0xA5, "MF_DFEV1_GetKeySettings", f, CardCommand(1, [](Context &, DesfireCard &d) {
-        uint8_t s = 0, k = 0, m = 0;
-        uint8_t st = d.GetKeySettings(&s, &k, &m);
-        return st ? Status(st) : Bytes{status::Ok, s, k, m};
-    }));
+              uint8_t s = 0, k = 0, m = 0;
+              uint8_t st = d.GetKeySettings(&s, &k, &m);
+              return st ? Status(st) : Bytes{status::Ok, s, k, m};
+          }));
     t.Add(0xA6, "MF_DFEV1_ChangeKey", f, CardCommand(52, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        return Status(d.ChangeKey(p[1], p[2], p[3], &p[4], &p[28]));
-    }));
+              const Bytes &p = c.p();
+              return Status(d.ChangeKey(p[1], p[2], p[3], &p[4], &p[28]));
+          }));
     t.Add(0xA7, "MF_DFEV1_GetKeyVersion", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-        uint8_t v = 0;
-        uint8_t st = d.GetKeyVersion(c.p()[1], &v);
-        return st ? Status(st) : Bytes{status::Ok, v};
-    }));
+              uint8_t v = 0;
+              uint8_t st = d.GetKeyVersion(c.p()[1], &v);
+              return st ? Status(st) : Bytes{status::Ok, v};
+          }));
     t.Add(0xA8, "MF_DFEV1_CreateApplication", f, CardCommand(7, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        return Status(d.CreateApplication(GetLe24(p, 1), p[4], p[5], p[6]));
-    }));
-    t.Add(0xA9, "MF_DFEV1_DeleteApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
-        return Status(d.DeleteApplication(GetLe24(c.p(), 1)));
-    }));
+              const Bytes &p = c.p();
+              return Status(d.CreateApplication(GetLe24(p, 1), p[4], p[5], p[6]));
+          }));
+    t.Add(0xA9, "MF_DFEV1_DeleteApplication", f,
+          CardCommand(4, [](Context &c, DesfireCard &d) { return Status(d.DeleteApplication(GetLe24(c.p(), 1))); }));
     t.Add(0xAA, "MF_DFEV1_GetApplicationIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
-        std::vector<uint32_t> aids;
-        if (uint8_t st = d.GetApplicationIds(&aids)) return Status(st);
-        Bytes r{status::Ok, uint8_t(aids.size())};
-        for (uint32_t a : aids) PutLe24(r, a);
-        return r;
-    }));
-    t.Add(0xAB, "MF_DFEV1_SelectApplication", f, CardCommand(4, [](Context &c, DesfireCard &d) {
-        return Status(d.SelectApplication(GetLe24(c.p(), 1)));
-    }));
-    t.Add(0xAC, "MF_DFEV1_FormatPICC", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.FormatPicc()); }));
-    t.Add(0xAD, "MF_DFEV1_GetVersion", f, CardCommand(1, [](Context &, DesfireCard &d) { return With(status::Ok, d.Version()); }));
+              std::vector<uint32_t> aids;
+              if (uint8_t st = d.GetApplicationIds(&aids))
+                  return Status(st);
+              Bytes r{status::Ok, uint8_t(aids.size())};
+              for (uint32_t a : aids)
+                  PutLe24(r, a);
+              return r;
+          }));
+    t.Add(0xAB, "MF_DFEV1_SelectApplication", f,
+          CardCommand(4, [](Context &c, DesfireCard &d) { return Status(d.SelectApplication(GetLe24(c.p(), 1))); }));
+    t.Add(0xAC, "MF_DFEV1_FormatPICC", f,
+          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.FormatPicc()); }));
+    t.Add(0xAD, "MF_DFEV1_GetVersion", f,
+          CardCommand(1, [](Context &, DesfireCard &d) { return With(status::Ok, d.Version()); }));
     t.Add(0xAE, "MF_DFEV1_GetFreeMem", f, CardCommand(1, [](Context &, DesfireCard &d) {
-        size_t m = d.FreeMemory();
-        return Bytes{status::Ok, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16)};
-    }));
+              size_t m = d.FreeMemory();
+              return Bytes{status::Ok, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16)};
+          }));
     t.Add(0xAF, "MF_DFEV1_GetCardUID", f, CardCommand(1, [](Context &, DesfireCard &d) {
-        Bytes uid;
-        uint8_t st = d.GetCardUid(&uid);
-        return st ? Status(st) : With(status::Ok, uid);
-    }));
+              Bytes uid;
+              uint8_t st = d.GetCardUid(&uid);
+              return st ? Status(st) : With(status::Ok, uid);
+          }));
     t.Add(0xB0, "MF_DFEV1_SetConfiguration", f, CardCommand(0, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        if (p.size() < 3 || p.size() != 3 + size_t(p[2])) return Status(status::ParamRange);
-        return Status(d.SetConfiguration(p[1], Bytes(p.begin() + 3, p.end())));
-    }));
+              const Bytes &p = c.p();
+              if (p.size() < 3 || p.size() != 3 + size_t(p[2]))
+                  return Status(status::ParamRange);
+              return Status(d.SetConfiguration(p[1], Bytes(p.begin() + 3, p.end())));
+          }));
     t.Add(0xB1, "MF_DFEV1_GetFileIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
-        Bytes ids;
-        if (uint8_t st = d.GetFileIds(&ids)) return Status(st);
-        Bytes r{status::Ok, uint8_t(ids.size())};
-        r.insert(r.end(), ids.begin(), ids.end());
-        return r;
-    }));
+              Bytes ids;
+              if (uint8_t st = d.GetFileIds(&ids))
+                  return Status(st);
+              Bytes r{status::Ok, uint8_t(ids.size())};
+              r.insert(r.end(), ids.begin(), ids.end());
+              return r;
+          }));
     t.Add(0xB2, "MF_DFEV1_GetFileSettings", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-        Bytes s;
-        uint8_t st = d.GetFileSettings(c.p()[1], &s);
-        return st ? Status(st) : With(status::Ok, s);
-    }));
+              Bytes s;
+              uint8_t st = d.GetFileSettings(c.p()[1], &s);
+              return st ? Status(st) : With(status::Ok, s);
+          }));
     t.Add(0xB3, "MF_DFEV1_ChangeFileSettings", f, CardCommand(6, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        return Status(d.ChangeFileSettings(p[1], p[2], uint16_t(p[3] | p[4] << 8)));
-    }));
+              const Bytes &p = c.p();
+              return Status(d.ChangeFileSettings(p[1], p[2], uint16_t(p[3] | p[4] << 8)));
+          }));
     t.Add(0xB4, "MF_DFEV1_CreateDataFile", f, CardCommand(9, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        if (p[2] > 1) return Status(ParameterError);
-        auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
-        size_t size = GetLe24(p, 6);
-        if (size == 0) return Status(ParameterError);
-        file.data.assign(size, 0x00);
-        return Status(d.CreateFile(p[1], file));
-    }));
+              const Bytes &p = c.p();
+              if (p[2] > 1)
+                  return Status(ParameterError);
+              auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
+              size_t size = GetLe24(p, 6);
+              if (size == 0)
+                  return Status(ParameterError);
+              file.data.assign(size, 0x00);
+              return Status(d.CreateFile(p[1], file));
+          }));
     t.Add(0xB5, "MF_DFEV1_CreateValueFile", f, CardCommand(18, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
-        file.lower = int32_t(GetLe32(p, 5));
-        file.upper = int32_t(GetLe32(p, 9));
-        file.value = int32_t(GetLe32(p, 13));
-        file.limited = p[17] & 0x01;
-        if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
-            return Status(BoundaryError);
-        return Status(d.CreateFile(p[1], file));
-    }));
+              const Bytes &p = c.p();
+              auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
+              file.lower = int32_t(GetLe32(p, 5));
+              file.upper = int32_t(GetLe32(p, 9));
+              file.value = int32_t(GetLe32(p, 13));
+              file.limited = p[17] & 0x01;
+              if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
+                  return Status(BoundaryError);
+              return Status(d.CreateFile(p[1], file));
+          }));
     t.Add(0xB6, "MF_DFEV1_CreateRecordFile", f, CardCommand(12, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
-        uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
-        if (kind > 1) return Status(ParameterError);
-        auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
-        file.recordSize = GetLe24(p, 6);
-        file.maxRecords = GetLe24(p, 9);
-        if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u)) return Status(ParameterError);
-        return Status(d.CreateFile(p[1], file));
-    }));
-    t.Add(0xB7, "MF_DFEV1_DeleteFile", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-        return Status(d.DeleteFile(c.p()[1]));
-    }));
+              const Bytes &p = c.p();
+              // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
+              uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
+              if (kind > 1)
+                  return Status(ParameterError);
+              auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
+              file.recordSize = GetLe24(p, 6);
+              file.maxRecords = GetLe24(p, 9);
+              if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u))
+                  return Status(ParameterError);
+              return Status(d.CreateFile(p[1], file));
+          }));
+    t.Add(0xB7, "MF_DFEV1_DeleteFile", f,
+          CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.DeleteFile(c.p()[1])); }));
     t.Add(0xB8, "MF_DFEV1_ReadData", f, CardCommand(9, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        Bytes data;
-        if (uint8_t st = d.ReadData(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data)) return ReadRefused(st);
-        return Parts(c.st, data, kCardMore);
-    }));
+              const Bytes &p = c.p();
+              Bytes data;
+              if (uint8_t st = d.ReadData(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
+                  return ReadRefused(st);
+              return Parts(c.st, data, kCardMore);
+          }));
     auto write = [](bool record) {
         return CardCommand(0, [record](Context &c, DesfireCard &d) {
             const Bytes &p = c.p();
-            if (p.size() < 9 || p.size() != 9 + GetLe24(p, 6)) return Status(LengthError);
+            if (p.size() < 9 || p.size() != 9 + GetLe24(p, 6))
+                return Status(LengthError);
             Bytes data(p.begin() + 9, p.end());
-            return Status(record ? d.WriteRecord(p[1], p[2], GetLe24(p, 3), data) : d.WriteData(p[1], p[2], GetLe24(p, 3), data));
+            return Status(record ? d.WriteRecord(p[1], p[2], GetLe24(p, 3), data)
+                                 : d.WriteData(p[1], p[2], GetLe24(p, 3), data));
         });
     };
     t.Add(0xB9, "MF_DFEV1_WriteData", f, write(false));
     t.Add(0xBA, "MF_DFEV1_GetValue", f, CardCommand(3, [](Context &c, DesfireCard &d) {
-        int32_t v = 0;
-        if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v)) return Status(st);
-        Bytes r{status::Ok};
-        PutLe32(r, uint32_t(v));
-        return r;
-    }));
+              int32_t v = 0;
+              if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v))
+                  return Status(st);
+              Bytes r{status::Ok};
+              PutLe32(r, uint32_t(v));
+              return r;
+          }));
     auto value = [](int kind) {
         return CardCommand(7, [kind](Context &c, DesfireCard &d) {
             return Status(d.ChangeValue(c.p()[1], c.p()[2], int32_t(GetLe32(c.p(), 3)), kind));
@@ -328,19 +366,23 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xBD, "MF_DFEV1_Debit", f, value(2));
     t.Add(0xBE, "MF_DFEV1_WriteRecord", f, write(true));
     t.Add(0xBF, "MF_DFEV1_ReadRecord", f, CardCommand(12, [](Context &c, DesfireCard &d) {
-        const Bytes &p = c.p();
-        Bytes data;
-        if (uint8_t st = d.ReadRecords(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data)) return ReadRefused(st);
-        return Parts(c.st, data, kCardMore);
-    }));
+              const Bytes &p = c.p();
+              Bytes data;
+              if (uint8_t st = d.ReadRecords(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
+                  return ReadRefused(st);
+              return Parts(c.st, data, kCardMore);
+          }));
     // 0xC0 is shared with MF_RF (shared_codes.cpp).
-    t.Add(0xC1, "MF_DFEV1_CommitTransaction", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Commit()); }));
-    t.Add(0xC2, "MF_DFEV1_AbortTransaction", f, CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Abort()); }));
+    t.Add(0xC1, "MF_DFEV1_CommitTransaction", f,
+          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Commit()); }));
+    t.Add(0xC2, "MF_DFEV1_AbortTransaction", f,
+          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Abort()); }));
 
     // Settings the reader keeps.
     t.Add(0xC3, "MF_DFEV1_KeySetting", f, [](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() != 26 || p[0] > 13 || p[1] > 2) return Status(status::ParamRange);
+        if (p.size() != 26 || p[0] > 13 || p[1] > 2)
+            return Status(status::ParamRange);
         DesfireStoredKey k;
         k.crypto = p[1];
         std::copy(p.begin() + 2, p.end(), k.key.begin());
@@ -348,7 +390,8 @@ void RegisterDesfire(CommandTable &t) {
         return Status(status::Ok);
     });
     t.Add(0xC4, "MF_DFEV1_FileSetting", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 16) return Status(status::ParamRange);
+        if (c.p().size() != 16)
+            return Status(status::ParamRange);
         std::array<uint8_t, 16> s;
         std::copy(c.p().begin(), c.p().end(), s.begin());
         c.st.parts.desfire.file_setting = s;
@@ -357,11 +400,14 @@ void RegisterDesfire(CommandTable &t) {
     // 0xC5-0xC7 are shared with MF_Antenna and the RC500 EEPROM (shared_codes.cpp).
     t.Add(0xC8, "MF_DFEV1HL_GetValue", f, [](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() != 7) return Status(status::ParamRange);
+        if (p.size() != 7)
+            return Status(status::ParamRange);
         DesfireCard *d = nullptr;
-        if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
+        if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+            return Status(s);
         int32_t v = 0;
-        if (uint8_t s = d->GetValue(p[5], p[6], &v)) return Status(s);
+        if (uint8_t s = d->GetValue(p[5], p[6], &v))
+            return Status(s);
         Bytes r{status::Ok};
         PutLe32(r, uint32_t(v));
         return r;
@@ -369,9 +415,11 @@ void RegisterDesfire(CommandTable &t) {
     auto hlValue = [](bool debit) {
         return [debit](Context &c) -> std::optional<Bytes> {
             const Bytes &p = c.p();
-            if (p.size() != (debit ? 11u : 12u)) return Status(status::ParamRange);
+            if (p.size() != (debit ? 11u : 12u))
+                return Status(status::ParamRange);
             DesfireCard *d = nullptr;
-            if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d)) return Status(s);
+            if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+                return Status(s);
             int kind = debit ? 2 : (p[11] ? 1 : 0);
             uint8_t s = d->ChangeValue(p[5], p[6], int32_t(GetLe32(p, 7)), kind);
             return Status(s ? s : d->Commit());
@@ -381,14 +429,16 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(0xCA, "MF_DFEV1HL_Debit", f, hlValue(true));
     t.Add(0x86, "MF_DF_SaveDESFire4Key", f, [](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() != 18) return Status(status::ParamRange);
+        if (p.size() != 18)
+            return Status(status::ParamRange);
         std::array<uint8_t, 17> k;
         std::copy(p.begin() + 1, p.end(), k.begin());
         c.st.parts.desfire.df4_keys[p[0]] = k;
         return Status(status::Ok);
     });
     t.Add(0x87, "MF_DF_SaveDESFire4ParameterForRead", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 9) return Status(status::ParamRange);
+        if (c.p().size() != 9)
+            return Status(status::ParamRange);
         std::array<uint8_t, 9> s;
         std::copy(c.p().begin(), c.p().end(), s.begin());
         c.st.parts.desfire.df4_read = s;
@@ -396,8 +446,10 @@ void RegisterDesfire(CommandTable &t) {
     });
     t.Add(0xCF, "MF_DFEV1 continuation", f, [](Context &c) -> std::optional<Bytes> {
         auto &pending = c.st.parts.desfire.pending;
-        if (!c.p().empty()) return Status(status::ParamRange);
-        if (pending.empty()) return Status(IllegalCommand);  // nothing left to fetch
+        if (!c.p().empty())
+            return Status(status::ParamRange);
+        if (pending.empty())
+            return Status(IllegalCommand);  // nothing left to fetch
         Bytes part = pending.front();
         pending.pop_front();
         return part;
@@ -406,15 +458,20 @@ void RegisterDesfire(CommandTable &t) {
 
 std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "04112233445566"));
-    if (!uid || uid->size() != 7) throw std::invalid_argument("uid: 7 bytes of hex expected");
+    if (!uid || uid->size() != 7)
+        throw std::invalid_argument("uid: 7 bytes of hex expected");
     auto card = std::make_shared<DesfireCard>(*uid, cfg.value("memory", 8192));
     auto &picc = card->Picc();
-    if (cfg.contains("picc_crypto")) picc.crypto = cfg["picc_crypto"].get<uint8_t>();
-    if (picc.crypto > 2) throw std::invalid_argument("picc_crypto: 0-2 expected");
-    if (cfg.contains("picc_settings")) picc.settings = cfg["picc_settings"].get<uint8_t>();
+    if (cfg.contains("picc_crypto"))
+        picc.crypto = cfg["picc_crypto"].get<uint8_t>();
+    if (picc.crypto > 2)
+        throw std::invalid_argument("picc_crypto: 0-2 expected");
+    if (cfg.contains("picc_settings"))
+        picc.settings = cfg["picc_settings"].get<uint8_t>();
     if (cfg.contains("picc_key")) {
         auto k = FromHex(cfg["picc_key"].get<std::string>());
-        if (!k || (k->size() != 16 && k->size() != 24)) throw std::invalid_argument("picc_key: 16 or 24 bytes of hex");
+        if (!k || (k->size() != 16 && k->size() != 24))
+            throw std::invalid_argument("picc_key: 16 or 24 bytes of hex");
         picc.keys[0].fill(0);
         std::copy(k->begin(), k->end(), picc.keys[0].begin());
     }

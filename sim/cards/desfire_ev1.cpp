@@ -12,16 +12,24 @@ namespace {
 constexpr size_t kMaxApps = 28;
 constexpr size_t kAppCost = 32;  // memory an application takes besides its files
 
-size_t KeyLength(uint8_t crypto) { return crypto == 1 ? 24 : 16; }
+size_t KeyLength(uint8_t crypto) {
+    return crypto == 1 ? 24 : 16;
+}
 
-size_t Blocks32(size_t n) { return (n + 31) / 32 * 32; }
+size_t Blocks32(size_t n) {
+    return (n + 31) / 32 * 32;
+}
 
 size_t FileCost(const DesfireCard::File &f) {
     switch (f.type) {
-    case DesfireCard::Standard: return Blocks32(f.data.size());
-    case DesfireCard::Backup: return 2 * Blocks32(f.data.size());
-    case DesfireCard::Value: return 32;
-    default: return Blocks32(f.recordSize * f.maxRecords);
+        case DesfireCard::Standard:
+            return Blocks32(f.data.size());
+        case DesfireCard::Backup:
+            return 2 * Blocks32(f.data.size());
+        case DesfireCard::Value:
+            return 32;
+        default:
+            return Blocks32(f.recordSize * f.maxRecords);
     }
 }
 
@@ -37,17 +45,21 @@ DesfireCard::App NewApp(uint8_t settings, uint8_t keys, uint8_t crypto) {
 }  // namespace
 
 DesfireCard::DesfireCard(Bytes uid7, size_t memory) : Layer4Card(std::move(uid7)), memory_(memory) {
-    if (memory < 1024 || memory > 65536 || memory % 32) throw std::invalid_argument("memory: 1024-65536 bytes, a multiple of 32");
+    if (memory < 1024 || memory > 65536 || memory % 32)
+        throw std::invalid_argument("memory: 1024-65536 bytes, a multiple of 32");
     picc_ = NewApp(0x0F, 1, 0);
 }
 
 DesfireCard::App *DesfireCard::Current() {
-    if (aid_ == 0) return &picc_;
+    if (aid_ == 0)
+        return &picc_;
     auto it = apps_.find(aid_);
     return it == apps_.end() ? nullptr : &it->second;
 }
 
-const DesfireCard::App *DesfireCard::Current() const { return const_cast<DesfireCard *>(this)->Current(); }
+const DesfireCard::App *DesfireCard::Current() const {
+    return const_cast<DesfireCard *>(this)->Current();
+}
 
 void DesfireCard::OnLayer4End() {
     Abort();
@@ -60,29 +72,38 @@ size_t DesfireCard::Used() const {
     size_t used = 0;
     for (const auto &[aid, app] : apps_) {
         used += kAppCost;
-        for (const auto &[no, f] : app.files) used += FileCost(f);
+        for (const auto &[no, f] : app.files)
+            used += FileCost(f);
     }
     return used;
 }
 
-size_t DesfireCard::FreeMemory() const { return memory_ - std::min(memory_, Used()); }
+size_t DesfireCard::FreeMemory() const {
+    return memory_ - std::min(memory_, Used());
+}
 
 uint8_t DesfireCard::Authenticate(uint8_t crypto, uint8_t keyNo, const uint8_t *key) {
     Abort();
     auth_ = -1;
     App *app = Current();
-    if (!app) return ApplicationNotFound;
-    if (keyNo >= app->keys.size()) return NoSuchKey;
-    if (crypto != app->crypto) return AuthenticationError;
-    if (!std::equal(key, key + KeyLength(crypto), app->keys[keyNo].begin())) return AuthenticationError;
+    if (!app)
+        return ApplicationNotFound;
+    if (keyNo >= app->keys.size())
+        return NoSuchKey;
+    if (crypto != app->crypto)
+        return AuthenticationError;
+    if (!std::equal(key, key + KeyLength(crypto), app->keys[keyNo].begin()))
+        return AuthenticationError;
     auth_ = keyNo;
     return Ok;
 }
 
 uint8_t DesfireCard::ChangeKeySettings(uint8_t settings) {
     App *app = Current();
-    if (!MasterAuthenticated()) return AuthenticationError;
-    if (!(app->settings & 0x08)) return PermissionDenied;  // settings frozen
+    if (!MasterAuthenticated())
+        return AuthenticationError;
+    if (!(app->settings & 0x08))
+        return PermissionDenied;  // settings frozen
     app->settings = settings;
     return Ok;
 }
@@ -98,17 +119,22 @@ uint8_t DesfireCard::GetKeySettings(uint8_t *settings, uint8_t *keys, uint8_t *c
 uint8_t DesfireCard::ChangeKey(uint8_t keyNo, uint8_t crypto, uint8_t version, const uint8_t *newKey,
                                const uint8_t *oldKey) {
     App *app = Current();
-    if (auth_ < 0) return AuthenticationError;
-    if (keyNo >= app->keys.size()) return NoSuchKey;
+    if (auth_ < 0)
+        return AuthenticationError;
+    if (keyNo >= app->keys.size())
+        return NoSuchKey;
     // The card level may change its master key's method; an application keeps its own.
-    if (crypto > 2 || (aid_ != 0 && crypto != app->crypto)) return ParameterError;
+    if (crypto > 2 || (aid_ != 0 && crypto != app->crypto))
+        return ParameterError;
     const uint8_t rule = app->settings >> 4;
     if (keyNo == 0) {
-        if (auth_ != 0 || !(app->settings & 0x01)) return PermissionDenied;
+        if (auth_ != 0 || !(app->settings & 0x01))
+            return PermissionDenied;
     } else if (rule == 0xF) {
         return PermissionDenied;  // keys frozen
     } else if (rule == 0xE) {
-        if (auth_ != keyNo) return PermissionDenied;
+        if (auth_ != keyNo)
+            return PermissionDenied;
     } else if (auth_ != rule) {
         return PermissionDenied;
     }
@@ -118,54 +144,72 @@ uint8_t DesfireCard::ChangeKey(uint8_t keyNo, uint8_t crypto, uint8_t version, c
     app->keys[keyNo].fill(0);
     std::copy(newKey, newKey + KeyLength(crypto), app->keys[keyNo].begin());
     app->versions[keyNo] = version;
-    if (aid_ == 0) app->crypto = crypto;
-    if (auth_ == keyNo) auth_ = -1;  // the session key came from the old key
+    if (aid_ == 0)
+        app->crypto = crypto;
+    if (auth_ == keyNo)
+        auth_ = -1;  // the session key came from the old key
     return Ok;
 }
 
 uint8_t DesfireCard::GetKeyVersion(uint8_t keyNo, uint8_t *version) const {
     const App *app = Current();
-    if (keyNo >= app->keys.size()) return NoSuchKey;
+    if (keyNo >= app->keys.size())
+        return NoSuchKey;
     *version = app->versions[keyNo];
     return Ok;
 }
 
 uint8_t DesfireCard::CreateApplication(uint32_t aid, uint8_t settings, uint8_t keys, uint8_t crypto) {
-    if (aid_ != 0) return PermissionDenied;
-    if (!(picc_.settings & 0x04) && !MasterAuthenticated()) return AuthenticationError;
-    if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2) return ParameterError;
-    if (apps_.count(aid)) return DuplicateError;
-    if (apps_.size() >= kMaxApps) return CountError;
-    if (FreeMemory() < kAppCost) return OutOfEeprom;
+    if (aid_ != 0)
+        return PermissionDenied;
+    if (!(picc_.settings & 0x04) && !MasterAuthenticated())
+        return AuthenticationError;
+    if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2)
+        return ParameterError;
+    if (apps_.count(aid))
+        return DuplicateError;
+    if (apps_.size() >= kMaxApps)
+        return CountError;
+    if (FreeMemory() < kAppCost)
+        return OutOfEeprom;
     apps_[aid] = NewApp(settings, keys, crypto);
     return Ok;
 }
 
 uint8_t DesfireCard::DeleteApplication(uint32_t aid) {
-    if (aid_ != 0) return PermissionDenied;
-    if (!(picc_.settings & 0x04) && !MasterAuthenticated()) return AuthenticationError;
-    if (!apps_.erase(aid)) return ApplicationNotFound;
+    if (aid_ != 0)
+        return PermissionDenied;
+    if (!(picc_.settings & 0x04) && !MasterAuthenticated())
+        return AuthenticationError;
+    if (!apps_.erase(aid))
+        return ApplicationNotFound;
     return Ok;
 }
 
 uint8_t DesfireCard::GetApplicationIds(std::vector<uint32_t> *aids) const {
-    if (aid_ != 0) return PermissionDenied;
-    if (!(picc_.settings & 0x02) && !MasterAuthenticated()) return AuthenticationError;
-    for (const auto &[aid, app] : apps_) aids->push_back(aid);
+    if (aid_ != 0)
+        return PermissionDenied;
+    if (!(picc_.settings & 0x02) && !MasterAuthenticated())
+        return AuthenticationError;
+    for (const auto &[aid, app] : apps_)
+        aids->push_back(aid);
     return Ok;
 }
 
 uint8_t DesfireCard::SelectApplication(uint32_t aid) {
     Abort();
     auth_ = -1;
-    if (aid != 0 && !apps_.count(aid)) return ApplicationNotFound;
+    if (aid != 0 && !apps_.count(aid))
+        return ApplicationNotFound;
     aid_ = aid;
     return Ok;
 }
 
 uint8_t DesfireCard::FormatPicc() {
-    if (aid_ != 0 || !MasterAuthenticated()) return AuthenticationError;
-    if (config_ & 0x01) return PermissionDenied;  // formatting disabled
+    if (aid_ != 0 || !MasterAuthenticated())
+        return AuthenticationError;
+    if (config_ & 0x01)
+        return PermissionDenied;  // formatting disabled
     apps_.clear();
     return Ok;
 }
@@ -179,59 +223,71 @@ Bytes DesfireCard::Version() const {
 }
 
 uint8_t DesfireCard::GetCardUid(Bytes *uid) const {
-    if (auth_ < 0) return AuthenticationError;
+    if (auth_ < 0)
+        return AuthenticationError;
     *uid = Uid();
     return Ok;
 }
 
 uint8_t DesfireCard::SetConfiguration(uint8_t option, const Bytes &data) {
-    if (aid_ != 0 || !MasterAuthenticated()) return AuthenticationError;
+    if (aid_ != 0 || !MasterAuthenticated())
+        return AuthenticationError;
     switch (option) {
-    case 0:
-        if (data.size() != 1) return LengthError;
-        if (data[0] & ~0x03) return ParameterError;
-        config_ = data[0];
-        return Ok;
-    case 1:  // default key and version: kept by the reader model, no effect on new keys
-        if (data.size() != 25) return LengthError;
-        return Ok;
-    case 2:  // user-defined ATS
-        if (data.empty() || data.size() > 20) return LengthError;
-        return Ok;
-    default:
-        return ParameterError;
+        case 0:
+            if (data.size() != 1)
+                return LengthError;
+            if (data[0] & ~0x03)
+                return ParameterError;
+            config_ = data[0];
+            return Ok;
+        case 1:  // default key and version: kept by the reader model, no effect on new keys
+            if (data.size() != 25)
+                return LengthError;
+            return Ok;
+        case 2:  // user-defined ATS
+            if (data.empty() || data.size() > 20)
+                return LengthError;
+            return Ok;
+        default:
+            return ParameterError;
     }
 }
 
 uint8_t DesfireCard::GetFileIds(Bytes *ids) const {
     const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    if (!(app->settings & 0x02) && !MasterAuthenticated()) return AuthenticationError;
-    for (const auto &[no, f] : app->files) ids->push_back(no);
+    if (aid_ == 0)
+        return PermissionDenied;
+    if (!(app->settings & 0x02) && !MasterAuthenticated())
+        return AuthenticationError;
+    for (const auto &[no, f] : app->files)
+        ids->push_back(no);
     return Ok;
 }
 
 uint8_t DesfireCard::GetFileSettings(uint8_t no, Bytes *out) const {
     const File *file = nullptr;
-    if (uint8_t s = FindFile(no, {}, &file)) return s;
+    if (uint8_t s = FindFile(no, {}, &file))
+        return s;
     const File &f = *file;
     out->push_back(f.type);
     out->push_back(f.comm);
     out->push_back(uint8_t(f.access));
     out->push_back(uint8_t(f.access >> 8));
     switch (f.type) {
-    case Standard:
-    case Backup: PutLe24(*out, uint32_t(f.data.size())); break;
-    case Value:
-        PutLe32(*out, uint32_t(f.lower));
-        PutLe32(*out, uint32_t(f.upper));
-        PutLe32(*out, uint32_t(f.limitedValue));
-        out->push_back(f.limited ? 1 : 0);
-        break;
-    default:
-        PutLe24(*out, uint32_t(f.recordSize));
-        PutLe24(*out, uint32_t(f.maxRecords));
-        PutLe24(*out, uint32_t(f.records.size()));
+        case Standard:
+        case Backup:
+            PutLe24(*out, uint32_t(f.data.size()));
+            break;
+        case Value:
+            PutLe32(*out, uint32_t(f.lower));
+            PutLe32(*out, uint32_t(f.upper));
+            PutLe32(*out, uint32_t(f.limitedValue));
+            out->push_back(f.limited ? 1 : 0);
+            break;
+        default:
+            PutLe24(*out, uint32_t(f.recordSize));
+            PutLe24(*out, uint32_t(f.maxRecords));
+            PutLe24(*out, uint32_t(f.records.size()));
     }
     return Ok;
 }
@@ -239,17 +295,21 @@ uint8_t DesfireCard::GetFileSettings(uint8_t no, Bytes *out) const {
 uint8_t DesfireCard::Check(const File &f, std::initializer_list<Right> rights) const {
     for (Right r : rights) {
         unsigned key = f.access >> (4 * (3 - int(r))) & 0xF;
-        if (key == 0xE || int(key) == auth_) return Ok;
+        if (key == 0xE || int(key) == auth_)
+            return Ok;
     }
     return auth_ < 0 ? AuthenticationError : PermissionDenied;
 }
 
 uint8_t DesfireCard::FindFile(uint8_t no, std::initializer_list<FileType> types, const File **out) const {
     const App *app = Current();
-    if (aid_ == 0) return PermissionDenied;  // files live in applications, not on the card level
+    if (aid_ == 0)
+        return PermissionDenied;  // files live in applications, not on the card level
     auto it = app->files.find(no);
-    if (it == app->files.end()) return FileNotFound;
-    if (types.size() && std::find(types.begin(), types.end(), it->second.type) == types.end()) return ParameterError;
+    if (it == app->files.end())
+        return FileNotFound;
+    if (types.size() && std::find(types.begin(), types.end(), it->second.type) == types.end())
+        return ParameterError;
     *out = &it->second;
     return Ok;
 }
@@ -257,18 +317,24 @@ uint8_t DesfireCard::FindFile(uint8_t no, std::initializer_list<FileType> types,
 uint8_t DesfireCard::OpenFile(uint8_t no, std::initializer_list<FileType> types, std::initializer_list<Right> rights,
                               uint8_t comm, const File **out) const {
     const File *f = nullptr;
-    if (uint8_t s = FindFile(no, types, &f)) return s;
-    if (uint8_t s = Check(*f, rights)) return s;
-    if (comm != f->comm) return IntegrityError;  // the reader cannot unwrap what the card sends
+    if (uint8_t s = FindFile(no, types, &f))
+        return s;
+    if (uint8_t s = Check(*f, rights))
+        return s;
+    if (comm != f->comm)
+        return IntegrityError;  // the reader cannot unwrap what the card sends
     *out = f;
     return Ok;
 }
 
 uint8_t DesfireCard::ChangeFileSettings(uint8_t no, uint8_t comm, uint16_t access) {
     File *f = nullptr;
-    if (uint8_t s = FindFile(no, {}, &f)) return s;
-    if (comm == 2 || comm > 3) return ParameterError;
-    if (uint8_t s = Check(*f, {ChangeRight})) return s;
+    if (uint8_t s = FindFile(no, {}, &f))
+        return s;
+    if (comm == 2 || comm > 3)
+        return ParameterError;
+    if (uint8_t s = Check(*f, {ChangeRight}))
+        return s;
     f->comm = comm;
     f->access = access;
     return Ok;
@@ -276,11 +342,16 @@ uint8_t DesfireCard::ChangeFileSettings(uint8_t no, uint8_t comm, uint16_t acces
 
 uint8_t DesfireCard::CreateFile(uint8_t no, const File &f) {
     App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    if (!(app->settings & 0x04) && !MasterAuthenticated()) return AuthenticationError;
-    if (no > 31 || f.comm == 2 || f.comm > 3) return ParameterError;
-    if (app->files.count(no)) return DuplicateError;
-    if (FileCost(f) > FreeMemory()) return OutOfEeprom;
+    if (aid_ == 0)
+        return PermissionDenied;
+    if (!(app->settings & 0x04) && !MasterAuthenticated())
+        return AuthenticationError;
+    if (no > 31 || f.comm == 2 || f.comm > 3)
+        return ParameterError;
+    if (app->files.count(no))
+        return DuplicateError;
+    if (FileCost(f) > FreeMemory())
+        return OutOfEeprom;
     File &g = app->files[no] = f;
     g.shadow = g.data;
     g.pending = g.value;
@@ -290,17 +361,22 @@ uint8_t DesfireCard::CreateFile(uint8_t no, const File &f) {
 
 uint8_t DesfireCard::DeleteFile(uint8_t no) {
     App *app = Current();
-    if (aid_ == 0) return PermissionDenied;
-    if (!(app->settings & 0x04) && !MasterAuthenticated()) return AuthenticationError;
-    if (!app->files.erase(no)) return FileNotFound;
+    if (aid_ == 0)
+        return PermissionDenied;
+    if (!(app->settings & 0x04) && !MasterAuthenticated())
+        return AuthenticationError;
+    if (!app->files.erase(no))
+        return FileNotFound;
     return Ok;
 }
 
 uint8_t DesfireCard::ReadData(uint8_t no, uint8_t comm, size_t offset, size_t length, Bytes *out) const {
     const File *file = nullptr;
-    if (uint8_t s = OpenFile(no, {Standard, Backup}, {ReadRight, ReadWriteRight}, comm, &file)) return s;
+    if (uint8_t s = OpenFile(no, {Standard, Backup}, {ReadRight, ReadWriteRight}, comm, &file))
+        return s;
     const File &f = *file;
-    if (offset > f.data.size() || (length && offset + length > f.data.size())) return BoundaryError;
+    if (offset > f.data.size() || (length && offset + length > f.data.size()))
+        return BoundaryError;
     size_t n = length ? length : f.data.size() - offset;
     out->assign(f.data.begin() + long(offset), f.data.begin() + long(offset + n));
     return Ok;
@@ -308,19 +384,24 @@ uint8_t DesfireCard::ReadData(uint8_t no, uint8_t comm, size_t offset, size_t le
 
 uint8_t DesfireCard::WriteData(uint8_t no, uint8_t comm, size_t offset, const Bytes &data) {
     File *file = nullptr;
-    if (uint8_t s = OpenFile(no, {Standard, Backup}, {WriteRight, ReadWriteRight}, comm, &file)) return s;
+    if (uint8_t s = OpenFile(no, {Standard, Backup}, {WriteRight, ReadWriteRight}, comm, &file))
+        return s;
     File &f = *file;
-    if (data.empty()) return LengthError;
-    if (offset + data.size() > f.data.size()) return BoundaryError;
+    if (data.empty())
+        return LengthError;
+    if (offset + data.size() > f.data.size())
+        return BoundaryError;
     Bytes &target = f.type == Backup ? f.shadow : f.data;
     std::copy(data.begin(), data.end(), target.begin() + long(offset));
-    if (f.type == Backup) f.dirty = true;
+    if (f.type == Backup)
+        f.dirty = true;
     return Ok;
 }
 
 uint8_t DesfireCard::GetValue(uint8_t no, uint8_t comm, int32_t *value) const {
     const File *f = nullptr;
-    if (uint8_t s = OpenFile(no, {Value}, {ReadRight, WriteRight, ReadWriteRight}, comm, &f)) return s;
+    if (uint8_t s = OpenFile(no, {Value}, {ReadRight, WriteRight, ReadWriteRight}, comm, &f))
+        return s;
     *value = f->value;
     return Ok;
 }
@@ -331,29 +412,39 @@ uint8_t DesfireCard::ChangeValue(uint8_t no, uint8_t comm, int32_t amount, int k
     uint8_t s = kind == 0   ? OpenFile(no, {Value}, {ReadWriteRight}, comm, &file)
                 : kind == 1 ? OpenFile(no, {Value}, {WriteRight, ReadWriteRight}, comm, &file)
                             : OpenFile(no, {Value}, {ReadRight, WriteRight, ReadWriteRight}, comm, &file);
-    if (s) return s;
+    if (s)
+        return s;
     File &f = *file;
-    if (kind == 1 && (!f.limited || f.limitedUsed)) return PermissionDenied;
-    if (amount < 0) return ParameterError;
+    if (kind == 1 && (!f.limited || f.limitedUsed))
+        return PermissionDenied;
+    if (amount < 0)
+        return ParameterError;
     int64_t next = int64_t(f.pending) + (kind == 2 ? -int64_t(amount) : int64_t(amount));
-    if (kind == 1 && amount > f.limitedValue) return BoundaryError;
-    if (next > f.upper || next < f.lower) return BoundaryError;
+    if (kind == 1 && amount > f.limitedValue)
+        return BoundaryError;
+    if (next > f.upper || next < f.lower)
+        return BoundaryError;
     f.pending = int32_t(next);
-    if (kind == 1) f.limitedUsed = true;
+    if (kind == 1)
+        f.limitedUsed = true;
     f.dirty = true;
     return Ok;
 }
 
 uint8_t DesfireCard::WriteRecord(uint8_t no, uint8_t comm, size_t offset, const Bytes &data) {
     File *file = nullptr;
-    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {WriteRight, ReadWriteRight}, comm, &file)) return s;
+    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {WriteRight, ReadWriteRight}, comm, &file))
+        return s;
     File &f = *file;
-    if (data.empty()) return LengthError;
-    if (offset + data.size() > f.recordSize) return BoundaryError;
+    if (data.empty())
+        return LengthError;
+    if (offset + data.size() > f.recordSize)
+        return BoundaryError;
     if (!f.recordOpen) {
         // A linear file that is full takes no more records; a cyclic one drops its oldest (it keeps
         // one record free for the one being written).
-        if (f.type == Linear && f.pendingRecords.size() >= f.maxRecords) return BoundaryError;
+        if (f.type == Linear && f.pendingRecords.size() >= f.maxRecords)
+            return BoundaryError;
         if (f.type == Cyclic && f.pendingRecords.size() >= f.maxRecords - 1)
             f.pendingRecords.erase(f.pendingRecords.begin());
         f.pendingRecords.push_back(Bytes(f.recordSize, 0x00));
@@ -366,12 +457,15 @@ uint8_t DesfireCard::WriteRecord(uint8_t no, uint8_t comm, size_t offset, const 
 
 uint8_t DesfireCard::ReadRecords(uint8_t no, uint8_t comm, size_t offset, size_t count, Bytes *out) const {
     const File *file = nullptr;
-    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {ReadRight, ReadWriteRight}, comm, &file)) return s;
+    if (uint8_t s = OpenFile(no, {Linear, Cyclic}, {ReadRight, ReadWriteRight}, comm, &file))
+        return s;
     const File &f = *file;
     size_t have = f.records.size();
-    if (offset >= have) return BoundaryError;
+    if (offset >= have)
+        return BoundaryError;
     size_t n = count ? count : have - offset;
-    if (offset + n > have) return BoundaryError;
+    if (offset + n > have)
+        return BoundaryError;
     // Oldest first, ending with the record `offset` back from the newest.
     for (size_t i = have - offset - n; i < have - offset; ++i)
         out->insert(out->end(), f.records[i].begin(), f.records[i].end());
@@ -380,9 +474,11 @@ uint8_t DesfireCard::ReadRecords(uint8_t no, uint8_t comm, size_t offset, size_t
 
 uint8_t DesfireCard::ClearRecordFile(uint8_t no) {
     File *file = nullptr;
-    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file)) return s;
+    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file))
+        return s;
     File &f = *file;
-    if (uint8_t s = Check(f, {ReadWriteRight})) return s;
+    if (uint8_t s = Check(f, {ReadWriteRight}))
+        return s;
     f.pendingRecords.clear();
     f.recordOpen = false;
     f.dirty = true;
@@ -391,9 +487,11 @@ uint8_t DesfireCard::ClearRecordFile(uint8_t no) {
 
 uint8_t DesfireCard::ReopenNewestRecord(uint8_t no) {
     File *file = nullptr;
-    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file)) return s;
+    if (uint8_t s = FindFile(no, {Linear, Cyclic}, &file))
+        return s;
     File &f = *file;
-    if (f.records.empty()) return BoundaryError;
+    if (f.records.empty())
+        return BoundaryError;
     f.pendingRecords = f.records;
     f.recordOpen = true;
     f.dirty = true;
@@ -402,20 +500,28 @@ uint8_t DesfireCard::ReopenNewestRecord(uint8_t no) {
 
 uint8_t DesfireCard::Commit() {
     App *app = Current();
-    if (!app) return ApplicationNotFound;
+    if (!app)
+        return ApplicationNotFound;
     for (auto &[no, f] : app->files) {
-        if (!f.dirty) continue;
+        if (!f.dirty)
+            continue;
         switch (f.type) {
-        case Backup: f.data = f.shadow; break;
-        case Value:
-            // What was debited in this transaction may come back by one limited credit.
-            if (f.limited) f.limitedValue = f.pending < f.value ? f.value - f.pending : 0;
-            f.value = f.pending;
-            f.limitedUsed = false;
-            break;
-        case Linear:
-        case Cyclic: f.records = f.pendingRecords; break;
-        default: break;
+            case Backup:
+                f.data = f.shadow;
+                break;
+            case Value:
+                // What was debited in this transaction may come back by one limited credit.
+                if (f.limited)
+                    f.limitedValue = f.pending < f.value ? f.value - f.pending : 0;
+                f.value = f.pending;
+                f.limitedUsed = false;
+                break;
+            case Linear:
+            case Cyclic:
+                f.records = f.pendingRecords;
+                break;
+            default:
+                break;
         }
         f.recordOpen = false;
         f.dirty = false;
@@ -425,9 +531,11 @@ uint8_t DesfireCard::Commit() {
 
 uint8_t DesfireCard::Abort() {
     App *app = Current();
-    if (!app) return ApplicationNotFound;
+    if (!app)
+        return ApplicationNotFound;
     for (auto &[no, f] : app->files) {
-        if (!f.dirty) continue;
+        if (!f.dirty)
+            continue;
         f.shadow = f.data;
         f.pending = f.value;
         f.limitedUsed = false;
@@ -450,7 +558,8 @@ void DesfireCard::SaveJson(nlohmann::json &j) const {
         a["keys"] = app.keys.size();
         a["crypto"] = app.crypto;
         nlohmann::json files = nlohmann::json::array();
-        for (const auto &[no, f] : app.files) files.push_back({{"no", no}, {"type", f.type}});
+        for (const auto &[no, f] : app.files)
+            files.push_back({{"no", no}, {"type", f.type}});
         a["files"] = files;
         apps.push_back(a);
     }

@@ -148,7 +148,7 @@ private:
     std::map<uint32_t, App> apps_;
     uint32_t aid_ = 0;
     int auth_ = -1;
-    uint8_t config_ = 0;  // SetConfiguration option 0: bit 0 format disabled, bit 1 random ID
+    uint8_t config_ = 0;               // SetConfiguration option 0: bit 0 format disabled, bit 1 random ID
     std::vector<Bytes> native_parts_;  // parts of a native answer still to come (each fetched with 0xAF)
 };
 

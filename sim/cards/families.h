@@ -39,12 +39,12 @@ void RegisterSharedCodes(CommandTable &t);
 std::array<uint8_t, 8> DesEncrypt(const std::array<uint8_t, 8> &key, const std::array<uint8_t, 8> &block);
 
 // Handlers of shared codes, one per family layout.
-std::optional<Bytes> Iso15693Inventory(Context &c);  // 0x70
-std::optional<Bytes> Iso15693Read(Context &c);       // 0x72
-std::optional<Bytes> SamAnswerToReset(Context &c);   // 0x70, empty payload
-std::optional<Bytes> SamGeneric(Context &c);         // 0x72, length byte and APDU
-std::optional<Bytes> SamApdu(Context &c);            // 0xF1, the APDU alone
-std::optional<Bytes> Pn532SetNfcState(Context &c);   // 0xF1, one state byte
+std::optional<Bytes> Iso15693Inventory(Context &c);       // 0x70
+std::optional<Bytes> Iso15693Read(Context &c);            // 0x72
+std::optional<Bytes> SamAnswerToReset(Context &c);        // 0x70, empty payload
+std::optional<Bytes> SamGeneric(Context &c);              // 0x72, length byte and APDU
+std::optional<Bytes> SamApdu(Context &c);                 // 0xF1, the APDU alone
+std::optional<Bytes> Pn532SetNfcState(Context &c);        // 0xF1, one state byte
 std::optional<Bytes> DesfireClearRecordFile(Context &c);  // 0xC0
 std::optional<Bytes> DesfireHlRead(Context &c);           // 0xC5
 std::optional<Bytes> DesfireHlWrite(Context &c);          // 0xC6

@@ -7,7 +7,8 @@
 namespace qxsim {
 
 bool Layer4Card::OnRats(uint8_t cid) {
-    if (GetState() != State::Active || layer4_) return false;
+    if (GetState() != State::Active || layer4_)
+        return false;
     layer4_ = true;
     cid_ = cid;
     return true;
@@ -18,24 +19,30 @@ void Layer4Card::OnDeselect() {
 }
 
 void Layer4Card::OnSessionEnd() {
-    if (layer4_) OnLayer4End();
+    if (layer4_)
+        OnLayer4End();
     layer4_ = false;
 }
 
 Layer4Card *Layer4(ReaderState &st, uint8_t cid) {
     auto *card = dynamic_cast<Layer4Card *>(ActiveCard(st));
-    if (!card || !card->Layer4() || card->Cid() != cid) return nullptr;
+    if (!card || !card->Layer4() || card->Cid() != cid)
+        return nullptr;
     return card;
 }
 
 Layer4Card *Layer4OrActivate(ReaderState &st, uint8_t cid, bool (*wanted)(const Card &)) {
-    if (Layer4Card *card = Layer4(st, cid); card && wanted(*card)) return card;
-    if (!st.rf_field) return nullptr;
+    if (Layer4Card *card = Layer4(st, cid); card && wanted(*card))
+        return card;
+    if (!st.rf_field)
+        return nullptr;
     for (auto &e : st.field) {
-        if (!wanted(*e.card)) continue;
+        if (!wanted(*e.card))
+            continue;
         Bytes serial = e.card->ShortSerial();
         auto *card = dynamic_cast<Layer4Card *>(ActivateCard(st, true, &serial).get());
-        if (card && card->OnRats(cid)) return card;
+        if (card && card->OnRats(cid))
+            return card;
         return nullptr;
     }
     return nullptr;
@@ -44,10 +51,12 @@ Layer4Card *Layer4OrActivate(ReaderState &st, uint8_t cid, bool (*wanted)(const 
 namespace {
 
 std::optional<Bytes> Rats(Context &c) {
-    if (c.p().size() != 2 || c.p()[0] > 14 || c.p()[1] > 8) return Status(status::ParamRange);
+    if (c.p().size() != 2 || c.p()[0] > 14 || c.p()[1] > 8)
+        return Status(status::ParamRange);
     auto *card = dynamic_cast<Layer4Card *>(ActiveCard(c.st));
     // A card without the protocol (MIFARE Classic, Ultralight) stays silent.
-    if (!card || !card->OnRats(c.p()[0])) return Status(status::NoCard);
+    if (!card || !card->OnRats(c.p()[0]))
+        return Status(status::NoCard);
     Bytes r{status::Ok};
     Bytes ats = card->Ats();
     r.insert(r.end(), ats.begin(), ats.end());
@@ -55,16 +64,21 @@ std::optional<Bytes> Rats(Context &c) {
 }
 
 std::optional<Bytes> Pps(Context &c) {
-    if (c.p().size() != 3 || c.p()[0] > 14) return Status(status::ParamRange);
-    if (c.p()[1] > 3 || c.p()[2] > 3) return Status(status::ParamRange);
-    if (!Layer4(c.st, c.p()[0])) return Status(status::NoCard);
+    if (c.p().size() != 3 || c.p()[0] > 14)
+        return Status(status::ParamRange);
+    if (c.p()[1] > 3 || c.p()[2] > 3)
+        return Status(status::ParamRange);
+    if (!Layer4(c.st, c.p()[0]))
+        return Status(status::NoCard);
     return Status(status::Ok);
 }
 
 std::optional<Bytes> Deselect(Context &c) {
-    if (c.p().size() != 1 || c.p()[0] > 14) return Status(status::ParamRange);
+    if (c.p().size() != 1 || c.p()[0] > 14)
+        return Status(status::ParamRange);
     Layer4Card *card = Layer4(c.st, c.p()[0]);
-    if (!card) return Status(status::NoCard);
+    if (!card)
+        return Status(status::NoCard);
     card->OnDeselect();
     c.st.selected.reset();
     return Status(status::Ok);

@@ -10,12 +10,12 @@ namespace qxsim {
 namespace {
 
 // Reader status bytes of this family.
-constexpr uint8_t kCollision = 0x12;       // answers overlaid on the air: the CRC fails
-constexpr uint8_t kLocked = 0x17;          // the block (or AFI, DSFID) has been locked
-constexpr uint8_t kNotSupported = 0x18;    // the tag does not support the command
-constexpr uint8_t kFormat = 0x1A;          // the command format is wrong
-constexpr uint8_t kUnknown = 0x1B;         // other tag error
-constexpr uint8_t kNoBlock = 0x1C;         // the block does not exist
+constexpr uint8_t kCollision = 0x12;     // answers overlaid on the air: the CRC fails
+constexpr uint8_t kLocked = 0x17;        // the block (or AFI, DSFID) has been locked
+constexpr uint8_t kNotSupported = 0x18;  // the tag does not support the command
+constexpr uint8_t kFormat = 0x1A;        // the command format is wrong
+constexpr uint8_t kUnknown = 0x1B;       // other tag error
+constexpr uint8_t kNoBlock = 0x1C;       // the block does not exist
 
 constexpr uint8_t kAddressFlag = 0x20;
 constexpr uint8_t kSelectFlag = 0x10;
@@ -24,143 +24,184 @@ constexpr uint8_t kInventoryFlag = 0x04;
 
 uint64_t Le64(const uint8_t *b) {
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | b[i];
     return v;
 }
 
-uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1; }
+uint64_t LowBits(int n) {
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
 
 }  // namespace
 
 Iso15693Tag::Iso15693Tag(Bytes uid8, int blocks) : Card(std::move(uid8), OtherAir{}) {
-    if (Uid().size() != 8) throw std::invalid_argument("an ISO 15693 UID has 8 bytes");
-    if (blocks < 1 || blocks > 256) throw std::invalid_argument("blocks: 1-256 expected");
+    if (Uid().size() != 8)
+        throw std::invalid_argument("an ISO 15693 UID has 8 bytes");
+    if (blocks < 1 || blocks > 256)
+        throw std::invalid_argument("blocks: 1-256 expected");
     blocks_.assign(size_t(blocks), Block{});
     locked_.assign(size_t(blocks), false);
 }
 
-uint64_t Iso15693Tag::UidValue() const { return Le64(Uid().data()); }
+uint64_t Iso15693Tag::UidValue() const {
+    return Le64(Uid().data());
+}
 
 bool Iso15693Tag::Inventoried(bool afiFlag, uint8_t afi, int maskBits, uint64_t mask) const {
-    if (mode_ == Mode::Quiet) return false;
-    if (afiFlag && afi != 0 && afi != afi_) return false;
+    if (mode_ == Mode::Quiet)
+        return false;
+    if (afiFlag && afi != 0 && afi != afi_)
+        return false;
     return ((UidValue() ^ mask) & LowBits(maskBits)) == 0;
 }
 
 std::optional<Bytes> Iso15693Tag::Air(const Bytes &f) {
-    if (f.size() < 2) return std::nullopt;
+    if (f.size() < 2)
+        return std::nullopt;
     const uint8_t flags = f[0], code = f[1];
     size_t pos = 2;
     if (code == 0x01) {  // inventory, one slot: [AFI], mask length, mask
-        if (!(flags & kInventoryFlag)) return std::nullopt;
+        if (!(flags & kInventoryFlag))
+            return std::nullopt;
         bool afiFlag = flags & 0x10;
         uint8_t afi = 0;
         if (afiFlag) {
-            if (pos >= f.size()) return std::nullopt;
+            if (pos >= f.size())
+                return std::nullopt;
             afi = f[pos++];
         }
-        if (pos >= f.size() || f[pos] > 64) return std::nullopt;
+        if (pos >= f.size() || f[pos] > 64)
+            return std::nullopt;
         int bits = f[pos++];
         size_t bytes = size_t(bits + 7) / 8;
-        if (f.size() - pos < bytes) return std::nullopt;
+        if (f.size() - pos < bytes)
+            return std::nullopt;
         uint8_t m[8] = {};
         std::copy(f.begin() + long(pos), f.begin() + long(pos + bytes), m);
-        if (!Inventoried(afiFlag, afi, bits, Le64(m))) return std::nullopt;
+        if (!Inventoried(afiFlag, afi, bits, Le64(m)))
+            return std::nullopt;
         Bytes r{0x00, dsfid_};
         r.insert(r.end(), Uid().begin(), Uid().end());
         return r;
     }
     bool custom = code >= 0xA0 && code <= 0xDF;
     if (custom) {
-        if (pos >= f.size() || f[pos] != Manufacturer()) return std::nullopt;
+        if (pos >= f.size() || f[pos] != Manufacturer())
+            return std::nullopt;
         ++pos;
     }
     if (flags & kAddressFlag) {
-        if (f.size() - pos < 8 || !std::equal(Uid().begin(), Uid().end(), f.begin() + long(pos))) return std::nullopt;
+        if (f.size() - pos < 8 || !std::equal(Uid().begin(), Uid().end(), f.begin() + long(pos)))
+            return std::nullopt;
         pos += 8;
     } else if (flags & kSelectFlag) {
-        if (mode_ != Mode::Selected) return std::nullopt;
+        if (mode_ != Mode::Selected)
+            return std::nullopt;
     } else if (mode_ == Mode::Quiet) {
         return std::nullopt;
     }
     Bytes p(f.begin() + long(pos), f.end());
-    if (custom) return Custom(code, flags, p);
+    if (custom)
+        return Custom(code, flags, p);
 
     const bool option = flags & kOptionFlag;
     auto blockRange = [&](size_t first, size_t count) { return first + count <= blocks_.size(); };
     auto readBlocks = [&](size_t first, size_t count, bool security) {
         Bytes r{0x00};
         for (size_t b = first; b < first + count; ++b) {
-            if (security) r.push_back(locked_[b] ? 0x01 : 0x00);
+            if (security)
+                r.push_back(locked_[b] ? 0x01 : 0x00);
             r.insert(r.end(), blocks_[b].begin(), blocks_[b].end());
         }
         return r;
     };
     switch (code) {
-    case 0x02:  // stay quiet: addressed only, never answered
-        if (flags & kAddressFlag) mode_ = Mode::Quiet;
-        return std::nullopt;
-    case 0x20:  // read single block
-        if (p.size() != 1) return Error(iso15693err::NotRecognised);
-        if (!blockRange(p[0], 1)) return Error(iso15693err::BlockUnavailable);
-        return readBlocks(p[0], 1, option);
-    case 0x23:  // read multiple blocks: first, count - 1
-        if (p.size() != 2) return Error(iso15693err::NotRecognised);
-        if (!blockRange(p[0], size_t(p[1]) + 1)) return Error(iso15693err::BlockUnavailable);
-        return readBlocks(p[0], size_t(p[1]) + 1, option);
-    case 0x21:    // write single block
-    case 0x24: {  // write multiple blocks: first, count - 1, data
-        size_t count = code == 0x21 ? 1 : (p.size() >= 2 ? size_t(p[1]) + 1 : 0);
-        size_t head = code == 0x21 ? 1 : 2;
-        if (p.size() < head || p.size() != head + 4 * count) return Error(iso15693err::NotRecognised);
-        if (!blockRange(p[0], count)) return Error(iso15693err::BlockUnavailable);
-        for (size_t b = p[0]; b < p[0] + count; ++b)
-            if (locked_[b]) return Error(iso15693err::Locked);
-        for (size_t i = 0; i < count; ++i)
-            std::copy(p.begin() + long(head + 4 * i), p.begin() + long(head + 4 * i + 4), blocks_[p[0] + i].begin());
-        return Bytes{0x00};
-    }
-    case 0x22:  // lock block
-        if (p.size() != 1) return Error(iso15693err::NotRecognised);
-        if (!blockRange(p[0], 1)) return Error(iso15693err::BlockUnavailable);
-        if (locked_[p[0]]) return Error(iso15693err::AlreadyLocked);
-        locked_[p[0]] = true;
-        return Bytes{0x00};
-    case 0x25:  // select: addressed only
-        if (!(flags & kAddressFlag)) return Error(iso15693err::NotRecognised);
-        mode_ = Mode::Selected;
-        return Bytes{0x00};
-    case 0x26:  // reset to ready
-        mode_ = Mode::Ready;
-        return Bytes{0x00};
-    case 0x27:  // write AFI
-    case 0x29:  // write DSFID
-        if (p.size() != 1) return Error(iso15693err::NotRecognised);
-        if (code == 0x27 ? afi_locked_ : dsfid_locked_) return Error(iso15693err::Locked);
-        (code == 0x27 ? afi_ : dsfid_) = p[0];
-        return Bytes{0x00};
-    case 0x28:  // lock AFI
-    case 0x2A:  // lock DSFID
-        if (!p.empty()) return Error(iso15693err::NotRecognised);
-        if (code == 0x28 ? afi_locked_ : dsfid_locked_) return Error(iso15693err::AlreadyLocked);
-        (code == 0x28 ? afi_locked_ : dsfid_locked_) = true;
-        return Bytes{0x00};
-    case 0x2B: {  // system information: info flags, UID, DSFID, AFI, memory size, IC reference
-        if (!p.empty()) return Error(iso15693err::NotRecognised);
-        Bytes r{0x00, 0x0F};
-        r.insert(r.end(), Uid().begin(), Uid().end());
-        r.insert(r.end(), {dsfid_, afi_, uint8_t(blocks_.size() - 1), 0x03, ic_ref_});
-        return r;
-    }
-    case 0x2C: {  // block security status: first, count - 1
-        if (p.size() != 2) return Error(iso15693err::NotRecognised);
-        if (!blockRange(p[0], size_t(p[1]) + 1)) return Error(iso15693err::BlockUnavailable);
-        Bytes r{0x00};
-        for (size_t b = p[0]; b <= size_t(p[0]) + p[1]; ++b) r.push_back(locked_[b] ? 0x01 : 0x00);
-        return r;
-    }
-    default:
-        return Error(iso15693err::NotSupported);
+        case 0x02:  // stay quiet: addressed only, never answered
+            if (flags & kAddressFlag)
+                mode_ = Mode::Quiet;
+            return std::nullopt;
+        case 0x20:  // read single block
+            if (p.size() != 1)
+                return Error(iso15693err::NotRecognised);
+            if (!blockRange(p[0], 1))
+                return Error(iso15693err::BlockUnavailable);
+            return readBlocks(p[0], 1, option);
+        case 0x23:  // read multiple blocks: first, count - 1
+            if (p.size() != 2)
+                return Error(iso15693err::NotRecognised);
+            if (!blockRange(p[0], size_t(p[1]) + 1))
+                return Error(iso15693err::BlockUnavailable);
+            return readBlocks(p[0], size_t(p[1]) + 1, option);
+        case 0x21:    // write single block
+        case 0x24: {  // write multiple blocks: first, count - 1, data
+            size_t count = code == 0x21 ? 1 : (p.size() >= 2 ? size_t(p[1]) + 1 : 0);
+            size_t head = code == 0x21 ? 1 : 2;
+            if (p.size() < head || p.size() != head + 4 * count)
+                return Error(iso15693err::NotRecognised);
+            if (!blockRange(p[0], count))
+                return Error(iso15693err::BlockUnavailable);
+            for (size_t b = p[0]; b < p[0] + count; ++b)
+                if (locked_[b])
+                    return Error(iso15693err::Locked);
+            for (size_t i = 0; i < count; ++i)
+                std::copy(p.begin() + long(head + 4 * i), p.begin() + long(head + 4 * i + 4),
+                          blocks_[p[0] + i].begin());
+            return Bytes{0x00};
+        }
+        case 0x22:  // lock block
+            if (p.size() != 1)
+                return Error(iso15693err::NotRecognised);
+            if (!blockRange(p[0], 1))
+                return Error(iso15693err::BlockUnavailable);
+            if (locked_[p[0]])
+                return Error(iso15693err::AlreadyLocked);
+            locked_[p[0]] = true;
+            return Bytes{0x00};
+        case 0x25:  // select: addressed only
+            if (!(flags & kAddressFlag))
+                return Error(iso15693err::NotRecognised);
+            mode_ = Mode::Selected;
+            return Bytes{0x00};
+        case 0x26:  // reset to ready
+            mode_ = Mode::Ready;
+            return Bytes{0x00};
+        case 0x27:  // write AFI
+        case 0x29:  // write DSFID
+            if (p.size() != 1)
+                return Error(iso15693err::NotRecognised);
+            if (code == 0x27 ? afi_locked_ : dsfid_locked_)
+                return Error(iso15693err::Locked);
+            (code == 0x27 ? afi_ : dsfid_) = p[0];
+            return Bytes{0x00};
+        case 0x28:  // lock AFI
+        case 0x2A:  // lock DSFID
+            if (!p.empty())
+                return Error(iso15693err::NotRecognised);
+            if (code == 0x28 ? afi_locked_ : dsfid_locked_)
+                return Error(iso15693err::AlreadyLocked);
+            (code == 0x28 ? afi_locked_ : dsfid_locked_) = true;
+            return Bytes{0x00};
+        case 0x2B: {  // system information: info flags, UID, DSFID, AFI, memory size, IC reference
+            if (!p.empty())
+                return Error(iso15693err::NotRecognised);
+            Bytes r{0x00, 0x0F};
+            r.insert(r.end(), Uid().begin(), Uid().end());
+            r.insert(r.end(), {dsfid_, afi_, uint8_t(blocks_.size() - 1), 0x03, ic_ref_});
+            return r;
+        }
+        case 0x2C: {  // block security status: first, count - 1
+            if (p.size() != 2)
+                return Error(iso15693err::NotRecognised);
+            if (!blockRange(p[0], size_t(p[1]) + 1))
+                return Error(iso15693err::BlockUnavailable);
+            Bytes r{0x00};
+            for (size_t b = p[0]; b <= size_t(p[0]) + p[1]; ++b)
+                r.push_back(locked_[b] ? 0x01 : 0x00);
+            return r;
+        }
+        default:
+            return Error(iso15693err::NotSupported);
     }
 }
 
@@ -176,7 +217,8 @@ void Iso15693Tag::SaveJson(nlohmann::json &j) const {
     nlohmann::json locked = nlohmann::json::array();
     for (size_t b = 0; b < blocks_.size(); ++b) {
         data.insert(data.end(), blocks_[b].begin(), blocks_[b].end());
-        if (locked_[b]) locked.push_back(b);
+        if (locked_[b])
+            locked.push_back(b);
     }
     j["data"] = ToHex(data);
     j["locked"] = locked;
@@ -188,9 +230,11 @@ namespace {
 
 std::vector<Iso15693Tag *> Tags(ReaderState &st) {
     std::vector<Iso15693Tag *> v;
-    if (!st.rf_field) return v;
+    if (!st.rf_field)
+        return v;
     for (auto &e : st.field)
-        if (auto *t = dynamic_cast<Iso15693Tag *>(e.card.get())) v.push_back(t);
+        if (auto *t = dynamic_cast<Iso15693Tag *>(e.card.get()))
+            v.push_back(t);
     return v;
 }
 
@@ -206,35 +250,46 @@ AirResult FieldAir(ReaderState &st, const Bytes &frame) {
     // A select moves the tag that was selected before back to READY.
     if (frame.size() >= 10 && frame[1] == 0x25 && (frame[0] & kAddressFlag))
         for (auto *t : tags)
-            if (t->GetMode() == Iso15693Tag::Mode::Selected && !std::equal(t->Uid().begin(), t->Uid().end(), frame.begin() + 2))
+            if (t->GetMode() == Iso15693Tag::Mode::Selected &&
+                !std::equal(t->Uid().begin(), t->Uid().end(), frame.begin() + 2))
                 t->SetMode(Iso15693Tag::Mode::Ready);
     for (auto *t : tags)
         if (auto a = t->Air(frame)) {
-            if (++r.answers == 1) r.answer = *a;
+            if (++r.answers == 1)
+                r.answer = *a;
         }
     return r;
 }
 
 uint8_t StatusOfError(uint8_t e) {
     switch (e) {
-    case iso15693err::NotSupported:
-    case 0x03: return kNotSupported;
-    case iso15693err::NotRecognised: return kFormat;
-    case iso15693err::BlockUnavailable: return kNoBlock;
-    case iso15693err::AlreadyLocked:
-    case iso15693err::Locked:
-    case 0x13:
-    case 0x14: return kLocked;
-    default: return kUnknown;
+        case iso15693err::NotSupported:
+        case 0x03:
+            return kNotSupported;
+        case iso15693err::NotRecognised:
+            return kFormat;
+        case iso15693err::BlockUnavailable:
+            return kNoBlock;
+        case iso15693err::AlreadyLocked:
+        case iso15693err::Locked:
+        case 0x13:
+        case 0x14:
+            return kLocked;
+        default:
+            return kUnknown;
     }
 }
 
 // The reader's reply for a tag answer: status only on failure, else the answer's data.
 Bytes Finish(const AirResult &r, bool silenceIsOk = false) {
-    if (r.answers == 0) return Status(silenceIsOk ? status::Ok : status::NoCard);
-    if (r.answers > 1) return Status(kCollision);
-    if (r.answer.empty()) return Status(kUnknown);
-    if (r.answer[0] & 0x01) return Status(StatusOfError(r.answer.size() > 1 ? r.answer[1] : 0x0F));
+    if (r.answers == 0)
+        return Status(silenceIsOk ? status::Ok : status::NoCard);
+    if (r.answers > 1)
+        return Status(kCollision);
+    if (r.answer.empty())
+        return Status(kUnknown);
+    if (r.answer[0] & 0x01)
+        return Status(StatusOfError(r.answer.size() > 1 ? r.answer[1] : 0x0F));
     Bytes out{status::Ok};
     out.insert(out.end(), r.answer.begin() + 1, r.answer.end());
     return out;
@@ -242,17 +297,19 @@ Bytes Finish(const AirResult &r, bool silenceIsOk = false) {
 
 // Reader payload "flags, pre..., [UID], post..." as an air frame "flags, code, [UID], pre..., post...".
 // `pre` bytes come before the UID; a count among them (at `countAt`) travels as count - 1.
-std::optional<Bytes> AirFrame(const Bytes &p, uint8_t code, size_t pre, int countAt = -1,
-                              bool alwaysUid = false) {
-    if (p.empty()) return std::nullopt;
+std::optional<Bytes> AirFrame(const Bytes &p, uint8_t code, size_t pre, int countAt = -1, bool alwaysUid = false) {
+    if (p.empty())
+        return std::nullopt;
     size_t uid = (alwaysUid || (p[0] & kAddressFlag)) ? 8 : 0;
-    if (p.size() < 1 + pre + uid) return std::nullopt;
+    if (p.size() < 1 + pre + uid)
+        return std::nullopt;
     Bytes f{uint8_t(alwaysUid ? p[0] | kAddressFlag : p[0]), code};
     f.insert(f.end(), p.begin() + long(1 + pre), p.begin() + long(1 + pre + uid));
     for (size_t i = 0; i < pre; ++i) {
         uint8_t b = p[1 + i];
         if (int(i) == countAt) {
-            if (b == 0) return std::nullopt;
+            if (b == 0)
+                return std::nullopt;
             --b;
         }
         f.push_back(b);
@@ -265,9 +322,11 @@ Handler Simple(uint8_t code, size_t pre, size_t post, bool alwaysUid = false, bo
     return [=](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
         size_t uid = !p.empty() && (alwaysUid || (p[0] & kAddressFlag)) ? 8 : 0;
-        if (p.size() != 1 + pre + uid + post) return Status(status::ParamRange);
+        if (p.size() != 1 + pre + uid + post)
+            return Status(status::ParamRange);
         auto f = AirFrame(p, code, pre, -1, alwaysUid);
-        if (!f) return Status(status::ParamRange);
+        if (!f)
+            return Status(status::ParamRange);
         return Finish(FieldAir(c.st, *f), silent);
     };
 }
@@ -276,14 +335,18 @@ Handler Simple(uint8_t code, size_t pre, size_t post, bool alwaysUid = false, bo
 Handler Blocks(uint8_t code, size_t perBlock) {
     return [=](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() < 3) return Status(status::ParamRange);
+        if (p.size() < 3)
+            return Status(status::ParamRange);
         size_t uid = (p[0] & kAddressFlag) ? 8 : 0, count = p[2];
-        if (count == 0 || p.size() != 3 + uid + perBlock * count) return Status(status::ParamRange);
+        if (count == 0 || p.size() != 3 + uid + perBlock * count)
+            return Status(status::ParamRange);
         // The answer must fit one reply: 4 bytes a block, one more with the security byte.
         size_t answer = code == 0x23 ? count * ((p[0] & kOptionFlag) ? 5 : 4) : count;
-        if (answer > 254) return Status(status::ParamRange);
+        if (answer > 254)
+            return Status(status::ParamRange);
         auto f = AirFrame(p, code, 2, 1);
-        if (!f) return Status(status::ParamRange);
+        if (!f)
+            return Status(status::ParamRange);
         return Finish(FieldAir(c.st, *f));
     };
 }
@@ -292,25 +355,30 @@ Handler Blocks(uint8_t code, size_t perBlock) {
 // u, k, 8 collision slot numbers, then u records of response flags, DSFID and UID.
 std::optional<Bytes> Inventory(Context &c, bool sixteen) {
     const Bytes &p = c.p();
-    if (p.size() != 11) return Status(status::ParamRange);
+    if (p.size() != 11)
+        return Status(status::ParamRange);
     const uint8_t flags = p[0], afi = p[1], bits = p[2];
-    if (bits > (sixteen ? 60 : 64)) return Status(status::ParamRange);
+    if (bits > (sixteen ? 60 : 64))
+        return Status(status::ParamRange);
     uint64_t mask = Le64(&p[3]);
     std::vector<Iso15693Tag *> slots[16];
     int any = 0;
     for (auto *t : Tags(c.st)) {
-        if (!t->Inventoried(flags & 0x10, afi, bits, mask)) continue;
+        if (!t->Inventoried(flags & 0x10, afi, bits, mask))
+            continue;
         ++any;
         slots[sixteen ? (t->UidValue() >> bits) & 0x0F : 0].push_back(t);
     }
-    if (!any) return Status(status::NoCard);
+    if (!any)
+        return Status(status::NoCard);
     auto record = [](Bytes &r, const Iso15693Tag &t) {
         r.push_back(0x00);
         r.push_back(t.Dsfid());
         r.insert(r.end(), t.Uid().begin(), t.Uid().end());
     };
     if (!sixteen) {
-        if (any > 1) return Status(kCollision);
+        if (any > 1)
+            return Status(kCollision);
         Bytes r{status::Ok};
         record(r, *slots[0][0]);
         return r;
@@ -334,10 +402,13 @@ std::optional<Bytes> Inventory(Context &c, bool sixteen) {
 
 std::optional<Bytes> Generic(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 2) return Status(status::ParamRange);
+    if (p.size() < 2)
+        return Status(status::ParamRange);
     AirResult r = FieldAir(c.st, p);
-    if (r.answers == 0) return Status(status::NoCard);
-    if (r.answers > 1) return Status(kCollision);
+    if (r.answers == 0)
+        return Status(status::NoCard);
+    if (r.answers > 1)
+        return Status(kCollision);
     // The tag's answer as it came, response flags first.
     Bytes out{status::Ok};
     out.insert(out.end(), r.answer.begin(), r.answer.end());
@@ -352,7 +423,9 @@ std::optional<Bytes> Iso15693Inventory(Context &c) {
     return Inventory(c, !one);
 }
 
-std::optional<Bytes> Iso15693Read(Context &c) { return Blocks(0x23, 0)(c); }
+std::optional<Bytes> Iso15693Read(Context &c) {
+    return Blocks(0x23, 0)(c);
+}
 
 void RegisterIso15693(CommandTable &t) {
     const std::string f = "iso15693";
@@ -362,7 +435,8 @@ void RegisterIso15693(CommandTable &t) {
     t.Add(0x74, "CMD_ISO15693_Lock_Block", f, Simple(0x22, 1, 0));
     t.Add(0x75, "CMD_ISO15693_Select", f, [](Context &c) -> std::optional<Bytes> {
         // Select is addressed by nature.
-        if (!c.p().empty() && !(c.p()[0] & kAddressFlag)) return Status(kFormat);
+        if (!c.p().empty() && !(c.p()[0] & kAddressFlag))
+            return Status(kFormat);
         return Simple(0x25, 0, 0)(c);
     });
     t.Add(0x76, "CMD_ISO15693_Reset_To_Ready", f, Simple(0x26, 0, 0));
@@ -378,40 +452,52 @@ void RegisterIso15693(CommandTable &t) {
 
 std::optional<Bytes> Iso15693Tag::ReportData(const ReaderState &st) const {
     int block = st.Setting(6);
-    if (block == 255) return ReportedUid(st);
-    if (block >= Blocks()) return std::nullopt;
+    if (block == 255)
+        return ReportedUid(st);
+    if (block >= Blocks())
+        return std::nullopt;
     return Bytes(Raw(block).begin(), Raw(block).end());
 }
 
 void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     auto byte = [&](const char *name) -> std::optional<uint8_t> {
-        if (!cfg.contains(name)) return std::nullopt;
+        if (!cfg.contains(name))
+            return std::nullopt;
         int v = cfg[name].get<int>();
-        if (v < 0 || v > 255) throw std::invalid_argument(std::string(name) + ": 0-255 expected");
+        if (v < 0 || v > 255)
+            throw std::invalid_argument(std::string(name) + ": 0-255 expected");
         return uint8_t(v);
     };
-    if (auto v = byte("afi")) tag.SetAfi(*v);
-    if (auto v = byte("dsfid")) tag.SetDsfid(*v);
-    if (auto v = byte("ic_ref")) tag.SetIcReference(*v);
+    if (auto v = byte("afi"))
+        tag.SetAfi(*v);
+    if (auto v = byte("dsfid"))
+        tag.SetDsfid(*v);
+    if (auto v = byte("ic_ref"))
+        tag.SetIcReference(*v);
     if (cfg.contains("data")) {
         auto d = FromHex(cfg["data"].get<std::string>());
         if (!d || d->size() % 4 || d->size() > size_t(tag.Blocks()) * 4)
             throw std::invalid_argument("data: whole 4-byte blocks of hex, at most the tag's blocks");
-        for (size_t i = 0; i < d->size(); ++i) tag.Raw(int(i / 4))[i % 4] = (*d)[i];
+        for (size_t i = 0; i < d->size(); ++i)
+            tag.Raw(int(i / 4))[i % 4] = (*d)[i];
     }
     if (cfg.contains("locked"))
         for (const auto &b : cfg["locked"]) {
             int n = b.get<int>();
-            if (n < 0 || n >= tag.Blocks()) throw std::invalid_argument("locked: block number out of range");
+            if (n < 0 || n >= tag.Blocks())
+                throw std::invalid_argument("locked: block number out of range");
             tag.LockBlock(n);
         }
-    if (cfg.value("afi_locked", false)) tag.LockAfi();
-    if (cfg.value("dsfid_locked", false)) tag.LockDsfid();
+    if (cfg.value("afi_locked", false))
+        tag.LockAfi();
+    if (cfg.value("dsfid_locked", false))
+        tag.LockDsfid();
 }
 
 std::shared_ptr<Card> MakeIso15693(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "D4C3B2A1000104E0"));
-    if (!uid || uid->size() != 8) throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
+    if (!uid || uid->size() != 8)
+        throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
     auto tag = std::make_shared<Iso15693Tag>(*uid, cfg.value("blocks", 28));
     ConfigureIso15693(*tag, cfg);
     return tag;

@@ -14,13 +14,13 @@ constexpr uint8_t kA = 1, kB = 2, kAB = 3, kNever = 0;
 
 // Data blocks, indexed by C1C2C3: read, write, increment, decrement/transfer/restore.
 constexpr uint8_t kDataRights[8][4] = {
-    {kAB, kAB, kAB, kAB},          // 000 transport configuration
-    {kAB, kNever, kNever, kAB},    // 001 value block, decrement only
-    {kAB, kNever, kNever, kNever}, // 010 read only
-    {kB, kB, kNever, kNever},      // 011
-    {kAB, kB, kNever, kNever},     // 100
-    {kB, kNever, kNever, kNever},  // 101
-    {kAB, kB, kB, kAB},            // 110 value block, recharge with B
+    {kAB, kAB, kAB, kAB},           // 000 transport configuration
+    {kAB, kNever, kNever, kAB},     // 001 value block, decrement only
+    {kAB, kNever, kNever, kNever},  // 010 read only
+    {kB, kB, kNever, kNever},       // 011
+    {kAB, kB, kNever, kNever},      // 100
+    {kB, kNever, kNever, kNever},   // 101
+    {kAB, kB, kB, kAB},             // 110 value block, recharge with B
     {kNever, kNever, kNever, kNever},
 };
 
@@ -28,12 +28,12 @@ constexpr uint8_t kDataRights[8][4] = {
 // write key B. Key A is never readable.
 enum { kWriteA, kReadAcc, kWriteAcc, kReadB, kWriteB };
 constexpr uint8_t kTrailerRights[8][5] = {
-    {kA, kA, kNever, kA, kA},          // 000
-    {kA, kA, kA, kA, kA},              // 001 transport configuration
-    {kNever, kA, kNever, kA, kNever},  // 010
-    {kB, kAB, kB, kNever, kB},         // 011
-    {kB, kAB, kNever, kNever, kB},     // 100
-    {kNever, kAB, kB, kNever, kNever}, // 101
+    {kA, kA, kNever, kA, kA},           // 000
+    {kA, kA, kA, kA, kA},               // 001 transport configuration
+    {kNever, kA, kNever, kA, kNever},   // 010
+    {kB, kAB, kB, kNever, kB},          // 011
+    {kB, kAB, kNever, kNever, kB},      // 100
+    {kNever, kAB, kB, kNever, kNever},  // 101
     {kNever, kAB, kNever, kNever, kNever},
     {kNever, kAB, kNever, kNever, kNever},
 };
@@ -44,24 +44,29 @@ bool AccessBytesValid(const uint8_t *b) {
 }
 
 int AccessGroup(const uint8_t *b, int group) {
-    if (!AccessBytesValid(b)) return -1;
+    if (!AccessBytesValid(b))
+        return -1;
     int c1 = b[1] >> (4 + group) & 1, c2 = b[2] >> group & 1, c3 = b[2] >> (4 + group) & 1;
     return c1 << 2 | c2 << 1 | c3;
 }
 
-uint8_t KeyBit(bool keyB) { return keyB ? kB : kA; }
+uint8_t KeyBit(bool keyB) {
+    return keyB ? kB : kA;
+}
 
 }  // namespace
 
 MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
     : Card(std::move(uid)), size_(size), mem_(size_t(size == Size::k1K ? 64 : 256)) {
-    for (auto &b : mem_) b.fill(0);
+    for (auto &b : mem_)
+        b.fill(0);
     // Manufacturer block: the UID, for a single-size UID its BCC, then SAK and ATQA.
     Block &b0 = mem_[0];
     const Bytes &u = Uid();
     std::copy(u.begin(), u.end(), b0.begin());
     size_t n = u.size();
-    if (n == 4) b0[n++] = Xor(u.data(), 4);
+    if (n == 4)
+        b0[n++] = Xor(u.data(), 4);
     b0[n++] = FinalSak();
     auto atqa = Atqa();
     b0[n++] = atqa[0];
@@ -74,13 +79,14 @@ MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
 std::array<uint8_t, 2> MifareClassicCard::Atqa() const {
     uint8_t low = size_ == Size::k1K ? 0x04 : 0x02;
     // Bits 7-6 give the UID size: 00 single, 01 double (7 bytes), 10 triple (10 bytes).
-    if (Uid().size() == 7) low |= 0x40;
-    if (Uid().size() == 10) low |= 0x80;
+    if (Uid().size() == 7)
+        low |= 0x40;
+    if (Uid().size() == 10)
+        low |= 0x80;
     return {low, 0x00};
 }
 
-void MifareClassicCard::SetTrailer(int sector, const Key &a, const std::array<uint8_t, 4> &access,
-                                   const Key &b) {
+void MifareClassicCard::SetTrailer(int sector, const Key &a, const std::array<uint8_t, 4> &access, const Key &b) {
     Block &t = mem_.at(size_t(TrailerOf(sector)));
     std::copy(a.begin(), a.end(), t.begin());
     std::copy(access.begin(), access.end(), t.begin() + 6);
@@ -101,14 +107,18 @@ bool MifareClassicCard::KeyBReadable(int sector) const {
 
 bool MifareClassicCard::Allowed(int block, Op op) const {
     int c = AccessOf(block);
-    if (c < 0 || !auth_) return false;
+    if (c < 0 || !auth_)
+        return false;
     return kDataRights[c][int(op)] & KeyBit(auth_->keyB);
 }
 
 uint8_t MifareClassicCard::Authenticate(uint8_t keyType, int block, const Key &key, const Bytes &serial4) {
-    if (keyType != 0x60 && keyType != 0x61) return status::ParamRange;
-    if (block < 0 || block >= Blocks()) return status::ParamRange;
-    if (GetState() != State::Active) return status::NoCard;
+    if (keyType != 0x60 && keyType != 0x61)
+        return status::ParamRange;
+    if (block < 0 || block >= Blocks())
+        return status::ParamRange;
+    if (GetState() != State::Active)
+        return status::NoCard;
     auth_.reset();
     transfer_.reset();
     int sector = SectorOf(block);
@@ -116,7 +126,8 @@ uint8_t MifareClassicCard::Authenticate(uint8_t keyType, int block, const Key &k
     const Block &t = mem_[size_t(TrailerOf(sector))];
     bool match = serial4 == ShortSerial() && std::equal(key.begin(), key.end(), t.begin() + (keyB ? 10 : 0));
     // Key B is data while it is readable, so it cannot be used to authenticate.
-    if (keyB && KeyBReadable(sector)) match = false;
+    if (keyB && KeyBReadable(sector))
+        match = false;
     if (!match) {
         ToIdle();  // a failed authentication leaves the card silent until the next request
         return status::NoAuth;
@@ -126,46 +137,61 @@ uint8_t MifareClassicCard::Authenticate(uint8_t keyType, int block, const Key &k
 }
 
 uint8_t MifareClassicCard::ReadBlock(int block, Block *out) const {
-    if (block < 0 || block >= Blocks()) return status::ParamRange;
-    if (!auth_ || SectorOf(block) != auth_->sector) return status::NotAuthenticated;
+    if (block < 0 || block >= Blocks())
+        return status::ParamRange;
+    if (!auth_ || SectorOf(block) != auth_->sector)
+        return status::NotAuthenticated;
     const Block &src = mem_[size_t(block)];
     if (IsTrailer(block)) {
         int c = AccessOf(block);
         Block t{};
         if (c >= 0) {
             uint8_t who = KeyBit(auth_->keyB);
-            if (kTrailerRights[c][kReadAcc] & who) std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
-            if (kTrailerRights[c][kReadB] & who) std::copy(src.begin() + 10, src.end(), t.begin() + 10);
+            if (kTrailerRights[c][kReadAcc] & who)
+                std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
+            if (kTrailerRights[c][kReadB] & who)
+                std::copy(src.begin() + 10, src.end(), t.begin() + 10);
         }
         *out = t;  // key A never leaves the card
         return status::Ok;
     }
-    if (!Allowed(block, Op::Read)) return status::Locked;
+    if (!Allowed(block, Op::Read))
+        return status::Locked;
     *out = src;
     return status::Ok;
 }
 
 uint8_t MifareClassicCard::WriteBlock(int block, const uint8_t *data) {
-    if (block < 0 || block >= Blocks()) return status::ParamRange;
-    if (!auth_ || SectorOf(block) != auth_->sector) return status::NotAuthenticated;
-    if (block == 0) return status::Locked;  // manufacturer block
+    if (block < 0 || block >= Blocks())
+        return status::ParamRange;
+    if (!auth_ || SectorOf(block) != auth_->sector)
+        return status::NotAuthenticated;
+    if (block == 0)
+        return status::Locked;  // manufacturer block
     Block &dst = mem_[size_t(block)];
     if (!IsTrailer(block)) {
-        if (!Allowed(block, Op::Write)) return status::Locked;
+        if (!Allowed(block, Op::Write))
+            return status::Locked;
         std::copy(data, data + 16, dst.begin());
         return status::Ok;
     }
     int c = AccessOf(block);
-    if (c < 0) return status::Locked;
+    if (c < 0)
+        return status::Locked;
     uint8_t who = KeyBit(auth_->keyB);
     bool wa = kTrailerRights[c][kWriteA] & who, wacc = kTrailerRights[c][kWriteAcc] & who,
          wb = kTrailerRights[c][kWriteB] & who;
-    if (!wa && !wacc && !wb) return status::Locked;
+    if (!wa && !wacc && !wb)
+        return status::Locked;
     // Inconsistent access bytes would make the sector unusable for good; refuse them instead.
-    if (wacc && !AccessBytesValid(data + 6)) return status::ParamRange;
-    if (wa) std::copy(data, data + 6, dst.begin());
-    if (wacc) std::copy(data + 6, data + 10, dst.begin() + 6);
-    if (wb) std::copy(data + 10, data + 16, dst.begin() + 10);
+    if (wacc && !AccessBytesValid(data + 6))
+        return status::ParamRange;
+    if (wa)
+        std::copy(data, data + 6, dst.begin());
+    if (wacc)
+        std::copy(data + 6, data + 10, dst.begin() + 6);
+    if (wb)
+        std::copy(data + 10, data + 16, dst.begin() + 10);
     return status::Ok;
 }
 
@@ -187,66 +213,89 @@ MifareClassicCard::Block MifareClassicCard::ValueBlock(int32_t value, uint8_t ad
 
 bool MifareClassicCard::ParseValueBlock(const Block &b, int32_t *value, uint8_t *addr) {
     for (int i = 0; i < 4; ++i)
-        if (b[size_t(i)] != b[size_t(i + 8)] || uint8_t(b[size_t(i)] ^ b[size_t(i + 4)]) != 0xFF) return false;
-    if (b[12] != b[14] || uint8_t(b[12] ^ b[13]) != 0xFF || uint8_t(b[12] ^ b[15]) != 0xFF) return false;
+        if (b[size_t(i)] != b[size_t(i + 8)] || uint8_t(b[size_t(i)] ^ b[size_t(i + 4)]) != 0xFF)
+            return false;
+    if (b[12] != b[14] || uint8_t(b[12] ^ b[13]) != 0xFF || uint8_t(b[12] ^ b[15]) != 0xFF)
+        return false;
     *value = int32_t(GetLe32(b.data()));
     *addr = b[12];
     return true;
 }
 
 uint8_t MifareClassicCard::ValueOp(uint8_t op, int block, int32_t operand, int32_t *result) {
-    if (op < 0xC0 || op > 0xC2) return status::ParamRange;
-    if (block < 0 || block >= Blocks()) return status::ParamRange;
-    if (!auth_ || SectorOf(block) != auth_->sector) return status::NotAuthenticated;
-    if (block == 0 || IsTrailer(block)) return status::ValueError;
+    if (op < 0xC0 || op > 0xC2)
+        return status::ParamRange;
+    if (block < 0 || block >= Blocks())
+        return status::ParamRange;
+    if (!auth_ || SectorOf(block) != auth_->sector)
+        return status::NotAuthenticated;
+    if (block == 0 || IsTrailer(block))
+        return status::ValueError;
     int32_t value;
     uint8_t addr;
-    if (!ParseValueBlock(mem_[size_t(block)], &value, &addr)) return status::ValueError;
-    if (!Allowed(block, op == 0xC1 ? Op::Increment : Op::Decrement)) return status::Locked;
+    if (!ParseValueBlock(mem_[size_t(block)], &value, &addr))
+        return status::ValueError;
+    if (!Allowed(block, op == 0xC1 ? Op::Increment : Op::Decrement))
+        return status::Locked;
     int64_t r = value;
-    if (op == 0xC1) r += operand;
-    if (op == 0xC0) r -= operand;
-    if (r < INT32_MIN || r > INT32_MAX) return status::ValueError;  // no silent wrap-around
+    if (op == 0xC1)
+        r += operand;
+    if (op == 0xC0)
+        r -= operand;
+    if (r < INT32_MIN || r > INT32_MAX)
+        return status::ValueError;  // no silent wrap-around
     transfer_ = Buffer{int32_t(r), addr};
     *result = int32_t(r);
     return status::Ok;
 }
 
 uint8_t MifareClassicCard::Transfer(int block) {
-    if (block < 0 || block >= Blocks()) return status::ParamRange;
-    if (!auth_ || SectorOf(block) != auth_->sector) return status::NotAuthenticated;
-    if (!transfer_) return status::ValueError;
-    if (block == 0 || IsTrailer(block)) return status::ValueError;
-    if (!Allowed(block, Op::Decrement)) return status::Locked;
+    if (block < 0 || block >= Blocks())
+        return status::ParamRange;
+    if (!auth_ || SectorOf(block) != auth_->sector)
+        return status::NotAuthenticated;
+    if (!transfer_)
+        return status::ValueError;
+    if (block == 0 || IsTrailer(block))
+        return status::ValueError;
+    if (!Allowed(block, Op::Decrement))
+        return status::Locked;
     mem_[size_t(block)] = ValueBlock(transfer_->value, transfer_->addr);
     return status::Ok;
 }
 
 void MifareClassicCard::SaveJson(nlohmann::json &j) const {
     nlohmann::json blocks = nlohmann::json::array();
-    for (const auto &b : mem_) blocks.push_back(ToHex(b.data(), b.size()));
+    for (const auto &b : mem_)
+        blocks.push_back(ToHex(b.data(), b.size()));
     j["blocks"] = blocks;
-    if (auth_) j["auth_sector"] = auth_->sector;
+    if (auth_)
+        j["auth_sector"] = auth_->sector;
 }
 
-std::optional<MifareClassicCard::Block> ReadForReport(const ReaderState &st, const MifareClassicCard &card,
-                                                      int block) {
-    if (block < 0 || block >= card.Blocks()) return std::nullopt;
+std::optional<MifareClassicCard::Block> ReadForReport(const ReaderState &st, const MifareClassicCard &card, int block) {
+    if (block < 0 || block >= card.Blocks())
+        return std::nullopt;
     int sector = MifareClassicCard::SectorOf(block);
-    if (size_t(sector) >= st.key_eeprom.size()) return std::nullopt;
+    if (size_t(sector) >= st.key_eeprom.size())
+        return std::nullopt;
     const auto &key = st.key_eeprom[size_t(sector)][0];
     const auto &t = card.Raw(MifareClassicCard::TrailerOf(sector));
-    if (!std::equal(key.begin(), key.end(), t.begin())) return std::nullopt;
+    if (!std::equal(key.begin(), key.end(), t.begin()))
+        return std::nullopt;
     int c = card.AccessOf(block);
-    if (MifareClassicCard::IsTrailer(block) || c < 0 || !(kDataRights[c][0] & kA)) return std::nullopt;
+    if (MifareClassicCard::IsTrailer(block) || c < 0 || !(kDataRights[c][0] & kA))
+        return std::nullopt;
     return card.Raw(block);
 }
 
 std::optional<Bytes> MifareClassicCard::ReportData(const ReaderState &st) const {
     int block = st.Setting(1);
-    if (block == 0) return ReportedUid(st);
+    if (block == 0)
+        return ReportedUid(st);
     auto b = ReadForReport(st, *this, block);
-    if (!b) return std::nullopt;
+    if (!b)
+        return std::nullopt;
     return Bytes(b->begin(), b->end());
 }
 
@@ -254,7 +303,9 @@ std::optional<Bytes> MifareClassicCard::ReportData(const ReaderState &st) const 
 
 namespace {
 
-MifareClassicCard *Classic(Card *c) { return dynamic_cast<MifareClassicCard *>(c); }
+MifareClassicCard *Classic(Card *c) {
+    return dynamic_cast<MifareClassicCard *>(c);
+}
 
 // The selected card as a MIFARE Classic card; `status` tells why not.
 MifareClassicCard *SelectedClassic(ReaderState &st, uint8_t *why) {
@@ -264,7 +315,8 @@ MifareClassicCard *SelectedClassic(ReaderState &st, uint8_t *why) {
         return nullptr;
     }
     auto *m = Classic(c);
-    if (!m) *why = status::NotSupported;
+    if (!m)
+        *why = status::NotSupported;
     return m;
 }
 
@@ -275,14 +327,17 @@ MifareClassicCard::Key KeyFrom(const uint8_t *p) {
 }
 
 std::optional<Bytes> DoLoadKey(Context &c) {
-    if (c.p().size() != 6) return Status(status::ParamRange);
+    if (c.p().size() != 6)
+        return Status(status::ParamRange);
     c.st.key_register = KeyFrom(c.p().data());
     return Status(status::Ok);
 }
 
 bool KeySlot(const Bytes &p, size_t *slot, int *which) {
-    if (p[0] != 0x60 && p[0] != 0x61) return false;
-    if (p[1] >= kMifareKeySlots) return false;
+    if (p[0] != 0x60 && p[0] != 0x61)
+        return false;
+    if (p[1] >= kMifareKeySlots)
+        return false;
     *slot = p[1];
     *which = p[0] == 0x61;
     return true;
@@ -291,7 +346,8 @@ bool KeySlot(const Bytes &p, size_t *slot, int *which) {
 std::optional<Bytes> DoStoreKey(Context &c) {
     size_t slot;
     int which;
-    if (c.p().size() != 8 || !KeySlot(c.p(), &slot, &which)) return Status(status::ParamRange);
+    if (c.p().size() != 8 || !KeySlot(c.p(), &slot, &which))
+        return Status(status::ParamRange);
     c.st.key_eeprom[slot][size_t(which)] = KeyFrom(c.p().data() + 2);
     return Status(status::Ok);
 }
@@ -299,17 +355,20 @@ std::optional<Bytes> DoStoreKey(Context &c) {
 std::optional<Bytes> DoLoadKeyFromEE(Context &c) {
     size_t slot;
     int which;
-    if (c.p().size() != 2 || !KeySlot(c.p(), &slot, &which)) return Status(status::ParamRange);
+    if (c.p().size() != 2 || !KeySlot(c.p(), &slot, &which))
+        return Status(status::ParamRange);
     c.st.key_register = c.st.key_eeprom[slot][size_t(which)];
     return Status(status::Ok);
 }
 
 std::optional<Bytes> DoAuth(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 6) return Status(status::ParamRange);
+    if (p.size() != 6)
+        return Status(status::ParamRange);
     uint8_t why;
     auto *card = SelectedClassic(c.st, &why);
-    if (!card) return Status(why);
+    if (!card)
+        return Status(why);
     return Status(card->Authenticate(p[0], p[5], c.st.key_register, Bytes(p.begin() + 1, p.begin() + 5)));
 }
 
@@ -318,7 +377,8 @@ uint8_t ReadBlocks(MifareClassicCard &card, int block, int count, Bytes &r) {
     for (int i = 0; i < count; ++i) {
         MifareClassicCard::Block b;
         uint8_t s = card.ReadBlock(block + i, &b);
-        if (s) return s;
+        if (s)
+            return s;
         r.insert(r.end(), b.begin(), b.end());
     }
     return status::Ok;
@@ -326,49 +386,60 @@ uint8_t ReadBlocks(MifareClassicCard &card, int block, int count, Bytes &r) {
 
 uint8_t WriteBlocks(MifareClassicCard &card, int block, int count, const uint8_t *data) {
     for (int i = 0; i < count; ++i)
-        if (uint8_t s = card.WriteBlock(block + i, data + 16 * i)) return s;
+        if (uint8_t s = card.WriteBlock(block + i, data + 16 * i))
+            return s;
     return status::Ok;
 }
 
 std::optional<Bytes> DoRead(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 2 || p[1] < 1 || p[1] > 4) return Status(status::ParamRange);
+    if (p.size() != 2 || p[1] < 1 || p[1] > 4)
+        return Status(status::ParamRange);
     uint8_t why;
     auto *card = SelectedClassic(c.st, &why);
-    if (!card) return Status(why);
+    if (!card)
+        return Status(why);
     Bytes r{status::Ok};
-    if (uint8_t s = ReadBlocks(*card, p[0], p[1], r)) return Status(s);
+    if (uint8_t s = ReadBlocks(*card, p[0], p[1], r))
+        return Status(s);
     return r;
 }
 
 std::optional<Bytes> DoWrite(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 2 || p[1] < 1 || p.size() != 2 + 16 * size_t(p[1])) return Status(status::ParamRange);
+    if (p.size() < 2 || p[1] < 1 || p.size() != 2 + 16 * size_t(p[1]))
+        return Status(status::ParamRange);
     uint8_t why;
     auto *card = SelectedClassic(c.st, &why);
-    if (!card) return Status(why);
+    if (!card)
+        return Status(why);
     return Status(WriteBlocks(*card, p[0], p[1], p.data() + 2));
 }
 
 std::optional<Bytes> DoValue(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 6) return Status(status::ParamRange);
+    if (p.size() != 6)
+        return Status(status::ParamRange);
     uint8_t why;
     auto *card = SelectedClassic(c.st, &why);
-    if (!card) return Status(why);
+    if (!card)
+        return Status(why);
     int32_t result = 0;
     // Errors carry the status alone: a value behind a failure status would read as success.
-    if (uint8_t s = card->ValueOp(p[0], p[1], int32_t(GetLe32(p.data() + 2)), &result)) return Status(s);
+    if (uint8_t s = card->ValueOp(p[0], p[1], int32_t(GetLe32(p.data() + 2)), &result))
+        return Status(s);
     Bytes r{status::Ok};
     PutLe32(r, uint32_t(result));
     return r;
 }
 
 std::optional<Bytes> DoTransfer(Context &c) {
-    if (c.p().size() != 1) return Status(status::ParamRange);
+    if (c.p().size() != 1)
+        return Status(status::ParamRange);
     uint8_t why;
     auto *card = SelectedClassic(c.st, &why);
-    if (!card) return Status(why);
+    if (!card)
+        return Status(why);
     return Status(card->Transfer(c.p()[0]));
 }
 
@@ -409,27 +480,33 @@ Bytes HlReply(const HlSession &s) {
 // sector's first data block, block 1 in sector 0. -1 beyond the 40 sectors of a 4K card; the card
 // the command picks then checks the block against its own size.
 int HlValueBlock(uint8_t selector) {
-    if (selector >= 40) return -1;
+    if (selector >= 40)
+        return -1;
     return selector == 0 ? 1 : MifareClassicCard::FirstBlock(selector);
 }
 
 std::optional<Bytes> DoHLRead(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() != 7 || p[1] < 1 || p[1] > 4) return Status(status::ParamRange);
+    if (p.size() != 7 || p[1] < 1 || p[1] > 4)
+        return Status(status::ParamRange);
     HlSession s = HlOpen(c.st, p[0], p.data() + 3, p[2]);
-    if (s.status) return HlReply(s);
+    if (s.status)
+        return HlReply(s);
     Bytes data;
     s.status = ReadBlocks(*s.card, p[2], p[1], data);
     Bytes r = HlReply(s);
-    if (!s.status) r.insert(r.end(), data.begin(), data.end());
+    if (!s.status)
+        r.insert(r.end(), data.begin(), data.end());
     return r;
 }
 
 std::optional<Bytes> DoHLWrite(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 7 || p[1] < 1 || p.size() != 7 + 16 * size_t(p[1])) return Status(status::ParamRange);
+    if (p.size() < 7 || p[1] < 1 || p.size() != 7 + 16 * size_t(p[1]))
+        return Status(status::ParamRange);
     HlSession s = HlOpen(c.st, p[0], p.data() + 3, p[2]);
-    if (!s.status) s.status = WriteBlocks(*s.card, p[2], p[1], p.data() + 7);
+    if (!s.status)
+        s.status = WriteBlocks(*s.card, p[2], p[1], p.data() + 7);
     return HlReply(s);
 }
 
@@ -437,12 +514,16 @@ std::optional<Bytes> DoHLWrite(Context &c) {
 Handler HlValue(uint8_t code) {
     return [code](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() != 11) return Status(status::ParamRange);
+        if (p.size() != 11)
+            return Status(status::ParamRange);
         int block = HlValueBlock(p[2]);
-        if (block < 0) return Status(status::ParamRange);
+        if (block < 0)
+            return Status(status::ParamRange);
         HlSession s = HlOpen(c.st, p[0], p.data() + 3, block);
-        if (!s.status && block >= s.card->Blocks()) s.status = status::ParamRange;
-        if (s.status) return HlReply(s);
+        if (!s.status && block >= s.card->Blocks())
+            s.status = status::ParamRange;
+        if (s.status)
+            return HlReply(s);
         int32_t v = int32_t(GetLe32(p.data() + 7));
         if (code == cmd::HLInitVal) {
             auto vb = MifareClassicCard::ValueBlock(v, uint8_t(block));
@@ -451,9 +532,11 @@ Handler HlValue(uint8_t code) {
         }
         int32_t result = 0;
         s.status = s.card->ValueOp(code == cmd::HLInc ? 0xC1 : 0xC0, block, v, &result);
-        if (!s.status) s.status = s.card->Transfer(block);
+        if (!s.status)
+            s.status = s.card->Transfer(block);
         Bytes r = HlReply(s);
-        if (!s.status) PutLe32(r, uint32_t(result));
+        if (!s.status)
+            PutLe32(r, uint32_t(result));
         return r;
     };
 }
@@ -481,7 +564,8 @@ std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &cfg) {
     std::string type = cfg.value("type", "mifare1k");
     auto size = type == "mifare4k" ? MifareClassicCard::Size::k4K : MifareClassicCard::Size::k1K;
     auto uid = FromHex(cfg.value("uid", "A1B2C3D4"));
-    if (!uid) throw std::invalid_argument("uid is not hex");
+    if (!uid)
+        throw std::invalid_argument("uid is not hex");
     auto card = std::make_shared<MifareClassicCard>(*uid, size);
     if (cfg.contains("blocks")) {
         const auto &blocks = cfg["blocks"];
@@ -492,21 +576,26 @@ std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &cfg) {
             std::copy(b->begin(), b->end(), card->Raw(n).begin());
         };
         if (blocks.is_array()) {
-            for (size_t i = 0; i < blocks.size(); ++i) put(int(i), blocks[i].get<std::string>());
+            for (size_t i = 0; i < blocks.size(); ++i)
+                put(int(i), blocks[i].get<std::string>());
         } else {
-            for (auto it = blocks.begin(); it != blocks.end(); ++it) put(std::stoi(it.key()), it.value().get<std::string>());
+            for (auto it = blocks.begin(); it != blocks.end(); ++it)
+                put(std::stoi(it.key()), it.value().get<std::string>());
         }
     }
     // "sectors": {"3": {"key_a": "...", "access": "FF078069", "key_b": "..."}} sets trailers.
     if (cfg.contains("sectors")) {
         for (auto it = cfg["sectors"].begin(); it != cfg["sectors"].end(); ++it) {
             int s = std::stoi(it.key());
-            if (s < 0 || s >= card->Sectors()) throw std::invalid_argument("sector out of range");
+            if (s < 0 || s >= card->Sectors())
+                throw std::invalid_argument("sector out of range");
             auto &t = card->Raw(MifareClassicCard::TrailerOf(s));
             auto field = [&](const char *name, size_t off, size_t len) {
-                if (!it.value().contains(name)) return;
+                if (!it.value().contains(name))
+                    return;
                 auto b = FromHex(it.value()[name].get<std::string>());
-                if (!b || b->size() != len) throw std::invalid_argument(std::string(name) + ": wrong length");
+                if (!b || b->size() != len)
+                    throw std::invalid_argument(std::string(name) + ": wrong length");
                 std::copy(b->begin(), b->end(), t.begin() + long(off));
             };
             field("key_a", 0, 6);

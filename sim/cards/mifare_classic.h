@@ -85,7 +85,6 @@ std::shared_ptr<Card> MakeMifareClassic(const nlohmann::json &cfg);
 
 // The auto-read view of a block: authenticate the block's sector with key A from the reader's key
 // EEPROM and read the block, without disturbing the card's session. nullopt when that fails.
-std::optional<MifareClassicCard::Block> ReadForReport(const ReaderState &st, const MifareClassicCard &card,
-                                                      int block);
+std::optional<MifareClassicCard::Block> ReadForReport(const ReaderState &st, const MifareClassicCard &card, int block);
 
 }  // namespace qxsim

@@ -3,8 +3,8 @@
 // page as it now is). A page with a locked block refuses writes.
 #include <stdexcept>
 
-#include "iso15693.h"
 #include "families.h"
+#include "iso15693.h"
 
 namespace qxsim {
 
@@ -17,14 +17,19 @@ public:
 
 protected:
     std::optional<Bytes> Custom(uint8_t code, uint8_t, const Bytes &p) override {
-        if (code != 0xA0) return Error(iso15693err::NotSupported);
+        if (code != 0xA0)
+            return Error(iso15693err::NotSupported);
         // Sub-command, page, 0x00 [, 8 data bytes].
-        if (p.size() < 3) return Error(iso15693err::NotRecognised);
+        if (p.size() < 3)
+            return Error(iso15693err::NotRecognised);
         int first = p[1] * 2;
-        if (first + 1 >= Blocks()) return Error(iso15693err::BlockUnavailable);
+        if (first + 1 >= Blocks())
+            return Error(iso15693err::BlockUnavailable);
         if (p[0] == 0xB0) {
-            if (p.size() != 11) return Error(iso15693err::NotRecognised);
-            if (BlockLocked(first) || BlockLocked(first + 1)) return Error(iso15693err::Locked);
+            if (p.size() != 11)
+                return Error(iso15693err::NotRecognised);
+            if (BlockLocked(first) || BlockLocked(first + 1))
+                return Error(iso15693err::Locked);
             std::copy(p.begin() + 3, p.begin() + 7, Raw(first).begin());
             std::copy(p.begin() + 7, p.begin() + 11, Raw(first + 1).begin());
         } else if (p[0] != 0x10 || p.size() != 3) {
@@ -41,8 +46,10 @@ protected:
 
 std::shared_ptr<Card> MakeMyd(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "66554433221105E0"));
-    if (!uid || uid->size() != 8) throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
-    if ((*uid)[6] != 0x05) throw std::invalid_argument("uid: a my-d tag has manufacturer code 05 in byte 6");
+    if (!uid || uid->size() != 8)
+        throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
+    if ((*uid)[6] != 0x05)
+        throw std::invalid_argument("uid: a my-d tag has manufacturer code 05 in byte 6");
     auto tag = std::make_shared<MydTag>(*uid, cfg.value("blocks", 64));
     ConfigureIso15693(*tag, cfg);
     return tag;

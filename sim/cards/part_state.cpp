@@ -18,20 +18,24 @@ Bytes HexField(const json &j, const char *name, size_t min, size_t max) {
 
 template <size_t N>
 void HexArray(const json &j, const char *name, std::array<uint8_t, N> &out) {
-    if (!j.contains(name)) return;
+    if (!j.contains(name))
+        return;
     Bytes b = HexField(j, name, N, N);
     std::copy(b.begin(), b.end(), out.begin());
 }
 
 void ConfigureSlot(const json &j, SlotCard &s) {
-    if (!j.is_object()) throw std::invalid_argument("a slot card is a JSON object");
+    if (!j.is_object())
+        throw std::invalid_argument("a slot card is a JSON object");
     s.present = j.value("present", s.present);
-    if (j.contains("atr")) s.atr = HexField(j, "atr", 2, 33);
+    if (j.contains("atr"))
+        s.atr = HexField(j, "atr", 2, 33);
     if (j.contains("aids")) {
         s.aids.clear();
         for (const auto &a : j["aids"]) {
             auto b = FromHex(a.get<std::string>());
-            if (!b || b->empty() || b->size() > 16) throw std::invalid_argument("aids: 1-16 bytes of hex each");
+            if (!b || b->empty() || b->size() > 16)
+                throw std::invalid_argument("aids: 1-16 bytes of hex each");
             s.aids.push_back(*b);
         }
     }
@@ -50,7 +54,8 @@ json SlotJson(const SlotCard &s) {
     j["present"] = s.present;
     j["powered"] = s.powered;
     j["atr"] = ToHex(s.atr);
-    if (s.selected) j["selected"] = ToHex(*s.selected);
+    if (s.selected)
+        j["selected"] = ToHex(*s.selected);
     return j;
 }
 
@@ -63,9 +68,12 @@ Bytes DefaultAtr() {
 }
 
 void ConfigureParts(const json &j, PartState &p) {
-    if (!j.is_object()) throw std::invalid_argument("parts: a JSON object expected");
-    if (j.contains("sam")) ConfigureSlot(j["sam"], p.sam);
-    if (j.contains("iso7816")) ConfigureSlot(j["iso7816"], p.iso7816);
+    if (!j.is_object())
+        throw std::invalid_argument("parts: a JSON object expected");
+    if (j.contains("sam"))
+        ConfigureSlot(j["sam"], p.sam);
+    if (j.contains("iso7816"))
+        ConfigureSlot(j["iso7816"], p.iso7816);
     HexArray(j, "kite_key", p.kite.key);
     HexArray(j, "kite_key1", p.kite.key1);
     HexArray(j, "plus_auto_read", p.plus_auto_read);
@@ -73,13 +81,15 @@ void ConfigureParts(const json &j, PartState &p) {
         const auto &f = j["fingerprint"];
         p.finger.present = f.value("present", p.finger.present);
         p.finger.info = f.value("info", p.finger.info);
-        if (p.finger.info.size() > 250) throw std::invalid_argument("fingerprint info: at most 250 characters");
+        if (p.finger.info.size() > 250)
+            throw std::invalid_argument("fingerprint info: at most 250 characters");
     }
     if (j.contains("xdata")) {
         for (auto it = j["xdata"].begin(); it != j["xdata"].end(); ++it) {
             unsigned long a = std::stoul(it.key(), nullptr, 0);
             Bytes b = HexField(it.value(), "bytes", 1, 65536);
-            if (a + b.size() > p.memory.xdata.size()) throw std::invalid_argument("xdata: beyond 64 KB");
+            if (a + b.size() > p.memory.xdata.size())
+                throw std::invalid_argument("xdata: beyond 64 KB");
             std::copy(b.begin(), b.end(), p.memory.xdata.begin() + long(a));
         }
     }
@@ -99,7 +109,8 @@ json PartsToJson(const PartState &p) {
     j["fingerprint_connected"] = p.finger.connected;
     json keys = json::array();
     for (size_t i = 0; i < p.desfire.keys.size(); ++i)
-        if (p.desfire.keys[i]) keys.push_back(i);
+        if (p.desfire.keys[i])
+            keys.push_back(i);
     j["desfire_key_slots"] = keys;
     return j;
 }

@@ -74,12 +74,12 @@ struct Pn532State {
 };
 
 struct KiteKeyState {
-    std::array<uint8_t, 8> key{};   // SetKiteReaderKey
-    std::array<uint8_t, 8> key1{};  // SetKiteReaderKey1
+    std::array<uint8_t, 8> key{};                     // SetKiteReaderKey
+    std::array<uint8_t, 8> key1{};                    // SetKiteReaderKey1
     std::optional<std::array<uint8_t, 8>> challenge;  // random block handed out, not yet answered
-    uint8_t successes = 0;          // host authentications accepted
-    uint8_t failures = 0;           // host authentications refused
-    uint64_t draws = 0;             // random blocks drawn (seeds the next)
+    uint8_t successes = 0;                            // host authentications accepted
+    uint8_t failures = 0;                             // host authentications refused
+    uint64_t draws = 0;                               // random blocks drawn (seeds the next)
 };
 
 struct ReaderMemory {

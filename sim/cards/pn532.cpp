@@ -61,15 +61,19 @@ Bytes ListTargets(ReaderState &st, uint8_t max, const Bytes &uid) {
     pn.selected_target = 0;
     Bytes data;
     uint8_t n = 0;
-    if (max == 0 || max > 2) max = 2;
+    if (max == 0 || max > 2)
+        max = 2;
     std::vector<std::shared_ptr<Card>> order;
     for (auto &e : st.field)
-        if (uid.empty() || e.card->Uid() == uid) order.push_back(e.card);
+        if (uid.empty() || e.card->Uid() == uid)
+            order.push_back(e.card);
     for (auto &card : order) {
-        if (n == max) break;
+        if (n == max)
+            break;
         Bytes serial = card->ShortSerial();
         auto active = ActivateCard(st, true, &serial);
-        if (!active || active != card) continue;
+        if (!active || active != card)
+            continue;
         Bytes t = TargetData(uint8_t(n + 1), *card, card->FinalSak());
         data.insert(data.end(), t.begin(), t.end());
         pn.targets.push_back(card);
@@ -82,20 +86,24 @@ Bytes ListTargets(ReaderState &st, uint8_t max, const Bytes &uid) {
 
 std::shared_ptr<Card> Target(ReaderState &st, uint8_t tg) {
     auto &t = st.parts.pn532.targets;
-    if (tg == 0 || tg > t.size()) return nullptr;
+    if (tg == 0 || tg > t.size())
+        return nullptr;
     auto card = t[tg - 1].lock();
     for (auto &e : st.field)
-        if (e.card == card) return card;
+        if (e.card == card)
+            return card;
     return nullptr;  // left the field
 }
 
 // Makes target tg the reader's selected card.
 bool SelectTarget(ReaderState &st, uint8_t tg) {
     auto card = Target(st, tg);
-    if (!card) return false;
+    if (!card)
+        return false;
     if (st.selected != card || card->GetState() != Card::State::Active) {
         Bytes serial = card->ShortSerial();
-        if (ActivateCard(st, true, &serial) != card) return false;
+        if (ActivateCard(st, true, &serial) != card)
+            return false;
     }
     st.parts.pn532.selected_target = tg;
     return true;
@@ -106,63 +114,82 @@ std::optional<Bytes> Pn532(ReaderState &st, const Bytes &b) {
     auto &pn = st.parts.pn532;
     Bytes args(b.begin() + 1, b.end());
     switch (b[0]) {
-    case 0x02: return Bytes{0x32, 0x01, 0x06, 0x07};
-    case 0x04: {  // Err, Field, NbTg, per target (Tg, BrRx, BrTx, Type), SAM status
-        Bytes r{kPnOk, uint8_t(st.rf_field && pn.rf_on), 0};
-        for (size_t i = 0; i < pn.targets.size(); ++i)
-            if (Target(st, uint8_t(i + 1))) {
-                ++r[2];
-                r.insert(r.end(), {uint8_t(i + 1), 0x00, 0x00, 0x00});
-            }
-        r.push_back(0x00);
-        return r;
-    }
-    case 0x12:
-        if (args.size() != 1) return std::nullopt;
-        pn.parameters = args[0];
-        return Bytes{};
-    case 0x14:
-        if (args.empty() || args[0] < 1 || args[0] > 4) return std::nullopt;
-        pn.sam_mode = args[0];
-        return Bytes{};
-    case 0x32:
-        if (args.empty()) return std::nullopt;
-        pn.rf_config[args[0]] = Bytes(args.begin() + 1, args.end());
-        if (args[0] == 0x01 && args.size() >= 2) pn.rf_on = args[1] & 0x01;
-        return Bytes{};
-    case 0x4A:
-        if (args.size() < 2) return std::nullopt;
-        if (args[1] != 0x00 || !st.rf_field || !pn.rf_on) return Bytes{0x00};  // only 106 kbit/s Type A
-        return ListTargets(st, args[0], Bytes(args.begin() + 2, args.end()));
-    case 0x40: {
-        if (args.empty()) return std::nullopt;
-        if (!SelectTarget(st, args[0])) return Bytes{kPnBadTarget};
-        auto a = st.selected->Transceive(Bytes(args.begin() + 1, args.end()), true);
-        if (!a) return Bytes{kPnTimeout};
-        return Reply({kPnOk}, a->bytes);
-    }
-    case 0x54:
-        if (args.size() != 1) return std::nullopt;
-        return Bytes{SelectTarget(st, args[0]) ? kPnOk : kPnBadTarget};
-    case 0x44:
-    case 0x52: {
-        if (args.size() != 1) return std::nullopt;
-        uint8_t tg = args[0];
-        if (tg != 0 && !Target(st, tg)) return Bytes{kPnBadTarget};
-        if (Card *card = ActiveCard(st)) card->OnHalt();
-        st.selected.reset();
-        pn.selected_target = 0;
-        if (b[0] == 0x52) {
-            if (tg == 0) pn.targets.clear();
-            else pn.targets[tg - 1].reset();
+        case 0x02:
+            return Bytes{0x32, 0x01, 0x06, 0x07};
+        case 0x04: {  // Err, Field, NbTg, per target (Tg, BrRx, BrTx, Type), SAM status
+            Bytes r{kPnOk, uint8_t(st.rf_field && pn.rf_on), 0};
+            for (size_t i = 0; i < pn.targets.size(); ++i)
+                if (Target(st, uint8_t(i + 1))) {
+                    ++r[2];
+                    r.insert(r.end(), {uint8_t(i + 1), 0x00, 0x00, 0x00});
+                }
+            r.push_back(0x00);
+            return r;
         }
-        return Bytes{kPnOk};
-    }
-    case 0x56:
-    case 0x46: return Bytes{kPnTimeout};
-    case 0x86:
-    case 0x8E: return Bytes{kPnTimeout};
-    default: return std::nullopt;
+        case 0x12:
+            if (args.size() != 1)
+                return std::nullopt;
+            pn.parameters = args[0];
+            return Bytes{};
+        case 0x14:
+            if (args.empty() || args[0] < 1 || args[0] > 4)
+                return std::nullopt;
+            pn.sam_mode = args[0];
+            return Bytes{};
+        case 0x32:
+            if (args.empty())
+                return std::nullopt;
+            pn.rf_config[args[0]] = Bytes(args.begin() + 1, args.end());
+            if (args[0] == 0x01 && args.size() >= 2)
+                pn.rf_on = args[1] & 0x01;
+            return Bytes{};
+        case 0x4A:
+            if (args.size() < 2)
+                return std::nullopt;
+            if (args[1] != 0x00 || !st.rf_field || !pn.rf_on)
+                return Bytes{0x00};  // only 106 kbit/s Type A
+            return ListTargets(st, args[0], Bytes(args.begin() + 2, args.end()));
+        case 0x40: {
+            if (args.empty())
+                return std::nullopt;
+            if (!SelectTarget(st, args[0]))
+                return Bytes{kPnBadTarget};
+            auto a = st.selected->Transceive(Bytes(args.begin() + 1, args.end()), true);
+            if (!a)
+                return Bytes{kPnTimeout};
+            return Reply({kPnOk}, a->bytes);
+        }
+        case 0x54:
+            if (args.size() != 1)
+                return std::nullopt;
+            return Bytes{SelectTarget(st, args[0]) ? kPnOk : kPnBadTarget};
+        case 0x44:
+        case 0x52: {
+            if (args.size() != 1)
+                return std::nullopt;
+            uint8_t tg = args[0];
+            if (tg != 0 && !Target(st, tg))
+                return Bytes{kPnBadTarget};
+            if (Card *card = ActiveCard(st))
+                card->OnHalt();
+            st.selected.reset();
+            pn.selected_target = 0;
+            if (b[0] == 0x52) {
+                if (tg == 0)
+                    pn.targets.clear();
+                else
+                    pn.targets[tg - 1].reset();
+            }
+            return Bytes{kPnOk};
+        }
+        case 0x56:
+        case 0x46:
+            return Bytes{kPnTimeout};
+        case 0x86:
+        case 0x8E:
+            return Bytes{kPnTimeout};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -170,7 +197,7 @@ std::optional<Bytes> Pn532(ReaderState &st, const Bytes &b) {
 
 struct Listener {
     Bytes id;
-    Bytes offer;  // what the receiver answers the next sender with
+    Bytes offer;                                // what the receiver answers the next sender with
     std::deque<std::pair<Bytes, Bytes>> inbox;  // sender ID, data
     std::chrono::steady_clock::time_point seen;
 };
@@ -183,9 +210,11 @@ constexpr auto kListenFor = std::chrono::seconds(5);
 
 std::optional<Bytes> Exchange(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 13 || p[0] > 1) return Status(status::ParamRange);
+    if (p.size() < 13 || p[0] > 1)
+        return Status(status::ParamRange);
     auto &pn = c.st.parts.pn532;
-    if (pn.peer_id == 0) pn.peer_id = g_next_peer++;
+    if (pn.peer_id == 0)
+        pn.peer_id = g_next_peer++;
     Bytes id(p.begin() + 3, p.begin() + 13), data(p.begin() + 13, p.end());
     auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(g_air_mu);
@@ -194,7 +223,8 @@ std::optional<Bytes> Exchange(Context &c) {
         me.id = id;
         me.offer = data;
         me.seen = now;
-        if (me.inbox.empty()) return Status(status::NoCard);
+        if (me.inbox.empty())
+            return Status(status::NoCard);
         auto [from, got] = me.inbox.front();
         me.inbox.pop_front();
         Bytes r{status::Ok};
@@ -204,8 +234,10 @@ std::optional<Bytes> Exchange(Context &c) {
     }
     Listener *peer = nullptr;
     for (auto &[rid, l] : g_listeners)
-        if (rid != pn.peer_id && now - l.seen < kListenFor && (!peer || l.seen > peer->seen)) peer = &l;
-    if (!peer) return Status(status::NoCard);
+        if (rid != pn.peer_id && now - l.seen < kListenFor && (!peer || l.seen > peer->seen))
+            peer = &l;
+    if (!peer)
+        return Status(status::NoCard);
     peer->inbox.emplace_back(id, data);
     Bytes r{status::Ok};
     r.insert(r.end(), peer->id.begin(), peer->id.end());
@@ -224,27 +256,35 @@ std::optional<Bytes> Pn532SetNfcState(Context &c) {
 void RegisterPn532(CommandTable &t) {
     const std::string f = "pn532";
     t.Add(0xF0, "SLE_Generic_PN532", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().empty()) return Status(status::ParamRange);
-        if (c.p()[0] == 0x8C) return Status(status::NoCard);  // TgInitAsTarget: no initiator came
+        if (c.p().empty())
+            return Status(status::ParamRange);
+        if (c.p()[0] == 0x8C)
+            return Status(status::NoCard);  // TgInitAsTarget: no initiator came
         auto r = Pn532(c.st, c.p());
-        if (!r) return Status(status::UnknownCommand);
+        if (!r)
+            return Status(status::UnknownCommand);
         Bytes out{status::Ok};
         out.insert(out.end(), r->begin(), r->end());
         return out;
     });
     t.Add(0x3D, "PN_InListPassiveTarget", f, [](Context &c) -> std::optional<Bytes> {
         const Bytes &p = c.p();
-        if (p.size() < 3 || p[1] == 0 || p[2] > 3) return Status(status::ParamRange);
-        if (!c.st.rf_field) return Status(status::NoCard);
-        if (p[2] != 0) return Bytes{status::Ok, 0x00};  // only 106 kbit/s Type A cards are listed
+        if (p.size() < 3 || p[1] == 0 || p[2] > 3)
+            return Status(status::ParamRange);
+        if (!c.st.rf_field)
+            return Status(status::NoCard);
+        if (p[2] != 0)
+            return Bytes{status::Ok, 0x00};  // only 106 kbit/s Type A cards are listed
         Bytes list = ListTargets(c.st, p[1], Bytes(p.begin() + 3, p.end()));
-        if (list[0] == 0) return Status(status::NoCard);
+        if (list[0] == 0)
+            return Status(status::NoCard);
         Bytes r{status::Ok};
         r.insert(r.end(), list.begin(), list.end());
         return r;
     });
     t.Add(0x3E, "PN_SelectTarget", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 1) return Status(status::ParamRange);
+        if (c.p().size() != 1)
+            return Status(status::ParamRange);
         return Status(SelectTarget(c.st, c.p()[0]) ? status::Ok : status::NoCard);
     });
     t.Add(0xF2, "PN_ExchangeData", f, Exchange);

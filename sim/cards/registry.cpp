@@ -36,30 +36,22 @@ const CardKind kCardKinds[] = {
 // Command families, in registration order.
 using Registrar = void (*)(CommandTable &);
 const Registrar kFamilies[] = {
-    RegisterReaderServices,
-    RegisterTypeA,
-    RegisterMifareClassic,
-    RegisterIso15693,
-    RegisterSamIso7816,
-    RegisterIso14443_4,
-    RegisterDesfire,
-    RegisterTypeB,
-    RegisterMifarePlus,
-    RegisterPn532,
-    RegisterReaderMemory,
-    RegisterReaderKeyDes,
-    RegisterFingerprint,
+    RegisterReaderServices, RegisterTypeA,        RegisterMifareClassic, RegisterIso15693,   RegisterSamIso7816,
+    RegisterIso14443_4,     RegisterDesfire,      RegisterTypeB,         RegisterMifarePlus, RegisterPn532,
+    RegisterReaderMemory,   RegisterReaderKeyDes, RegisterFingerprint,
     RegisterSharedCodes,  // last: it may take over codes registered above
 };
 
 }  // namespace
 
 void RegisterAllCommands(CommandTable &t) {
-    for (Registrar r : kFamilies) r(t);
+    for (Registrar r : kFamilies)
+        r(t);
 }
 
 std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
-    if (!cfg.is_object()) throw std::invalid_argument("a card is a JSON object");
+    if (!cfg.is_object())
+        throw std::invalid_argument("a card is a JSON object");
     std::string type = cfg.value("type", "");
     for (const auto &k : kCardKinds)
         if (type == k.type) {
@@ -74,13 +66,15 @@ std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
 
 std::vector<std::string> CardTypes() {
     std::vector<std::string> v;
-    for (const auto &k : kCardKinds) v.push_back(k.type);
+    for (const auto &k : kCardKinds)
+        v.push_back(k.type);
     return v;
 }
 
 std::string CardTypeList() {
     std::string list;
-    for (const auto &k : kCardKinds) list += std::string(list.empty() ? "" : ", ") + k.type;
+    for (const auto &k : kCardKinds)
+        list += std::string(list.empty() ? "" : ", ") + k.type;
     return list;
 }
 

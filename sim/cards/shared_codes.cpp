@@ -19,43 +19,40 @@ namespace qxsim {
 
 namespace {
 
-bool IsoReadLayout(const Bytes &p) { return p.size() == 3 || (p.size() == 11 && (p[0] & 0x20)); }
+bool IsoReadLayout(const Bytes &p) {
+    return p.size() == 3 || (p.size() == 11 && (p[0] & 0x20));
+}
 
 }  // namespace
 
 void RegisterSharedCodes(CommandTable &t) {
-    t.Add(0x70, "CMD_ISO15693_Inventory / AnswerToResetSAM", "shared", [](Context &c) {
-        return c.p().empty() ? SamAnswerToReset(c) : Iso15693Inventory(c);
-    });
-    t.Add(0x72, "CMD_ISO15693_Read / SAM_Generic", "shared", [](Context &c) {
-        return IsoReadLayout(c.p()) ? Iso15693Read(c) : SamGeneric(c);
-    });
+    t.Add(0x70, "CMD_ISO15693_Inventory / AnswerToResetSAM", "shared",
+          [](Context &c) { return c.p().empty() ? SamAnswerToReset(c) : Iso15693Inventory(c); });
+    t.Add(0x72, "CMD_ISO15693_Read / SAM_Generic", "shared",
+          [](Context &c) { return IsoReadLayout(c.p()) ? Iso15693Read(c) : SamGeneric(c); });
     Handler rf = t.Replace(0xC0, "MF_RF / MF_DFEV1_ClearRecordFile", "shared", nullptr);
-    t.Replace(0xC0, "MF_RF / MF_DFEV1_ClearRecordFile", "shared", [rf](Context &c) {
-        return c.p().size() == 2 ? DesfireClearRecordFile(c) : rf(c);
-    });
+    t.Replace(0xC0, "MF_RF / MF_DFEV1_ClearRecordFile", "shared",
+              [rf](Context &c) { return c.p().size() == 2 ? DesfireClearRecordFile(c) : rf(c); });
     Handler antenna = t.Replace(0xC5, "MF_Antenna / MF_DFEV1HL_Read", "shared", nullptr);
-    t.Replace(0xC5, "MF_Antenna / MF_DFEV1HL_Read", "shared", [antenna](Context &c) {
-        return c.p().size() == 17 ? DesfireHlRead(c) : antenna(c);
-    });
-    t.Add(0xC6, "CMD_ReadRC500E2 / MF_DFEV1HL_Write", "shared", [](Context &c) {
-        return c.p().size() == 3 ? Rc500Read(c) : DesfireHlWrite(c);
-    });
-    t.Add(0xC7, "CMD_WriteRC500E2 / MF_DFEV1HL_ClearReads", "shared", [](Context &c) {
-        return c.p().size() == 4 ? Rc500Write(c) : DesfireHlClearReads(c);
-    });
+    t.Replace(0xC5, "MF_Antenna / MF_DFEV1HL_Read", "shared",
+              [antenna](Context &c) { return c.p().size() == 17 ? DesfireHlRead(c) : antenna(c); });
+    t.Add(0xC6, "CMD_ReadRC500E2 / MF_DFEV1HL_Write", "shared",
+          [](Context &c) { return c.p().size() == 3 ? Rc500Read(c) : DesfireHlWrite(c); });
+    t.Add(0xC7, "CMD_WriteRC500E2 / MF_DFEV1HL_ClearReads", "shared",
+          [](Context &c) { return c.p().size() == 4 ? Rc500Write(c) : DesfireHlClearReads(c); });
     const CommandTable::Entry *pass = t.Find(0x34);
-    if (!pass) throw std::logic_error("0x3C needs the transparent exchange 0x34");
+    if (!pass)
+        throw std::logic_error("0x3C needs the transparent exchange 0x34");
     t.Add(0x3C, "SLE_GenericEx", "iso14443a", [fn = pass->fn](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() < 3) return Status(status::ParamRange);
+        if (c.p().size() < 3)
+            return Status(status::ParamRange);
         Request inner = c.req;  // the reader waits as long as the timeout byte says; here no wait is needed
         inner.payload.erase(inner.payload.begin() + 1);
         Context ctx{c.st, inner, c.link};
         return fn(ctx);
     });
-    t.Add(0xF1, "SetNFCState / SLE_Generic_SAM", "shared", [](Context &c) {
-        return c.p().size() == 1 ? Pn532SetNfcState(c) : SamApdu(c);
-    });
+    t.Add(0xF1, "SetNFCState / SLE_Generic_SAM", "shared",
+          [](Context &c) { return c.p().size() == 1 ? Pn532SetNfcState(c) : SamApdu(c); });
 }
 
 }  // namespace qxsim

@@ -17,7 +17,8 @@ public:
     static constexpr int kKeyPage = 8;
 
     explicit Shc1102Card(Bytes uid4) : Card(std::move(uid4)) {
-        for (int i = 0; i < 4; ++i) pages_[1][size_t(i)] = Uid()[size_t(i)];
+        for (int i = 0; i < 4; ++i)
+            pages_[1][size_t(i)] = Uid()[size_t(i)];
         pages_[0] = {0x11, 0x02, 0x00, 0x01};  // CID and MID
     }
     std::string Type() const override { return "shc1102"; }
@@ -32,11 +33,13 @@ protected:
         write_page_ = -1;
     }
     std::optional<CardAnswer> Exchange(const Bytes &f, bool crc) override {
-        if (!crc) return std::nullopt;
+        if (!crc)
+            return std::nullopt;
         if (write_page_ >= 0) {  // second frame of a write: the data
             int page = write_page_;
             write_page_ = -1;
-            if (f.size() != 4) return CardAnswer::Nibble(kNak);
+            if (f.size() != 4)
+                return CardAnswer::Nibble(kNak);
             std::copy(f.begin(), f.end(), pages_[size_t(page)].begin());
             return CardAnswer::Nibble(kAck);
         }
@@ -45,13 +48,16 @@ protected:
             return CardAnswer::Nibble(auth_ ? kAck : kNak);
         }
         if (f.size() == 2 && f[0] == 0x30) {
-            if (f[1] >= kPages || (f[1] >= 12 && !auth_)) return CardAnswer::Nibble(kNak);
-            if (f[1] == kKeyPage) return CardAnswer{Bytes(4, 0x00)};
+            if (f[1] >= kPages || (f[1] >= 12 && !auth_))
+                return CardAnswer::Nibble(kNak);
+            if (f[1] == kKeyPage)
+                return CardAnswer{Bytes(4, 0x00)};
             return CardAnswer{Bytes(pages_[f[1]].begin(), pages_[f[1]].end())};
         }
         if (f.size() == 2 && f[0] == 0xA0) {
             int page = f[1];
-            if (page < 2 || page >= kPages || ((page == kKeyPage || page >= 12) && !auth_)) return CardAnswer::Nibble(kNak);
+            if (page < 2 || page >= kPages || ((page == kKeyPage || page >= 12) && !auth_))
+                return CardAnswer::Nibble(kNak);
             write_page_ = page;
             return CardAnswer::Nibble(kAck);
         }
@@ -59,7 +65,8 @@ protected:
     }
     void SaveJson(nlohmann::json &j) const override {
         Bytes all;
-        for (const auto &p : pages_) all.insert(all.end(), p.begin(), p.end());
+        for (const auto &p : pages_)
+            all.insert(all.end(), p.begin(), p.end());
         j["pages"] = ToHex(all);
         j["authenticated"] = auth_;
     }
@@ -75,10 +82,12 @@ private:
 
 std::shared_ptr<Card> MakeShc1102(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "5A6B7C8D"));
-    if (!uid || uid->size() != 4) throw std::invalid_argument("uid: 4 bytes of hex expected");
+    if (!uid || uid->size() != 4)
+        throw std::invalid_argument("uid: 4 bytes of hex expected");
     auto card = std::make_shared<Shc1102Card>(*uid);
     auto key = FromHex(cfg.value("key", "A0A1A2A3"));
-    if (!key || key->size() != 4) throw std::invalid_argument("key: 4 bytes of hex expected");
+    if (!key || key->size() != 4)
+        throw std::invalid_argument("key: 4 bytes of hex expected");
     std::copy(key->begin(), key->end(), card->Page(Shc1102Card::kKeyPage).begin());
     return card;
 }

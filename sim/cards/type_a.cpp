@@ -5,54 +5,70 @@
 namespace qxsim {
 
 Card *ActiveCard(ReaderState &st) {
-    if (!st.selected || st.selected->GetState() != Card::State::Active) return nullptr;
+    if (!st.selected || st.selected->GetState() != Card::State::Active)
+        return nullptr;
     for (auto &e : st.field)
-        if (e.card == st.selected) return e.card.get();
+        if (e.card == st.selected)
+            return e.card.get();
     return nullptr;  // removed from the field
 }
 
-static bool FieldOn(const ReaderState &st) { return st.rf_field != 0; }
+static bool FieldOn(const ReaderState &st) {
+    return st.rf_field != 0;
+}
 
 std::shared_ptr<Card> ActivateCard(ReaderState &st, bool wakeup, const Bytes *serial) {
     st.selected.reset();
-    if (!FieldOn(st)) return nullptr;
+    if (!FieldOn(st))
+        return nullptr;
     std::shared_ptr<Card> chosen;
     for (auto &e : st.field) {
-        if (!e.card->OnRequest(wakeup)) continue;
-        if (!chosen && (!serial || e.card->ShortSerial() == *serial)) chosen = e.card;
+        if (!e.card->OnRequest(wakeup))
+            continue;
+        if (!chosen && (!serial || e.card->ShortSerial() == *serial))
+            chosen = e.card;
     }
-    if (!chosen) return nullptr;
+    if (!chosen)
+        return nullptr;
     for (int level = 1; level <= chosen->CascadeLevels(); ++level) {
         Bytes uid4 = chosen->CascadeUid(level);
-        for (auto &e : st.field) e.card->OnSelect(level, uid4);  // the others drop to IDLE
+        for (auto &e : st.field)
+            e.card->OnSelect(level, uid4);  // the others drop to IDLE
     }
-    if (chosen->GetState() != Card::State::Active) return nullptr;
+    if (chosen->GetState() != Card::State::Active)
+        return nullptr;
     st.selected = chosen;
     return chosen;
 }
 
 static std::optional<Bytes> DoRequest(Context &c) {
-    if (c.p().size() != 1 || (c.p()[0] != 0x26 && c.p()[0] != 0x52)) return Status(status::ParamRange);
+    if (c.p().size() != 1 || (c.p()[0] != 0x26 && c.p()[0] != 0x52))
+        return Status(status::ParamRange);
     c.st.selected.reset();
-    if (!FieldOn(c.st)) return Status(status::NoCard);
+    if (!FieldOn(c.st))
+        return Status(status::NoCard);
     bool wakeup = c.p()[0] == 0x52;
     uint8_t a0 = 0, a1 = 0;
     bool any = false;
     for (auto &e : c.st.field) {
-        if (!e.card->OnRequest(wakeup)) continue;
+        if (!e.card->OnRequest(wakeup))
+            continue;
         auto atqa = e.card->Atqa();
         a0 |= atqa[0];  // several cards: the answers overlay on the air
         a1 |= atqa[1];
         any = true;
     }
-    if (!any) return Status(status::NoCard);
+    if (!any)
+        return Status(status::NoCard);
     return Bytes{status::Ok, a0, a1};
 }
 
 static Handler Anticoll(int level) {
     return [level](Context &c) -> std::optional<Bytes> {
-        if (!c.p().empty()) return Status(status::ParamRange);
-        if (!FieldOn(c.st)) return Status(status::NoCard);
+        if (!c.p().empty())
+            return Status(status::ParamRange);
+        if (!FieldOn(c.st))
+            return Status(status::NoCard);
         // The reader resolves collisions; it ends up with the first card (in field order) that answers.
         for (auto &e : c.st.field) {
             if (auto uid = e.card->OnAnticoll(level)) {
@@ -67,8 +83,10 @@ static Handler Anticoll(int level) {
 
 static Handler Select(int level) {
     return [level](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 4) return Status(status::ParamRange);
-        if (!FieldOn(c.st)) return Status(status::NoCard);
+        if (c.p().size() != 4)
+            return Status(status::ParamRange);
+        if (!FieldOn(c.st))
+            return Status(status::NoCard);
         std::optional<uint8_t> sak;
         std::shared_ptr<Card> card;
         for (auto &e : c.st.field) {
@@ -77,52 +95,66 @@ static Handler Select(int level) {
                 card = e.card;
             }
         }
-        if (!sak) return Status(status::NoCard);
-        if (card->GetState() == Card::State::Active) c.st.selected = card;
+        if (!sak)
+            return Status(status::NoCard);
+        if (card->GetState() == Card::State::Active)
+            c.st.selected = card;
         return Bytes{status::Ok, *sak};
     };
 }
 
 static std::optional<Bytes> DoHalt(Context &c) {
-    if (c.p().size() != 1) return Status(status::ParamRange);
+    if (c.p().size() != 1)
+        return Status(status::ParamRange);
     // HALT has no card answer by design, so the reader reports success whether or not a card heard it.
-    if (Card *card = ActiveCard(c.st)) card->OnHalt();
+    if (Card *card = ActiveCard(c.st))
+        card->OnHalt();
     c.st.selected.reset();
     return Status(status::Ok);
 }
 
 static std::optional<Bytes> DoPassThrough(Context &c) {
     const Bytes &p = c.p();
-    if (p.size() < 2 || p[0] > 1) return Status(status::ParamRange);
-    if (!FieldOn(c.st)) return Status(status::NoCard);
+    if (p.size() < 2 || p[0] > 1)
+        return Status(status::ParamRange);
+    if (!FieldOn(c.st))
+        return Status(status::NoCard);
     Bytes frame(p.begin() + 1, p.end());
     bool crc = p[0] == 1;
     if (frame.size() == 2 && frame[0] == 0x50 && frame[1] == 0x00) {
         std::optional<CardAnswer> ack;  // a few cards acknowledge their halt
-        if (Card *card = ActiveCard(c.st)) ack = card->Transceive(frame, crc);
+        if (Card *card = ActiveCard(c.st))
+            ack = card->Transceive(frame, crc);
         c.st.selected.reset();
         Bytes r{status::Ok};
-        if (ack) r.insert(r.end(), ack->bytes.begin(), ack->bytes.end());
+        if (ack)
+            r.insert(r.end(), ack->bytes.begin(), ack->bytes.end());
         return r;
     }
     std::optional<CardAnswer> answer;
     for (auto &e : c.st.field) {
         auto a = e.card->Transceive(frame, crc);
-        if (a && !answer) answer = a;
-        if (a && e.card->GetState() == Card::State::Active) c.st.selected = e.card;
+        if (a && !answer)
+            answer = a;
+        if (a && e.card->GetState() == Card::State::Active)
+            c.st.selected = e.card;
     }
-    if (!answer) return Status(status::NoCard);
+    if (!answer)
+        return Status(status::NoCard);
     // A 4-bit NAK: card reply error, with the NAK code behind it.
-    if (answer->four_bit && answer->bytes[0] != Card::kAck) return Bytes{status::CardError, answer->bytes[0]};
+    if (answer->four_bit && answer->bytes[0] != Card::kAck)
+        return Bytes{status::CardError, answer->bytes[0]};
     Bytes r{status::Ok};
     r.insert(r.end(), answer->bytes.begin(), answer->bytes.end());
     return r;
 }
 
 static std::optional<Bytes> DoHLRequest(Context &c) {
-    if (c.p().size() != 1) return Status(status::ParamRange);
+    if (c.p().size() != 1)
+        return Status(status::ParamRange);
     auto card = ActivateCard(c.st, c.p()[0] & 1, nullptr);
-    if (!card) return Status(status::NoCard);
+    if (!card)
+        return Status(status::NoCard);
     Bytes r{status::Ok};
     r.insert(r.end(), card->Uid().begin(), card->Uid().end());
     return r;
@@ -139,7 +171,8 @@ void RegisterTypeA(CommandTable &t) {
     t.Add(cmd::Select3, "MF_Select3", f, Select(3));
     t.Add(cmd::Halt, "MF_Halt", f, DoHalt);
     t.Add(cmd::ReaderHalt, "MF_ReaderHalt", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 1) return Status(status::ParamRange);
+        if (c.p().size() != 1)
+            return Status(status::ParamRange);
         return Status(status::Ok);
     });
     t.Add(cmd::PassThrough, "PassThrough", f, DoPassThrough);

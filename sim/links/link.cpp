@@ -10,7 +10,8 @@
 namespace qxsim {
 
 Link::Link(std::string name) : name_(std::move(name)) {
-    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("pipe failed");
 }
 
 Link::~Link() {
@@ -19,19 +20,23 @@ Link::~Link() {
 }
 
 void Link::Start() {
-    if (thread_.joinable()) return;
+    if (thread_.joinable())
+        return;
     char drain[16];
     while (read(wake_[0], drain, sizeof drain) > 0) {
     }
     stopping_ = false;
     Open();
-    for (Reader *r : readers_) sinks_.emplace_back(r, r->AddReportSink([this](const Bytes &b) { SendReport(b); }));
+    for (Reader *r : readers_)
+        sinks_.emplace_back(r, r->AddReportSink([this](const Bytes &b) { SendReport(b); }));
     thread_ = std::thread([this] { Serve(); });
 }
 
 void Link::Stop() {
-    if (!thread_.joinable()) return;
-    for (auto &[r, id] : sinks_) r->RemoveReportSink(id);
+    if (!thread_.joinable())
+        return;
+    for (auto &[r, id] : sinks_)
+        r->RemoveReportSink(id);
     sinks_.clear();
     stopping_ = true;
     char c = 1;
@@ -43,8 +48,10 @@ void Link::Stop() {
 std::vector<Bytes> Link::Dispatch(const uint8_t *frame, size_t n, const std::function<bool(Reader &)> &accept) {
     std::vector<Bytes> out;
     for (Reader *r : readers_) {
-        if (accept && !accept(*r)) continue;
-        if (auto reply = r->Receive(frame, n, name_)) out.push_back(std::move(*reply));
+        if (accept && !accept(*r))
+            continue;
+        if (auto reply = r->Receive(frame, n, name_))
+            out.push_back(std::move(*reply));
     }
     ++requests_;
     return out;
@@ -53,9 +60,11 @@ std::vector<Bytes> Link::Dispatch(const uint8_t *frame, size_t n, const std::fun
 bool Link::Pause(int ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        if (stopping_) return false;
+        if (stopping_)
+            return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return true;
+        if (left.count() <= 0)
+            return true;
         pollfd p{wake_[0], POLLIN, 0};
         poll(&p, 1, int(left.count()));
     }

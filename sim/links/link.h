@@ -37,15 +37,14 @@ public:
     unsigned long Requests() const { return requests_; }
 
 protected:
-    virtual void Open() = 0;   // set up the channel (before the thread starts)
-    virtual void Serve() = 0;  // the thread body; returns when Stopping()
-    virtual void Close() = 0;  // after the thread ended
+    virtual void Open() = 0;                           // set up the channel (before the thread starts)
+    virtual void Serve() = 0;                          // the thread body; returns when Stopping()
+    virtual void Close() = 0;                          // after the thread ended
     virtual void SendReport(const Bytes &report) = 0;  // called from any thread
 
     // Replies of the attached readers to one request frame; `accept` can veto a reader (serial
     // rate mismatch).
-    std::vector<Bytes> Dispatch(const uint8_t *frame, size_t n,
-                                const std::function<bool(Reader &)> &accept = nullptr);
+    std::vector<Bytes> Dispatch(const uint8_t *frame, size_t n, const std::function<bool(Reader &)> &accept = nullptr);
     bool Stopping() const { return stopping_; }
     int WakeFd() const { return wake_[0]; }
     // Sleeps up to ms; false when the link is stopping.

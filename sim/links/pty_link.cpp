@@ -16,18 +16,30 @@ namespace {
 
 unsigned SpeedValue(speed_t s) {
     switch (s) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    case B921600: return 921600;
-    default: return 0;
+        case B1200:
+            return 1200;
+        case B2400:
+            return 2400;
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        case B230400:
+            return 230400;
+        case B460800:
+            return 460800;
+        case B921600:
+            return 921600;
+        default:
+            return 0;
     }
 }
 
@@ -47,7 +59,8 @@ PtyLink::~PtyLink() {
 
 void PtyLink::OpenPty() {
     int m = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m < 0) throw std::runtime_error(std::string("posix_openpt: ") + strerror(errno));
+    if (m < 0)
+        throw std::runtime_error(std::string("posix_openpt: ") + strerror(errno));
     char name[128];
     if (grantpt(m) != 0 || unlockpt(m) != 0 || ptsname_r(m, name, sizeof name) != 0) {
         close(m);
@@ -85,18 +98,22 @@ void PtyLink::OpenPty() {
 
 void PtyLink::ClosePty() {
     std::lock_guard<std::mutex> l(mu_);
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0)
+        close(master_);
+    if (slave_ >= 0)
+        close(slave_);
     master_ = slave_ = -1;
 }
 
 void PtyLink::Open() {
-    if (master_ < 0) OpenPty();
+    if (master_ < 0)
+        OpenPty();
 }
 
 void PtyLink::Close() {
     ClosePty();
-    if (!link_path_.empty()) unlink(link_path_.c_str());
+    if (!link_path_.empty())
+        unlink(link_path_.c_str());
 }
 
 std::string PtyLink::SlavePath() const {
@@ -106,16 +123,20 @@ std::string PtyLink::SlavePath() const {
 
 unsigned PtyLink::LineBaud() const {
     std::lock_guard<std::mutex> l(mu_);
-    if (slave_ < 0) return 0;
+    if (slave_ < 0)
+        return 0;
     termios t{};
-    if (tcgetattr(slave_, &t) != 0) return 0;
+    if (tcgetattr(slave_, &t) != 0)
+        return 0;
     return SpeedValue(cfgetospeed(&t));
 }
 
 std::string PtyLink::Describe() const {
     std::string d = Name() + ": serial " + SlavePath();
-    if (!link_path_.empty()) d += " (" + link_path_ + ")";
-    if (pace_) d += ", paced";
+    if (!link_path_.empty())
+        d += " (" + link_path_ + ")";
+    if (pace_)
+        d += ", paced";
     return d;
 }
 
@@ -126,13 +147,15 @@ bool PtyLink::Send(const Bytes &b) {
         std::lock_guard<std::mutex> l(mu_);
         fd = master_;
     }
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     auto byte_time = pace_ ? ByteTime(LineBaud()) : std::chrono::nanoseconds(0);
     auto t0 = std::chrono::steady_clock::now();
     auto stuck_since = t0;
     size_t sent = 0;
     while (sent < b.size()) {
-        if (Stopping()) return false;
+        if (Stopping())
+            return false;
         size_t due = b.size();
         if (byte_time.count()) {
             // A byte is handed over once its ten bits would have crossed the line.
@@ -148,7 +171,8 @@ bool PtyLink::Send(const Bytes &b) {
             stuck_since = std::chrono::steady_clock::now();
         } else if (n < 0 && errno == EAGAIN) {
             // Nobody reads the line: after a second the rest is lost, as on a real wire.
-            if (std::chrono::steady_clock::now() - stuck_since > std::chrono::seconds(1)) return false;
+            if (std::chrono::steady_clock::now() - stuck_since > std::chrono::seconds(1))
+                return false;
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 50);
         } else if (n < 0 && errno != EINTR) {
@@ -158,7 +182,9 @@ bool PtyLink::Send(const Bytes &b) {
     return true;
 }
 
-void PtyLink::SendReport(const Bytes &report) { Send(report); }
+void PtyLink::SendReport(const Bytes &report) {
+    Send(report);
+}
 
 void PtyLink::Serve() {
     uint8_t buf[512];
@@ -169,14 +195,17 @@ void PtyLink::Serve() {
             fd = master_;
         }
         pollfd p[2] = {{fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(p, 2, 200) <= 0) continue;
-        if (p[1].revents) continue;  // stop requested
+        if (poll(p, 2, 200) <= 0)
+            continue;
+        if (p[1].revents)
+            continue;  // stop requested
         if (!(p[0].revents & POLLIN)) {
             Pause(10);  // POLLHUP without a reader of our own cannot happen; be gentle anyway
             continue;
         }
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) continue;
+        if (n <= 0)
+            continue;
         for (auto &cand : framer_.Feed(buf, size_t(n))) {
             unsigned line = LineBaud();
             if (pace_ && line) {
@@ -190,13 +219,16 @@ void PtyLink::Serve() {
             });
             for (Bytes &reply : replies) {
                 Transmission t = ApplyFault(Faults().Next(), std::move(reply));
-                if (t.delay_ms && !Pause(t.delay_ms)) return;
-                for (const Bytes &part : t.parts) Send(part);
+                if (t.delay_ms && !Pause(t.delay_ms))
+                    return;
+                for (const Bytes &part : t.parts)
+                    Send(part);
                 if (t.vanish) {
                     std::lock_guard<std::mutex> w(write_mu_);
                     ClosePty();
                     framer_.Reset();
-                    if (!Pause(50)) return;
+                    if (!Pause(50))
+                        return;
                     try {
                         OpenPty();
                     } catch (const std::exception &e) {

@@ -39,8 +39,8 @@ private:
 
     std::string link_path_;
     bool pace_;
-    mutable std::mutex mu_;     // master/slave descriptors and the slave path
-    std::mutex write_mu_;       // one writer at a time (replies, reports)
+    mutable std::mutex mu_;  // master/slave descriptors and the slave path
+    std::mutex write_mu_;    // one writer at a time (replies, reports)
     int master_ = -1;
     int slave_ = -1;
     std::string slave_path_;

@@ -14,7 +14,9 @@ namespace qxsim {
 UdpLink::UdpLink(std::string bind_address, uint16_t port, std::string name)
     : Link(std::move(name)), bind_(std::move(bind_address)), port_(port) {}
 
-UdpLink::~UdpLink() { Stop(); }
+UdpLink::~UdpLink() {
+    Stop();
+}
 
 static int BindUdp(const std::string &address, uint16_t port, uint16_t *actual) {
     sockaddr_in a{};
@@ -23,7 +25,8 @@ static int BindUdp(const std::string &address, uint16_t port, uint16_t *actual) 
     if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1)
         throw std::runtime_error("not an IPv4 address: " + address);
     int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) throw std::runtime_error(std::string("socket: ") + strerror(errno));
+    if (s < 0)
+        throw std::runtime_error(std::string("socket: ") + strerror(errno));
     if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         int e = errno;
         close(s);
@@ -47,12 +50,16 @@ void UdpLink::Open() {
 }
 
 void UdpLink::Close() {
-    if (sock_ >= 0) close(sock_);
-    if (other_ >= 0) close(other_);
+    if (sock_ >= 0)
+        close(sock_);
+    if (other_ >= 0)
+        close(other_);
     sock_ = other_ = -1;
 }
 
-std::string UdpLink::Describe() const { return Name() + ": udp " + bind_ + ":" + std::to_string(port_); }
+std::string UdpLink::Describe() const {
+    return Name() + ": udp " + bind_ + ":" + std::to_string(port_);
+}
 
 void UdpLink::ReportTo(const std::string &address, uint16_t port) {
     sockaddr_in a{};
@@ -70,7 +77,8 @@ void UdpLink::SendReport(const Bytes &report) {
         std::lock_guard<std::mutex> l(peer_mu_);
         to = peer_;
     }
-    if (!to || sock_ < 0) return;  // nobody has talked to this reader yet
+    if (!to || sock_ < 0)
+        return;  // nobody has talked to this reader yet
     sendto(sock_, report.data(), report.size(), 0, reinterpret_cast<const sockaddr *>(&*to), sizeof *to);
 }
 
@@ -78,18 +86,21 @@ void UdpLink::Serve() {
     uint8_t buf[2048];
     while (!Stopping()) {
         pollfd p[2] = {{sock_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(p, 2, 200) <= 0 || p[1].revents) continue;
+        if (poll(p, 2, 200) <= 0 || p[1].revents)
+            continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;
         ssize_t n = recvfrom(sock_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
-        if (n <= 0) continue;
+        if (n <= 0)
+            continue;
         {
             std::lock_guard<std::mutex> l(peer_mu_);
             peer_ = from;
         }
         for (Bytes &reply : Dispatch(buf, size_t(n))) {
             Transmission t = ApplyFault(Faults().Next(), std::move(reply));
-            if (t.delay_ms && !Pause(t.delay_ms)) return;
+            if (t.delay_ms && !Pause(t.delay_ms))
+                return;
             int s = t.other_source ? other_ : sock_;
             for (const Bytes &part : t.parts)
                 sendto(s, part.data(), part.size(), 0, reinterpret_cast<sockaddr *>(&from), len);

@@ -16,9 +16,12 @@ namespace qxsim {
 
 const char *UsbLink::ClassGuid(int usb_class) {
     switch (usb_class) {
-    case 0: return "{77F49320-16EF-11D2-AD51-006097B514DD}";
-    case 1: return "{5354FA28-6D14-4E35-A1F5-75BB54E6030F}";
-    case 2: return "{CD376C5B-1576-408E-A592-03F7B8552681}";
+        case 0:
+            return "{77F49320-16EF-11D2-AD51-006097B514DD}";
+        case 1:
+            return "{5354FA28-6D14-4E35-A1F5-75BB54E6030F}";
+        case 2:
+            return "{CD376C5B-1576-408E-A592-03F7B8552681}";
     }
     return nullptr;
 }
@@ -27,7 +30,8 @@ UsbLink::UsbLink(UsbDevice dev, std::string name) : Link(std::move(name)), dev_(
     bool microchip = dev_.identity == "04d8:000c";
     if (!microchip && dev_.identity != "0471:0666")
         throw std::invalid_argument("usb identity 04d8:000c or 0471:0666 expected");
-    if (!ClassGuid(dev_.usb_class)) throw std::invalid_argument("usb class 0, 1 or 2 expected");
+    if (!ClassGuid(dev_.usb_class))
+        throw std::invalid_argument("usb class 0, 1 or 2 expected");
     if ((dev_.usb_class == 0 && microchip) || (dev_.usb_class == 1 && !microchip))
         throw std::invalid_argument("usb class " + std::to_string(dev_.usb_class) + " does not publish identity " +
                                     dev_.identity);
@@ -65,7 +69,8 @@ std::string UsbLink::Describe() const {
 
 std::string UsbLink::SocketPath(int dirfd, const std::string &dir, const std::string &name) {
     std::string direct = dir + "/" + name;
-    if (direct.size() < sizeof(sockaddr_un{}.sun_path)) return direct;
+    if (direct.size() < sizeof(sockaddr_un{}.sun_path))
+        return direct;
     return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
 }
 
@@ -75,7 +80,8 @@ static void MakeDirs(const std::string &path) {
         std::string part = path.substr(0, pos);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
             throw std::runtime_error("mkdir " + part + ": " + strerror(errno));
-        if (pos == std::string::npos) return;
+        if (pos == std::string::npos)
+            return;
     }
 }
 
@@ -83,9 +89,11 @@ void UsbLink::Open() {
     std::string dir = DeviceDir();
     MakeDirs(dir);
     dirfd_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd_ < 0) throw std::runtime_error("open " + dir + ": " + strerror(errno));
+    if (dirfd_ < 0)
+        throw std::runtime_error("open " + dir + ": " + strerror(errno));
     std::vector<std::string> pipes{write_pipe_};
-    if (read_pipe_ != write_pipe_) pipes.push_back(read_pipe_);
+    if (read_pipe_ != write_pipe_)
+        pipes.push_back(read_pipe_);
     for (const auto &p : pipes) {
         unlinkat(dirfd_, p.c_str(), 0);
         int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -95,7 +103,8 @@ void UsbLink::Open() {
         std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
         if (s < 0 || bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(s, 8) != 0) {
             int e = errno;
-            if (s >= 0) close(s);
+            if (s >= 0)
+                close(s);
             Close();
             throw std::runtime_error("usb pipe " + dir + "/" + p + ": " + strerror(e));
         }
@@ -106,12 +115,14 @@ void UsbLink::Open() {
 void UsbLink::Close() {
     {
         std::lock_guard<std::mutex> l(conns_mu_);
-        for (auto &c : conns_) close(c.fd);
+        for (auto &c : conns_)
+            close(c.fd);
         conns_.clear();
     }
     for (auto &[name, fd] : listeners_) {
         close(fd);
-        if (dirfd_ >= 0) unlinkat(dirfd_, name.c_str(), 0);
+        if (dirfd_ >= 0)
+            unlinkat(dirfd_, name.c_str(), 0);
     }
     listeners_.clear();
     if (dirfd_ >= 0) {
@@ -126,7 +137,8 @@ void UsbLink::Close() {
 void UsbLink::SendToReaders(const Bytes &b) {
     std::lock_guard<std::mutex> l(conns_mu_);
     for (auto &c : conns_) {
-        if (c.role != 'R') continue;
+        if (c.role != 'R')
+            continue;
         for (size_t off = 0; off < b.size(); off += kReport) {
             size_t n = std::min(kReport, b.size() - off);
             // A full socket buffer means the host stopped reading; drop rather than block.
@@ -135,7 +147,9 @@ void UsbLink::SendToReaders(const Bytes &b) {
     }
 }
 
-void UsbLink::SendReport(const Bytes &report) { SendToReaders(report); }
+void UsbLink::SendReport(const Bytes &report) {
+    SendToReaders(report);
+}
 
 // Takes every connection waiting on the pipes and reads the hellos already sent, so that a
 // reading connection opened just before a request is known when its reply leaves.
@@ -149,10 +163,12 @@ void UsbLink::Settle() {
     }
     std::lock_guard<std::mutex> l(conns_mu_);
     for (auto &c : conns_) {
-        if (c.role) continue;
+        if (c.role)
+            continue;
         uint8_t b[8];
         ssize_t n = recv(c.fd, b, sizeof b, MSG_DONTWAIT);
-        if (n > 0) c.role = (n == 1 && (b[0] == 'W' || b[0] == 'R')) ? char(b[0]) : '?';
+        if (n > 0)
+            c.role = (n == 1 && (b[0] == 'W' || b[0] == 'R')) ? char(b[0]) : '?';
     }
 }
 
@@ -161,21 +177,27 @@ void UsbLink::Serve() {
     std::vector<pollfd> p;  // the wake pipe, the listeners, then the connections
     while (!Stopping()) {
         p.assign(1, pollfd{WakeFd(), POLLIN, 0});
-        for (auto &[name, fd] : listeners_) p.push_back({fd, POLLIN, 0});
+        for (auto &[name, fd] : listeners_)
+            p.push_back({fd, POLLIN, 0});
         {
             std::lock_guard<std::mutex> l(conns_mu_);
-            for (auto &c : conns_) p.push_back({c.fd, POLLIN, 0});
+            for (auto &c : conns_)
+                p.push_back({c.fd, POLLIN, 0});
         }
-        if (poll(p.data(), p.size(), 200) <= 0 || p[0].revents) continue;
+        if (poll(p.data(), p.size(), 200) <= 0 || p[0].revents)
+            continue;
         Settle();
         for (size_t i = 1 + listeners_.size(); i < p.size(); ++i) {
-            if (!p[i].revents) continue;
+            if (!p[i].revents)
+                continue;
             int fd = p[i].fd;
             ssize_t n = (p[i].revents & POLLIN) ? recv(fd, buf, sizeof buf, 0) : 0;
-            if (n < 0 && errno == EAGAIN) continue;
+            if (n < 0 && errno == EAGAIN)
+                continue;
             std::unique_lock<std::mutex> l(conns_mu_);
             auto it = std::find_if(conns_.begin(), conns_.end(), [fd](const Conn &c) { return c.fd == fd; });
-            if (it == conns_.end()) continue;
+            if (it == conns_.end())
+                continue;
             if (n <= 0) {  // the host closed the pipe
                 close(fd);
                 conns_.erase(it);
@@ -185,13 +207,16 @@ void UsbLink::Serve() {
                 it->role = (n == 1 && (buf[0] == 'W' || buf[0] == 'R')) ? char(buf[0]) : '?';
                 continue;
             }
-            if (it->role != 'W') continue;  // nothing else is read from a host
+            if (it->role != 'W')
+                continue;  // nothing else is read from a host
             l.unlock();
             Settle();
             for (Bytes &reply : Dispatch(buf, size_t(n))) {
                 Transmission t = ApplyFault(Faults().Next(), std::move(reply));
-                if (t.delay_ms && !Pause(t.delay_ms)) return;
-                for (const Bytes &part : t.parts) SendToReaders(part);
+                if (t.delay_ms && !Pause(t.delay_ms))
+                    return;
+                for (const Bytes &part : t.parts)
+                    SendToReaders(part);
             }
         }
     }

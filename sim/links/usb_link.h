@@ -14,10 +14,10 @@
 namespace qxsim {
 
 struct UsbDevice {
-    std::string dir;                    // the provider directory ($QXAPI_USB_DIR)
-    int usb_class = 2;                  // 0, 1 or 2
-    std::string identity = "04d8:000c"; // "04d8:000c" or "0471:0666"
-    std::string instance = "sim0";      // instance part of the device path (entries sort by it)
+    std::string dir;                     // the provider directory ($QXAPI_USB_DIR)
+    int usb_class = 2;                   // 0, 1 or 2
+    std::string identity = "04d8:000c";  // "04d8:000c" or "0471:0666"
+    std::string instance = "sim0";       // instance part of the device path (entries sort by it)
 };
 
 class UsbLink : public Link {
@@ -30,8 +30,8 @@ public:
     ~UsbLink() override;
 
     static const char *ClassGuid(int usb_class);
-    std::string DevicePath() const;        // e.g. \\?\usb#vid_04d8&pid_000c#sim0#{CD37...}
-    std::string DeviceDir() const;         // the directory that holds the pipes
+    std::string DevicePath() const;                               // e.g. \\?\usb#vid_04d8&pid_000c#sim0#{CD37...}
+    std::string DeviceDir() const;                                // the directory that holds the pipes
     const std::string &WritePipe() const { return write_pipe_; }  // the host writes requests here
     const std::string &ReadPipe() const { return read_pipe_; }    // and reads replies here
     std::string Describe() const override;

@@ -34,8 +34,7 @@ struct Reports {
     bool stopInCallback = false;
     int32_t isAutoReadInCallback = -1;
 
-    void Reset()
-    {
+    void Reset() {
         std::lock_guard<std::mutex> g(mu);
         texts.clear();
         exTexts.clear();
@@ -45,13 +44,11 @@ struct Reports {
         stopInCallback = false;
         isAutoReadInCallback = -1;
     }
-    bool WaitForTexts(size_t n, std::chrono::milliseconds limit = 3000ms)
-    {
+    bool WaitForTexts(size_t n, std::chrono::milliseconds limit = 3000ms) {
         std::unique_lock<std::mutex> g(mu);
         return cv.wait_for(g, limit, [&] { return texts.size() >= n; });
     }
-    size_t TextCount()
-    {
+    size_t TextCount() {
         std::lock_guard<std::mutex> g(mu);
         return texts.size();
     }
@@ -59,8 +56,7 @@ struct Reports {
 // One for the whole program, so that a worker's last touch never meets a destroyed object.
 Reports g_reports;
 
-void QXAPI_CALL OnText(const char *text)
-{
+void QXAPI_CALL OnText(const char *text) {
     Reports &r = g_reports;
     bool stop = false;
     {
@@ -81,8 +77,7 @@ void QXAPI_CALL OnText(const char *text)
     r.cv.notify_all();
 }
 
-void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source)
-{
+void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source) {
     Reports &r = g_reports;
     std::lock_guard<std::mutex> g(r.mu);
     r.exTexts.emplace_back(text);
@@ -91,8 +86,7 @@ void QXAPI_CALL OnTextEx(const char *text, int32_t linkType, const char *source)
 }
 
 // The worker is the only thread the library starts.
-bool WaitForThreadCount(int n, std::chrono::milliseconds limit = 3000ms)
-{
+bool WaitForThreadCount(int n, std::chrono::milliseconds limit = 3000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (ThreadCount() == n)
@@ -102,22 +96,19 @@ bool WaitForThreadCount(int n, std::chrono::milliseconds limit = 3000ms)
     return ThreadCount() == n;
 }
 
-long long MsSince(std::chrono::steady_clock::time_point start)
-{
+long long MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 class AutoRead : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         reports_.Reset();
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         baseline_ = ThreadCount();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         AutoRead_Stop();
         EXPECT_TRUE(WaitForThreadCount(baseline_)) << "the worker did not end";
         SetOnAutoRead(nullptr);
@@ -130,8 +121,7 @@ protected:
     int baseline_ = 0;
 };
 
-TEST_F(AutoRead, ReportsReachBothCallbacksAsHexText)
-{
+TEST_F(AutoRead, ReportsReachBothCallbacksAsHexText) {
     SetOnAutoRead(OnText);
     SetOnAutoReadEx(OnTextEx);
     EXPECT_EQ(AutoRead_Run(), 0);
@@ -151,8 +141,7 @@ TEST_F(AutoRead, ReportsReachBothCallbacksAsHexText)
     EXPECT_EQ(reader_.RequestCount(), 0u);  // the worker only listens
 }
 
-TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender)
-{
+TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender) {
     qxtest::UdpReader udpReader{"127.0.0.2"};
     const uint16_t localPort = qxtest::FreeUdpPort();
     QX_SetCommunicationType(2);
@@ -175,8 +164,7 @@ TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender)
     EXPECT_EQ(reports_.exSources[0], "127.0.0.2");
 }
 
-TEST_F(AutoRead, AFullPassFitsItsText)
-{
+TEST_F(AutoRead, AFullPassFitsItsText) {
     SetOnAutoRead(OnText);
     AutoRead_Run();
     qxtest::Bytes burst(300, 0xAB);
@@ -187,8 +175,7 @@ TEST_F(AutoRead, AFullPassFitsItsText)
     EXPECT_EQ(reports_.texts[1].size(), 2u * 45u);
 }
 
-TEST_F(AutoRead, ACommandEndsTheModeAndRunStartsItAgain)
-{
+TEST_F(AutoRead, ACommandEndsTheModeAndRunStartsItAgain) {
     SetOnAutoRead(OnText);
     AutoRead_Run();
     char version[256];
@@ -206,8 +193,7 @@ TEST_F(AutoRead, ACommandEndsTheModeAndRunStartsItAgain)
     EXPECT_EQ(reports_.texts[0], "1122");
 }
 
-TEST_F(AutoRead, StopThenRunKeepsOneWorker)
-{
+TEST_F(AutoRead, StopThenRunKeepsOneWorker) {
     SetOnAutoRead(OnText);
     AutoRead_Run();
     AutoRead_Stop();
@@ -222,8 +208,7 @@ TEST_F(AutoRead, StopThenRunKeepsOneWorker)
     EXPECT_EQ(reports_.TextCount(), 1u);  // one worker, one report
 }
 
-TEST_F(AutoRead, RawReceivesAndTheGenericCommandLeaveTheModeOn)
-{
+TEST_F(AutoRead, RawReceivesAndTheGenericCommandLeaveTheModeOn) {
     AutoRead_Run();
     uint8_t data[256];
     int32_t count = 0;
@@ -236,8 +221,7 @@ TEST_F(AutoRead, RawReceivesAndTheGenericCommandLeaveTheModeOn)
     EXPECT_EQ(ThreadCount(), baseline_ + 1);
 }
 
-TEST_F(AutoRead, CloseCommWaitsForTheWorkerOnlyWhenTheModeIsOn)
-{
+TEST_F(AutoRead, CloseCommWaitsForTheWorkerOnlyWhenTheModeIsOn) {
     AutoRead_Run();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CloseComm(), 0);
@@ -250,8 +234,7 @@ TEST_F(AutoRead, CloseCommWaitsForTheWorkerOnlyWhenTheModeIsOn)
     EXPECT_LT(MsSince(start), 200);
 }
 
-TEST_F(AutoRead, AThrowingCallbackDoesNotEndTheWorker)
-{
+TEST_F(AutoRead, AThrowingCallbackDoesNotEndTheWorker) {
     reports_.throwsLeft = 1;
     SetOnAutoRead(OnText);
     SetOnAutoReadEx(OnTextEx);
@@ -270,8 +253,7 @@ TEST_F(AutoRead, AThrowingCallbackDoesNotEndTheWorker)
     EXPECT_EQ(reports_.exTexts[0], "01");
 }
 
-TEST_F(AutoRead, ACallbackMayStopTheMode)
-{
+TEST_F(AutoRead, ACallbackMayStopTheMode) {
     reports_.stopInCallback = true;
     SetOnAutoRead(OnText);
     SetOnAutoReadEx(OnTextEx);

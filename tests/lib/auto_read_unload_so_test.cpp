@@ -2,12 +2,12 @@
 // cleanly, and nothing of the library runs afterwards.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
-#include <dlfcn.h>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "qxapi.h"
 #include "support/pty_reader.h"
@@ -20,18 +20,18 @@ namespace {
 
 std::atomic<int> g_reports{0};
 
-void QXAPI_CALL OnText(const char *) { ++g_reports; }
+void QXAPI_CALL OnText(const char *) {
+    ++g_reports;
+}
 
 template <typename F>
-F Symbol(void *handle, const char *name)
-{
+F Symbol(void *handle, const char *name) {
     void *p = ::dlsym(handle, name);
     EXPECT_NE(p, nullptr) << name;
     return reinterpret_cast<F>(p);
 }
 
-TEST(AutoReadUnload, UnloadWhileTheWorkerRunsJoinsIt)
-{
+TEST(AutoReadUnload, UnloadWhileTheWorkerRunsJoinsIt) {
     // This program is linked against the library already; a private copy is loaded on its own and can
     // really be unloaded.
     namespace fs = std::filesystem;

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::set<std::string> DynamicSymbols(const char *path)
-{
+std::set<std::string> DynamicSymbols(const char *path) {
     std::set<std::string> names;
     const std::string cmd = std::string("nm -D --defined-only ") + path;
     FILE *p = ::popen(cmd.c_str(), "r");
@@ -33,8 +32,7 @@ std::set<std::string> DynamicSymbols(const char *path)
 
 }  // namespace
 
-TEST(LibraryBoundary, ExportsExactlyTheDeclaredNames)
-{
+TEST(LibraryBoundary, ExportsExactlyTheDeclaredNames) {
     std::set<std::string> declared;
     std::ifstream in(QXAPI_EXPORT_NAMES);
     ASSERT_TRUE(in) << QXAPI_EXPORT_NAMES;
@@ -48,14 +46,14 @@ TEST(LibraryBoundary, ExportsExactlyTheDeclaredNames)
         it = (it->rfind("_", 0) == 0 || it->find('@') != std::string::npos) ? exported.erase(it) : std::next(it);
     std::vector<std::string> leaked, missing;
     std::set_difference(exported.begin(), exported.end(), declared.begin(), declared.end(), std::back_inserter(leaked));
-    std::set_difference(declared.begin(), declared.end(), exported.begin(), exported.end(), std::back_inserter(missing));
+    std::set_difference(declared.begin(), declared.end(), exported.begin(), exported.end(),
+                        std::back_inserter(missing));
     EXPECT_TRUE(leaked.empty()) << "exported but not declared, e.g. " << (leaked.empty() ? "" : leaked.front());
     EXPECT_TRUE(missing.empty()) << missing.size() << " declared but not exported, e.g. "
                                  << (missing.empty() ? "" : missing.front());
 }
 
-TEST(LibraryBoundary, VersionTextIsFortyCharacters)
-{
+TEST(LibraryBoundary, VersionTextIsFortyCharacters) {
     char buf[64];
     std::memset(buf, 'x', sizeof buf);
     EXPECT_EQ(GetVersionAPI(buf), 0);
@@ -64,8 +62,7 @@ TEST(LibraryBoundary, VersionTextIsFortyCharacters)
     EXPECT_EQ(buf[41], 'x') << "nothing written past the terminator";
 }
 
-TEST(LibraryBoundary, OpenCommNames)
-{
+TEST(LibraryBoundary, OpenCommNames) {
     qxtest::PtyReader r1{1};
     qxtest::PtyReader r5{5};
     qxtest::PtyReader r12{12};
@@ -75,8 +72,8 @@ TEST(LibraryBoundary, OpenCommNames)
         int32_t result;
     };
     const Row rows[] = {
-        {"COM1", 0}, {"com1", 0}, {"xyz1", 0}, {"COM05", 0}, {"COM12", 0}, {"\\\\.\\COM12", 0},
-        {"COM123", -1}, {"COM", -1}, {"COMX", -1}, {"COM1X", -1}, {"", -1}, {"\\\\.\\COM123", -1},
+        {"COM1", 0},    {"com1", 0}, {"xyz1", 0},  {"COM05", 0},  {"COM12", 0}, {"\\\\.\\COM12", 0},
+        {"COM123", -1}, {"COM", -1}, {"COMX", -1}, {"COM1X", -1}, {"", -1},     {"\\\\.\\COM123", -1},
         {"COM9", -1},  // a well-formed name whose device is absent
     };
     for (const Row &row : rows) {
@@ -86,8 +83,7 @@ TEST(LibraryBoundary, OpenCommNames)
     EXPECT_EQ(OpenComm(nullptr, 9600), -1);
 }
 
-TEST(LibraryBoundary, CommunicationTypes)
-{
+TEST(LibraryBoundary, CommunicationTypes) {
     // A host passing a 32-bit value: only its low 8 bits choose the type.
     const int32_t hostType = 258;
     EXPECT_EQ(QX_SetCommunicationType(static_cast<uint8_t>(hostType)), 0);
@@ -101,8 +97,7 @@ TEST(LibraryBoundary, CommunicationTypes)
     EXPECT_EQ(SetRS232BytesTimeOut(0x34), 0);
 }
 
-TEST(LibraryBoundary, GetVersionNumOverSerial)
-{
+TEST(LibraryBoundary, GetVersionNumOverSerial) {
     qxtest::PtyReader reader{1};
     reader.ReplyWith({qxtest::Hex("00 51 58 2D 31")});
     QX_SetCommunicationType(0);

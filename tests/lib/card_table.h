@@ -27,8 +27,7 @@ struct Row {
     int32_t result;
 };
 
-inline std::string RequestText(const qxtest::Request &r)
-{
+inline std::string RequestText(const qxtest::Request &r) {
     std::string s = ToHex({r.command});
     if (!r.payload.empty())
         s += " | " + ToHex(r.payload);
@@ -36,8 +35,7 @@ inline std::string RequestText(const qxtest::Request &r)
 }
 
 // "34 | 01 30 04" with any spacing, normalised to what RequestText prints.
-inline std::string Normalised(const std::string &text)
-{
+inline std::string Normalised(const std::string &text) {
     const size_t bar = text.find('|');
     const Bytes code = Hex(text.substr(0, bar));
     std::string s = ToHex(code);
@@ -51,15 +49,13 @@ inline std::string Normalised(const std::string &text)
 
 class CardTable : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
     }
     void TearDown() override { CloseComm(); }
 
-    void Run(const std::vector<Row> &rows)
-    {
+    void Run(const std::vector<Row> &rows) {
         for (const Row &row : rows) {
             SCOPED_TRACE(row.name);
             reader.ClearRequests();
@@ -80,11 +76,12 @@ protected:
     qxtest::PtyReader reader{1};
 };
 
-inline std::string HexOf(const uint8_t *p, size_t n) { return ToHex(Bytes(p, p + n)); }
+inline std::string HexOf(const uint8_t *p, size_t n) {
+    return ToHex(Bytes(p, p + n));
+}
 
 // n zero bytes as hex text, each with a leading space (to follow a code or other bytes).
-inline std::string Zeros(int n)
-{
+inline std::string Zeros(int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
         s += " 00";

@@ -15,20 +15,21 @@
 
 using qxtest::Bytes;
 using qxtest::Cat;
-using qxtest::Seq;
 using qxtest::Hex;
 using qxtest::PtyReader;
+using qxtest::Seq;
 using qxtest::ToHex;
 
 namespace {
 
 // One part of a multi-part read reply: status 00, the continuation marker, the part's bytes.
-Bytes Part(uint8_t marker, const Bytes &bytes) { return Cat({0x00, marker}, bytes); }
+Bytes Part(uint8_t marker, const Bytes &bytes) {
+    return Cat({0x00, marker}, bytes);
+}
 
 class Desfire : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         qx::Command().SetExecuteObserver([this](uint8_t command, uint16_t timeoutMs) {
@@ -36,24 +37,20 @@ protected:
             timeouts.emplace_back(command, timeoutMs);
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qx::Command().SetExecuteObserver({});
         CloseComm();
     }
-    std::vector<std::pair<uint8_t, uint16_t>> Timeouts()
-    {
+    std::vector<std::pair<uint8_t, uint16_t>> Timeouts() {
         std::lock_guard<std::mutex> g(mu);
         return timeouts;
     }
-    void ClearTimeouts()
-    {
+    void ClearTimeouts() {
         std::lock_guard<std::mutex> g(mu);
         timeouts.clear();
     }
     // Answers every request with the header byte of another request (frame error 5, without waiting).
-    void ReplyWithBadFrames()
-    {
+    void ReplyWithBadFrames() {
         reader.SetScript([](const qxtest::Request &r) {
             return PtyReader::Answer{qxtest::ReplyFrame(r.header ^ 0x10, r.address, {0x00}), 0};
         });
@@ -74,8 +71,7 @@ struct Call {
 
 }  // namespace
 
-TEST_F(Desfire, ArgumentErrorsGiveOneAndSendNothing)
-{
+TEST_F(Desfire, ArgumentErrorsGiveOneAndSendNothing) {
     uint8_t b = 0;
     uint32_t aids[64];
     const Bytes big(252, 0x11);
@@ -109,8 +105,7 @@ TEST_F(Desfire, ArgumentErrorsGiveOneAndSendNothing)
     EXPECT_EQ(reader.RequestCount(), 0u);
 }
 
-TEST_F(Desfire, ZeroLengthWritesGiveEightAndSendNothing)
-{
+TEST_F(Desfire, ZeroLengthWritesGiveEightAndSendNothing) {
     EXPECT_EQ(MF_DFEV1_WriteData(0, 0, 1, 0, 0, 0, key), 8);
     EXPECT_EQ(MF_DFEV1_WriteRecord(0, 0, 1, 0, 0, 0, key), 8);
     EXPECT_EQ(MF_DFEV1HL_Write(0, 0, 1, 0, 1, 0, 0, 0, 0, key), 8);
@@ -118,8 +113,7 @@ TEST_F(Desfire, ZeroLengthWritesGiveEightAndSendNothing)
 }
 
 // Boundary values that must reach the reader, with the request each one makes.
-TEST_F(Desfire, RequestLayouts)
-{
+TEST_F(Desfire, RequestLayouts) {
     for (int i = 0; i < 24; ++i)
         key[i] = static_cast<uint8_t>(0xA0 + i);
     const Bytes k16 = Bytes(key, key + 16), k24 = Bytes(key, key + 24);
@@ -144,13 +138,13 @@ TEST_F(Desfire, RequestLayouts)
          0xB5, Hex("00 05 03 34 12 FF FF FF FF E8 03 00 00 04 03 02 01 01")},
         {"record file", [] { return MF_DFEV1_CreateRecordFile(0, 0, 6, 3, 0, 0xEEEE, 0x10, 0x20304); }, 0xB6,
          Hex("00 06 03 00 EE EE 10 00 00 04 03 02")},
-        {"write to file 0 is sent, 245 bytes fit", [&] { return MF_DFEV1_WriteData(0, 0, 0, 1, 0x10203, 245, d245.data()); },
-         0xB9, Cat(Hex("00 00 01 03 02 01 F5 00 00"), d245)},
-        {"configuration of 251 bytes fits", [&] { return MF_DFEV1_SetConfiguration(0, 0, 2, d251.data(), 251); },
-         0xB0, Cat(Hex("00 02 FB"), d251)},
-        {"record read: file number not tested",
-         [&] { return MF_DFEV1_ReadRecord(0, 0, 40, 0, 1, 2, 3, out, &count); }, 0xBF,
-         Hex("00 28 00 01 00 00 02 00 00 03 00 00")},
+        {"write to file 0 is sent, 245 bytes fit",
+         [&] { return MF_DFEV1_WriteData(0, 0, 0, 1, 0x10203, 245, d245.data()); }, 0xB9,
+         Cat(Hex("00 00 01 03 02 01 F5 00 00"), d245)},
+        {"configuration of 251 bytes fits", [&] { return MF_DFEV1_SetConfiguration(0, 0, 2, d251.data(), 251); }, 0xB0,
+         Cat(Hex("00 02 FB"), d251)},
+        {"record read: file number not tested", [&] { return MF_DFEV1_ReadRecord(0, 0, 40, 0, 1, 2, 3, out, &count); },
+         0xBF, Hex("00 28 00 01 00 00 02 00 00 03 00 00")},
         {"debit", [] { return MF_DFEV1_Debit(0, 0, 1, 0, -2); }, 0xBD, Hex("00 01 00 FE FF FF FF")},
         {"stored key", [&] { return MF_DFEV1_KeySetting(0, 13, 1, key); }, 0xC3, Cat(Hex("0D 01"), k24)},
         {"stored file setting: 16 bytes",
@@ -174,16 +168,14 @@ TEST_F(Desfire, RequestLayouts)
     }
 }
 
-TEST_F(Desfire, StatusOnlyCommandsNeedExactlyTheStatusByte)
-{
+TEST_F(Desfire, StatusOnlyCommandsNeedExactlyTheStatusByte) {
     reader.ReplyWith({Hex("00 11"), Hex("AE"), Hex("00 00 00")});
     EXPECT_EQ(MF_DFEV1_SelectApplication(0, 0, 1), 8);
     EXPECT_EQ(MF_DFEV1_FormatPICC(0, 0), 0xAE);
     EXPECT_EQ(MF_DFEV1_WriteData(0, 0, 1, 0, 0, 4, key), 8);
 }
 
-TEST_F(Desfire, FrameErrorsPassUnchangedExceptForTheDirectoryQueries)
-{
+TEST_F(Desfire, FrameErrorsPassUnchangedExceptForTheDirectoryQueries) {
     ReplyWithBadFrames();
     uint32_t aids[64];
     uint8_t settings[254];
@@ -194,8 +186,7 @@ TEST_F(Desfire, FrameErrorsPassUnchangedExceptForTheDirectoryQueries)
     EXPECT_EQ(MF_DFEV1_GetFileSettings(0, 0, 1, settings), 8);
 }
 
-TEST_F(Desfire, ApplicationIdsReadOnlyTheEntriesCarried)
-{
+TEST_F(Desfire, ApplicationIdsReadOnlyTheEntriesCarried) {
     Bytes full = {0x00, 0xC8};  // announces 200, carries 84, the output holds 64
     for (int i = 0; i < 84; ++i)
         full = Cat(full, {static_cast<uint8_t>(i + 1), 0x00, 0x10});
@@ -219,8 +210,7 @@ TEST_F(Desfire, ApplicationIdsReadOnlyTheEntriesCarried)
     EXPECT_EQ(MF_DFEV1_GetApplicationIDs(0, 0, aids, &count), 8) << "status alone";
 }
 
-TEST_F(Desfire, FileIdsReadOnlyTheEntriesCarried)
-{
+TEST_F(Desfire, FileIdsReadOnlyTheEntriesCarried) {
     reader.ReplyWith({Hex("00 03 01 02 1F"), Hex("00 09 04 05"), Cat({0x00, 0x28}, Seq(40))});
     uint8_t ids[33] = {};
     ids[32] = 0xEE;
@@ -233,8 +223,7 @@ TEST_F(Desfire, FileIdsReadOnlyTheEntriesCarried)
     EXPECT_EQ(ids[32], 0xEE);
 }
 
-TEST_F(Desfire, FixedLengthReplies)
-{
+TEST_F(Desfire, FixedLengthReplies) {
     uint8_t a = 0, b = 0, c = 0;
     int32_t value = 0x5A5A;
     reader.ReplyWith({Cat({0x00}, Seq(28, 1)), Cat({0x00}, Seq(27, 1)), Hex("00 0F 0E 02"), Hex("00 0F 0E"),
@@ -267,8 +256,7 @@ TEST_F(Desfire, FixedLengthReplies)
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(Desfire, ReadDataGathersPartsWithContinuationRequests)
-{
+TEST_F(Desfire, ReadDataGathersPartsWithContinuationRequests) {
     reader.ReplyWith({Part(1, Seq(59, 0)), Part(1, Seq(59, 59)), Part(0, Seq(10, 118))});
     EXPECT_EQ(MF_DFEV1_ReadData(0, 0, 1, 0, 0, 128, out, &count), 0);
     EXPECT_EQ(count, 128);
@@ -283,8 +271,7 @@ TEST_F(Desfire, ReadDataGathersPartsWithContinuationRequests)
     }
 }
 
-TEST_F(Desfire, MultiPartReadEndings)
-{
+TEST_F(Desfire, MultiPartReadEndings) {
     struct Row {
         const char *name;
         bool highLevel;
@@ -316,8 +303,7 @@ TEST_F(Desfire, MultiPartReadEndings)
 }
 
 // A reader with 40 parts of 250 bytes (10000 bytes): the read ends at the 8192 bytes the output holds.
-TEST_F(Desfire, MultiPartReadStopsAtItsCapacity)
-{
+TEST_F(Desfire, MultiPartReadStopsAtItsCapacity) {
     for (const bool highLevel : {false, true}) {
         reader.ClearRequests();
         const uint8_t marker = highLevel ? 0xFF : 0x01;
@@ -337,8 +323,7 @@ TEST_F(Desfire, MultiPartReadStopsAtItsCapacity)
     }
 }
 
-TEST_F(Desfire, ComputedTimeouts)
-{
+TEST_F(Desfire, ComputedTimeouts) {
     struct Row {
         const char *name;
         std::function<int32_t()> run;
@@ -353,8 +338,8 @@ TEST_F(Desfire, ComputedTimeouts)
         {"record read 70 x 16, kept to 16 bits",
          [&] { return MF_DFEV1_ReadRecord(0, 0, 1, 0, 0, 70, 16, out, &count); }, 0xBF, 70000 & 0xFFFF},
         {"data read", [&] { return MF_DFEV1_ReadData(0, 0, 1, 0, 0, 4096, out, &count); }, 0xB8, 100},
-        {"high-level read of 8 bytes", [&] { return MF_DFEV1HL_Read(0, 0, 1, 0, 1, 0, 0, 0, 8, 0, out, &count); },
-         0xC5, 1000},
+        {"high-level read of 8 bytes", [&] { return MF_DFEV1HL_Read(0, 0, 1, 0, 1, 0, 0, 0, 8, 0, out, &count); }, 0xC5,
+         1000},
         {"high-level read of 64 bytes", [&] { return MF_DFEV1HL_Read(0, 0, 1, 0, 1, 1, 0, 0, 64, 0, out, &count); },
          0xC5, 4000},
         {"high-level read of 4 records x 32",
@@ -382,8 +367,7 @@ TEST_F(Desfire, ComputedTimeouts)
     EXPECT_EQ(seen[1], std::make_pair(uint8_t{0xCF}, uint16_t{500})) << "continuations wait 500 ms";
 }
 
-TEST_F(Desfire, HighLevelWriteGoesInPartsOfSixteen)
-{
+TEST_F(Desfire, HighLevelWriteGoesInPartsOfSixteen) {
     const Bytes data = Seq(40, 0x40);
     EXPECT_EQ(MF_DFEV1HL_Write(0, 1, 0x0A0B0C, 2, 3, 0, 1, 10, 40, data.data()), 0);
     auto req = reader.Requests();
@@ -391,8 +375,11 @@ TEST_F(Desfire, HighLevelWriteGoesInPartsOfSixteen)
     const uint32_t offsets[] = {10, 26, 42}, parts[] = {16, 16, 8};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(req[i].command, 0xC6);
-        const Bytes head = {0x01, 0x0C, 0x0B, 0x0A, 0x02, 0x03, 0x00, 0x01, static_cast<uint8_t>(offsets[i]), 0, 0,
-                            static_cast<uint8_t>(parts[i]), 0, 0};
+        const Bytes head = {0x01, 0x0C, 0x0B,
+                            0x0A, 0x02, 0x03,
+                            0x00, 0x01, static_cast<uint8_t>(offsets[i]),
+                            0,    0,    static_cast<uint8_t>(parts[i]),
+                            0,    0};
         const Bytes slice(data.begin() + (offsets[i] - 10), data.begin() + (offsets[i] - 10 + parts[i]));
         EXPECT_EQ(ToHex(req[i].payload), ToHex(Cat(head, slice))) << "part " << i;
     }
@@ -408,8 +395,7 @@ TEST_F(Desfire, HighLevelWriteGoesInPartsOfSixteen)
     EXPECT_EQ(reader.RequestCount(), 1u) << "a reply of the wrong length stops the write";
 }
 
-TEST_F(Desfire, HighLevelValueIsWrittenOnlyOnSuccess)
-{
+TEST_F(Desfire, HighLevelValueIsWrittenOnlyOnSuccess) {
     int32_t value = 7;
     reader.ReplyWith({Hex("00 10 27 00 00"), Hex("AE 01 02 03 04"), Hex("00")});
     EXPECT_EQ(MF_DFEV1HL_GetValue(0, 0, 1, 0, 1, 0, &value), 0);

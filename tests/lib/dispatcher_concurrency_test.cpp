@@ -11,8 +11,7 @@
 using qxtest::Bytes;
 using qxtest::PtyReader;
 
-TEST(DispatcherConcurrency, EachThreadGetsItsOwnReply)
-{
+TEST(DispatcherConcurrency, EachThreadGetsItsOwnReply) {
     PtyReader reader{2};
     // The reader echoes the request's payload after a status byte.
     reader.SetScript([](const qxtest::Request &r) {

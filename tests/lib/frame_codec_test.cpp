@@ -9,8 +9,7 @@ using qxtest::Hex;
 
 namespace {
 
-Bytes Build(TReader_Protocol &codec, int32_t address, uint8_t command, const Bytes &payload, uint8_t timeByte = 0)
-{
+Bytes Build(TReader_Protocol &codec, int32_t address, uint8_t command, const Bytes &payload, uint8_t timeByte = 0) {
     uint8_t frame[600] = {};
     uint16_t len = 0;
     EXPECT_TRUE(codec.BuildFrame(address, command, static_cast<uint16_t>(payload.size()), timeByte,
@@ -18,8 +17,7 @@ Bytes Build(TReader_Protocol &codec, int32_t address, uint8_t command, const Byt
     return Bytes(frame, frame + len);
 }
 
-int32_t Check(const TReader_Protocol &codec, const Bytes &reply, Bytes *data = nullptr)
-{
+int32_t Check(const TReader_Protocol &codec, const Bytes &reply, Bytes *data = nullptr) {
     uint8_t out[256] = {};
     uint16_t n = 0xFFFF;
     const int32_t r = codec.CheckReply(reply.data(), static_cast<uint16_t>(reply.size()), out, &n);
@@ -32,16 +30,14 @@ int32_t Check(const TReader_Protocol &codec, const Bytes &reply, Bytes *data = n
 }
 
 // Advances the sequence counter to n by building throw-away requests.
-void SkipTo(TReader_Protocol &codec, int n)
-{
+void SkipTo(TReader_Protocol &codec, int n) {
     for (int i = 0; i < n; ++i)
         Build(codec, 0, 0x0A, {});
 }
 
 }  // namespace
 
-TEST(FrameCodec, ReproducesTheReferenceFrames)
-{
+TEST(FrameCodec, ReproducesTheReferenceFrames) {
     TReader_Protocol codec;
     EXPECT_EQ(Build(codec, 0, 0x0A, {}), Hex("02 80 00 0A 01 00 8B 03"));
     Bytes data;
@@ -53,8 +49,7 @@ TEST(FrameCodec, ReproducesTheReferenceFrames)
     EXPECT_EQ(Build(other, 0x123, 0x24, Hex("02")), Hex("02 B1 23 24 02 00 02 B6 03"));
 }
 
-TEST(FrameCodec, SequenceNumbersWrapAfterSeven)
-{
+TEST(FrameCodec, SequenceNumbersWrapAfterSeven) {
     TReader_Protocol codec;
     std::vector<int> seen;
     for (int i = 0; i < 9; ++i)
@@ -62,8 +57,7 @@ TEST(FrameCodec, SequenceNumbersWrapAfterSeven)
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
 }
 
-TEST(FrameCodec, RefusesWhatTheLengthByteCannotCarry)
-{
+TEST(FrameCodec, RefusesWhatTheLengthByteCannotCarry) {
     TReader_Protocol codec;
     uint8_t frame[600];
     std::fill(std::begin(frame), std::end(frame), 0xEE);
@@ -83,8 +77,7 @@ TEST(FrameCodec, RefusesWhatTheLengthByteCannotCarry)
     EXPECT_EQ(largest.back(), 0x03);
 }
 
-TEST(FrameCodec, EmptyPayloadAndTimeByte)
-{
+TEST(FrameCodec, EmptyPayloadAndTimeByte) {
     TReader_Protocol codec;
     const Bytes f = Build(codec, 0, 0x30, {}, 0x7F);
     ASSERT_EQ(f.size(), 8u);
@@ -93,8 +86,7 @@ TEST(FrameCodec, EmptyPayloadAndTimeByte)
 }
 
 // Each row breaks one thing of a valid reply; the codes come in the order of the checks.
-TEST(FrameCodec, CheckReplyCodesInOrder)
-{
+TEST(FrameCodec, CheckReplyCodesInOrder) {
     struct Row {
         const char *what;
         const char *reply;
@@ -127,8 +119,7 @@ TEST(FrameCodec, CheckReplyCodesInOrder)
     EXPECT_EQ(codec.CheckReply(&one, 1, out, nullptr), -1);
 }
 
-TEST(FrameCodec, ReplyAddressRules)
-{
+TEST(FrameCodec, ReplyAddressRules) {
     struct Row {
         int32_t address;
         uint8_t command;
@@ -137,8 +128,8 @@ TEST(FrameCodec, ReplyAddressRules)
         int32_t code;
     };
     const Row rows[] = {
-        {0, 0x0A, {}, 0x37, 0},        // address 0 accepts any reader
-        {0x100, 0x0A, {}, 0x37, 0},    // so does a low byte of 0
+        {0, 0x0A, {}, 0x37, 0},      // address 0 accepts any reader
+        {0x100, 0x0A, {}, 0x37, 0},  // so does a low byte of 0
         {0x01, 0x0A, {}, 0x01, 0},
         {0x01, 0x0A, {}, 0x02, 8},
         {0x01, 0x06, {0x00, 0x05}, 0x05, 0},  // set address: the reply comes from the new address

@@ -12,17 +12,16 @@
 
 using qxtest::Bytes;
 using qxtest::Cat;
-using qxtest::Seq;
 using qxtest::Hex;
 using qxtest::PtyReader;
+using qxtest::Seq;
 using qxtest::ToHex;
 
 namespace {
 
 class MifarePlus : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         for (int i = 0; i < 32; ++i)
@@ -30,8 +29,7 @@ protected:
     }
     void TearDown() override { CloseComm(); }
     // The one request sent, as "code: payload".
-    std::string OnlyRequest()
-    {
+    std::string OnlyRequest() {
         const auto req = reader.Requests();
         if (req.size() != 1)
             return "requests: " + std::to_string(req.size());
@@ -44,8 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MifarePlus, ArgumentErrorsGiveOneAndSendNothing)
-{
+TEST_F(MifarePlus, ArgumentErrorsGiveOneAndSendNothing) {
     int32_t value = 1;
     uint8_t count = 0;
     const std::vector<std::pair<const char *, std::function<int32_t()>>> calls = {
@@ -65,8 +62,7 @@ TEST_F(MifarePlus, ArgumentErrorsGiveOneAndSendNothing)
     EXPECT_EQ(reader.RequestCount(), 0u);
 }
 
-TEST_F(MifarePlus, RequestLayouts)
-{
+TEST_F(MifarePlus, RequestLayouts) {
     const Bytes k16(key, key + 16), k6(key + 16, key + 22);
     int32_t amount = 0x01020304;
     uint8_t out[254], count = 0;
@@ -85,8 +81,8 @@ TEST_F(MifarePlus, RequestLayouts)
          "55: " + ToHex(Cat(Hex("01 01 03 40"), k16))},
         {"SL3 read: 8 bytes", [&] { return MF_Plus_SL3Read(0, 2, 1, 0x0102, 3, 1, 0, 1, out, &count); },
          "57: 02 01 02 01 03 01 00 01"},
-        {"SL3 write: one block whatever the number",
-         [&] { return MF_Plus_SL3Write(0, 2, 0, 0x0010, 1, 0, key); }, "58: " + ToHex(Cat(Hex("02 00 10 00 01 00"), k16))},
+        {"SL3 write: one block whatever the number", [&] { return MF_Plus_SL3Write(0, 2, 0, 0x0010, 1, 0, key); },
+         "58: " + ToHex(Cat(Hex("02 00 10 00 01 00"), k16))},
         {"transfer without a value: 5 bytes", [] { return MF_Plus_SL3Value(0, 1, 4, 0x0005, 1, nullptr); },
          "59: 01 05 00 04 01"},
         {"decrement carries the amount: 9 bytes", [&] { return MF_Plus_SL3Value(0, 1, 3, 0x0005, 0, &amount); },
@@ -104,8 +100,7 @@ TEST_F(MifarePlus, RequestLayouts)
     }
 }
 
-TEST_F(MifarePlus, ValueOperationReplies)
-{
+TEST_F(MifarePlus, ValueOperationReplies) {
     struct Row {
         uint8_t operation;
         Bytes reply;
@@ -113,9 +108,14 @@ TEST_F(MifarePlus, ValueOperationReplies)
         int32_t value;  // after the call, starting from 7
     };
     const std::vector<Row> rows = {
-        {1, Hex("00 64 00 00 00"), 0, 100}, {1, Hex("00"), 8, 7},     {1, Hex("00 01 02"), 8, 7},
-        {2, Hex("00"), 0, 7},               {2, Hex("CA"), 0xCA, 7},  {2, Hex("00 64 00 00 00"), 8, 7},
-        {4, Hex("00 00"), 8, 7},            {6, Hex("00"), 0, 7},
+        {1, Hex("00 64 00 00 00"), 0, 100},
+        {1, Hex("00"), 8, 7},
+        {1, Hex("00 01 02"), 8, 7},
+        {2, Hex("00"), 0, 7},
+        {2, Hex("CA"), 0xCA, 7},
+        {2, Hex("00 64 00 00 00"), 8, 7},
+        {4, Hex("00 00"), 8, 7},
+        {6, Hex("00"), 0, 7},
     };
     for (const Row &row : rows) {
         reader.ReplyWith({row.reply});
@@ -126,8 +126,7 @@ TEST_F(MifarePlus, ValueOperationReplies)
     }
 }
 
-TEST_F(MifarePlus, ReplyLengths)
-{
+TEST_F(MifarePlus, ReplyLengths) {
     uint8_t out[256], count = 0;
     reader.ReplyWith({Hex("00"), Cat({0x00}, Seq(32, 1)), Cat({0x00}, Seq(18)), Cat({0x00}, Seq(19, 1)),
                       Hex("00 01 02 03 04 05 06"), Hex("00 01 02 03 04 05"), Hex("00 00"), Hex("AF")});

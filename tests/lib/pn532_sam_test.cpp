@@ -14,29 +14,26 @@
 
 using qxtest::Bytes;
 using qxtest::Cat;
-using qxtest::Seq;
 using qxtest::Hex;
 using qxtest::PtyReader;
+using qxtest::Seq;
 using qxtest::ToHex;
 
 namespace {
 
 class Pn532Sam : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         std::fill(std::begin(out), std::end(out), 0xEE);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qx::Command().SetExecuteObserver({});
         CloseComm();
     }
     // The one request sent, as "code: payload".
-    std::string OnlyRequest()
-    {
+    std::string OnlyRequest() {
         const auto req = reader.Requests();
         if (req.size() != 1)
             return "requests: " + std::to_string(req.size());
@@ -52,25 +49,48 @@ protected:
 
 }  // namespace
 
-TEST_F(Pn532Sam, BadArgumentsGiveMinusOneAndSendNothing)
-{
+TEST_F(Pn532Sam, BadArgumentsGiveMinusOneAndSendNothing) {
     uint8_t len = 0, buf[254] = {}, n = 0;
     int32_t length = 0;
     const Bytes apdu254(254, 0x00);
     const std::vector<std::pair<const char *, std::function<int32_t()>>> calls = {
-        {"block of length 0", [&] { len = 0; return SLE_Generic_PN532(0, &len, buf); }},
+        {"block of length 0",
+         [&] {
+             len = 0;
+             return SLE_Generic_PN532(0, &len, buf);
+         }},
         {"null length", [&] { return SLE_Generic_PN532(0, nullptr, buf); }},
-        {"null block", [&] { len = 1; return SLE_Generic_SAM(0, &len, nullptr); }},
-        {"block of 255 bytes", [&] { len = 255; return SLE_Generic_PN532(0, &len, out); }},
-        {"address 4097", [&] { len = 1; return SLE_Generic_PN532(4097, &len, buf); }},
+        {"null block",
+         [&] {
+             len = 1;
+             return SLE_Generic_SAM(0, &len, nullptr);
+         }},
+        {"block of 255 bytes",
+         [&] {
+             len = 255;
+             return SLE_Generic_PN532(0, &len, out);
+         }},
+        {"address 4097",
+         [&] {
+             len = 1;
+             return SLE_Generic_PN532(4097, &len, buf);
+         }},
         {"PN532 export, address 4097", [] { return PN532_InSelect(4097, 1); }},
         {"item data missing", [] { return PN532_RFConfiguration(0, 10, nullptr); }},
         {"exchange data missing", [&] { return PN532_InDataExchange(0, 1, nullptr, 3, out, &n); }},
         {"target data too long", [&] { return PN532_TgSetData(0, out, 254); }},
         {"NFC state, address 4097", [] { return SetNFCState(4097, 1); }},
         {"SAM answer to reset, address 4097", [&] { return AnswerToResetSAM(4097, out, &length); }},
-        {"SAM command of 254 bytes", [&] { len = 254; return SAM_Generic(0, 0, &len, out); }},
-        {"peer data too long", [&] { len = 242; return PN_ExchangeData(0, 0, 0, 0, buf, out, &len); }},
+        {"SAM command of 254 bytes",
+         [&] {
+             len = 254;
+             return SAM_Generic(0, 0, &len, out);
+         }},
+        {"peer data too long",
+         [&] {
+             len = 242;
+             return PN_ExchangeData(0, 0, 0, 0, buf, out, &len);
+         }},
     };
     for (const auto &[name, run] : calls)
         EXPECT_EQ(run(), -1) << name;
@@ -79,8 +99,7 @@ TEST_F(Pn532Sam, BadArgumentsGiveMinusOneAndSendNothing)
     EXPECT_EQ(reader.RequestCount(), 0u);
 }
 
-TEST_F(Pn532Sam, GenericPn532RoundTrip)
-{
+TEST_F(Pn532Sam, GenericPn532RoundTrip) {
     reader.ReplyWith({Hex("00 32 01 06 07"), Hex("00"), Hex("01")});
     uint8_t len = 1;
     out[0] = 0x02;
@@ -97,8 +116,7 @@ TEST_F(Pn532Sam, GenericPn532RoundTrip)
     EXPECT_EQ(reader.Requests().back().command, 0xF1);
 }
 
-TEST_F(Pn532Sam, BlocksBuilt)
-{
+TEST_F(Pn532Sam, BlocksBuilt) {
     const Bytes d = Seq(20, 0x80);
     uint8_t mode = 4, n = 0, targets = 0;
     struct Row {
@@ -119,9 +137,11 @@ TEST_F(Pn532Sam, BlocksBuilt)
         {"jump: next-byte flags the inputs present",
          [&] { return PN532_InJumpForDEP(0, 1, 2, nullptr, 0, d.data(), 2, d.data() + 4, 1, out, &n); },
          "F0: 56 01 02 06 80 81 84"},
-        {"jump for PSL", [&] { return PN532_InJumpForPSL(0, 0, 0, d.data(), 1, nullptr, 0, nullptr, 0, nullptr, nullptr); },
+        {"jump for PSL",
+         [&] { return PN532_InJumpForPSL(0, 0, 0, d.data(), 1, nullptr, 0, nullptr, 0, nullptr, nullptr); },
          "F0: 46 00 00 01 80"},
-        {"init as target", [&] { return PN532_TgInitAsTarget(0, &mode, d.data(), d.data(), d.data(), 1, d.data(), 0, nullptr, out, &n); },
+        {"init as target",
+         [&] { return PN532_TgInitAsTarget(0, &mode, d.data(), d.data(), d.data(), 1, d.data(), 0, nullptr, out, &n); },
          "F0: 8C 04 " + ToHex(Seq(6, 0x80)) + " " + ToHex(Seq(18, 0x80)) + " " + ToHex(Seq(10, 0x80)) + " 01 80 00"},
         {"reader list, Type B inserts 00",
          [&] { return PN_InListPassiveTarget(0, 0, 1, 3, 2, d.data(), &targets, &n, out); }, "3D: 00 01 03 00 80 81"},
@@ -129,19 +149,22 @@ TEST_F(Pn532Sam, BlocksBuilt)
          "3D: 01 01 00 80"},
         {"select target", [] { return PN_SelectTarget(0, 1); }, "3E: 01"},
         {"NFC state", [] { return SetNFCState(0, 2); }, "F1: 02"},
-        {"SAM command: length byte first", [&] {
+        {"SAM command: length byte first",
+         [&] {
              uint8_t len = 3;
              const Bytes cmd = Hex("00 A4 04");
              std::copy(cmd.begin(), cmd.end(), out);
              return SAM_Generic(0, 9, &len, out);
          },
          "72: 03 00 A4 04"},
-        {"ATR: selector and the length on entry", [&] {
+        {"ATR: selector and the length on entry",
+         [&] {
              int32_t length = 0x1234;
              return ISO7816_ATR(0, 1, out, &length, 254);
          },
          "E5: 01 34"},
-        {"APDU of 253 bytes is sent", [&] {
+        {"APDU of 253 bytes is sent",
+         [&] {
              int32_t length = 0;
              const Bytes apdu(253, 0x5A);
              return ISO7816_APDU_Exchange(0, 2, apdu.data(), 253, out, &length, 254);
@@ -155,8 +178,7 @@ TEST_F(Pn532Sam, BlocksBuilt)
     }
 }
 
-TEST_F(Pn532Sam, FirmwareVersionAndStatus)
-{
+TEST_F(Pn532Sam, FirmwareVersionAndStatus) {
     uint8_t ic = 0, ver = 0, rev = 0, sup = 0;
     reader.ReplyWith({Hex("00 32 01 06 07"), Hex("00 32 01 06 07 08"), Hex("00 32 01 06"), Hex("05 32 01 06 07"),
                       Hex("00 01 02 03"), Hex("00")});
@@ -174,8 +196,7 @@ TEST_F(Pn532Sam, FirmwareVersionAndStatus)
 
 // Responses of a PN532 status byte and data: the error code is returned, the data copied as far as
 // the controller answered; an empty response carries no status at all.
-TEST_F(Pn532Sam, StatusAndDataResponses)
-{
+TEST_F(Pn532Sam, StatusAndDataResponses) {
     const Bytes d = Hex("01 02 03");
     reader.ReplyWith({Hex("00 00 AA BB"), Hex("00 41"), Hex("00"), Hex("00 00 CC"), Hex("07")});
     EXPECT_EQ(PN532_InDataExchange(0, 1, d.data(), 3, out, &count), 0);
@@ -196,8 +217,7 @@ TEST_F(Pn532Sam, StatusAndDataResponses)
     EXPECT_EQ(PN532_TgSetData(0, d.data(), 3), 0x3F);
 }
 
-TEST_F(Pn532Sam, TargetResponses)
-{
+TEST_F(Pn532Sam, TargetResponses) {
     uint8_t targets = 0xEE, n = 0xEE, mode = 0;
     const Bytes mp(6), fp(18), id(10);
     reader.ReplyWith({Hex("00 01 01 00 04 08 04 11 22 33 44"), Hex("00 15 01 02"), Hex("00 25"), Hex("00"),
@@ -226,8 +246,7 @@ TEST_F(Pn532Sam, TargetResponses)
     EXPECT_EQ(n, 0);
 }
 
-TEST_F(Pn532Sam, PeerExchange)
-{
+TEST_F(Pn532Sam, PeerExchange) {
     std::vector<uint16_t> waits;
     std::mutex mu;
     qx::Command().SetExecuteObserver([&](uint8_t, uint16_t t) {
@@ -252,8 +271,7 @@ TEST_F(Pn532Sam, PeerExchange)
     EXPECT_EQ(waits, (std::vector<uint16_t>{310, 110}));
 }
 
-TEST_F(Pn532Sam, SamAndContactSlotReplies)
-{
+TEST_F(Pn532Sam, SamAndContactSlotReplies) {
     int32_t length = 0;
     uint8_t len = 0;
     const Bytes apdu = Hex("00 A4 04 00");

@@ -25,8 +25,7 @@ struct Outputs {
     uint8_t byte;
     int32_t number;
     char text[256];
-    void Mark()
-    {
+    void Mark() {
         std::memset(buf, 0xEE, sizeof buf);
         byte = 0xEE;
         number = -99;
@@ -52,14 +51,12 @@ struct Row {
 
 class ReaderServices : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
         qx::Command().SetExecuteObserver([this](uint8_t, uint16_t timeoutMs) { timeouts_.push_back(timeoutMs); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qx::Command().SetExecuteObserver({});
         CloseComm();
     }
@@ -68,79 +65,87 @@ protected:
     std::vector<uint16_t> timeouts_;
 };
 
-TEST_F(ReaderServices, EachCommandSendsItsPayloadAndCopiesItsReply)
-{
+TEST_F(ReaderServices, EachCommandSendsItsPayloadAndCopiesItsReply) {
     const Bytes user = Seq(32, 0x40);
     const Bytes logo = Seq(16, 0x80);
     const std::vector<Row> rows = {
-        {"SetDeviceAddress any reader", [](int32_t a, Outputs &o) { o.byte = 0; return SetDeviceAddress(a, &o.byte, 0, kSerial); },
+        {"SetDeviceAddress any reader",
+         [](int32_t a, Outputs &o) {
+             o.byte = 0;
+             return SetDeviceAddress(a, &o.byte, 0, kSerial);
+         },
          false, 0x06, "00 00", "00 09", 0, 500, [](const Outputs &o) { EXPECT_EQ(o.byte, 0x09); }},
-        {"SetDeviceAddress by serial", [](int32_t a, Outputs &o) { o.byte = 0; return SetDeviceAddress(a, &o.byte, 1, kSerial); },
+        {"SetDeviceAddress by serial",
+         [](int32_t a, Outputs &o) {
+             o.byte = 0;
+             return SetDeviceAddress(a, &o.byte, 1, kSerial);
+         },
          false, 0x06, "01 00 11 22 33 44 55 66 77 88", "00 00", 0, 500, nullptr},
-        {"SetFirmwareBaudrate", [](int32_t a, Outputs &) { return SetFirmwareBaudrate(a, 5); },
-         true, 0x07, "05", "00 05", 0, 2000, nullptr},
-        {"SetSerialNum", [](int32_t a, Outputs &) { return SetSerialNum(a, kSerial); },
-         false, 0x08, "11 22 33 44 55 66 77 88", "00", 0, 500, nullptr},
-        {"GetSerialNum", [](int32_t a, Outputs &o) { return GetSerialNum(a, &o.number, o.buf); },
-         false, 0x09, "", "00 A1 A2 A3 A4 A5 A6 01 02", 0, 500,
+        {"SetFirmwareBaudrate", [](int32_t a, Outputs &) { return SetFirmwareBaudrate(a, 5); }, true, 0x07, "05",
+         "00 05", 0, 2000, nullptr},
+        {"SetSerialNum", [](int32_t a, Outputs &) { return SetSerialNum(a, kSerial); }, false, 0x08,
+         "11 22 33 44 55 66 77 88", "00", 0, 500, nullptr},
+        {"GetSerialNum", [](int32_t a, Outputs &o) { return GetSerialNum(a, &o.number, o.buf); }, false, 0x09, "",
+         "00 A1 A2 A3 A4 A5 A6 01 02", 0, 500,
          [](const Outputs &o) {
              EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 9)), ToHex(Hex("A1 A2 A3 A4 A5 A6 01 02 EE")));
              EXPECT_EQ(o.number, 0x01 * 16 + 0x02);  // 18: the high part counts in sixteens
          }},
-        {"GetVersionNum", [](int32_t a, Outputs &o) { return GetVersionNum(a, o.text); },
-         false, 0x0A, "", "00 56 33 2E 31", 0, 500, [](const Outputs &o) { EXPECT_STREQ(o.text, "V3.1"); }},
-        {"SetUserInfo", [&user](int32_t a, Outputs &) { return SetUserInfo(a, user.data()); },
-         false, 0x0B, ToHex(user), "00", 0, 500, nullptr},
-        {"GetUserInfo", [](int32_t a, Outputs &o) { return GetUserInfo(a, o.buf); },
-         false, 0x0C, "", "00 AA BB", 0, 500,
-         [](const Outputs &o) { EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 3)), ToHex(Hex("AA BB EE"))); }},
-        {"LoadProgram with a status", [](int32_t a, Outputs &) { return LoadProgram(a); },
-         false, 0x11, "", "0C", 12, 500, nullptr},
-        {"SetWiegandStatus", [](int32_t a, Outputs &) { return SetWiegandStatus(a, 17); },
-         true, 0x12, "11", "00", 0, 500, nullptr},
-        {"ActiveWiegandMode", [](int32_t a, Outputs &) { return ActiveWiegandMode(a, 0x26); },
-         true, 0x13, "26", "00", 0, 500, nullptr},
-        {"LcdDisplay", [](int32_t a, Outputs &) { return LcdDisplay(a, 64, 3, "ABC"); },
-         true, 0x14, "03 40 41 42 43", "00", 0, 500, nullptr},
-        {"LcdDisplay short text", [](int32_t a, Outputs &) { return LcdDisplay(a, 0, 4, "AB"); },
-         true, 0x14, "04 00 41 42 00 00", "00", 0, 500, nullptr},
-        {"LcdDisplayLogo", [&logo](int32_t a, Outputs &) { return LcdDisplayLogo(a, logo.data()); },
-         true, 0x16, ToHex(logo), "00", 0, 500, nullptr},
-        {"GetKey", [](int32_t a, Outputs &o) { return GetKey(a, o.buf); },
-         true, 0x17, "", "00 31 32", 0, 500,
+        {"GetVersionNum", [](int32_t a, Outputs &o) { return GetVersionNum(a, o.text); }, false, 0x0A, "",
+         "00 56 33 2E 31", 0, 500, [](const Outputs &o) { EXPECT_STREQ(o.text, "V3.1"); }},
+        {"SetUserInfo", [&user](int32_t a, Outputs &) { return SetUserInfo(a, user.data()); }, false, 0x0B, ToHex(user),
+         "00", 0, 500, nullptr},
+        {"GetUserInfo", [](int32_t a, Outputs &o) { return GetUserInfo(a, o.buf); }, false, 0x0C, "", "00 AA BB", 0,
+         500, [](const Outputs &o) { EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 3)), ToHex(Hex("AA BB EE"))); }},
+        {"LoadProgram with a status", [](int32_t a, Outputs &) { return LoadProgram(a); }, false, 0x11, "", "0C", 12,
+         500, nullptr},
+        {"SetWiegandStatus", [](int32_t a, Outputs &) { return SetWiegandStatus(a, 17); }, true, 0x12, "11", "00", 0,
+         500, nullptr},
+        {"ActiveWiegandMode", [](int32_t a, Outputs &) { return ActiveWiegandMode(a, 0x26); }, true, 0x13, "26", "00",
+         0, 500, nullptr},
+        {"LcdDisplay", [](int32_t a, Outputs &) { return LcdDisplay(a, 64, 3, "ABC"); }, true, 0x14, "03 40 41 42 43",
+         "00", 0, 500, nullptr},
+        {"LcdDisplay short text", [](int32_t a, Outputs &) { return LcdDisplay(a, 0, 4, "AB"); }, true, 0x14,
+         "04 00 41 42 00 00", "00", 0, 500, nullptr},
+        {"LcdDisplayLogo", [&logo](int32_t a, Outputs &) { return LcdDisplayLogo(a, logo.data()); }, true, 0x16,
+         ToHex(logo), "00", 0, 500, nullptr},
+        {"GetKey", [](int32_t a, Outputs &o) { return GetKey(a, o.buf); }, true, 0x17, "", "00 31 32", 0, 500,
          [](const Outputs &o) { EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 3)), ToHex(Hex("31 32 EE"))); }},
-        {"WiegandMode", [](int32_t a, Outputs &) { return WiegandMode(a, kSettings); },
-         true, 0x18, "00 01 02 03 55 AA 04 05 06 07 08 09 0A", "00", 0, 500, nullptr},
-        {"WeigandMode", [](int32_t a, Outputs &) { return WeigandMode(a, kSettings); },
-         true, 0x18, "00 01 02 03 55 AA 04 05 06 07 08 09 0A", "00", 0, 500, nullptr},
-        {"ReaderReset ignores the reply", [](int32_t a, Outputs &) { return ReaderReset(a); },
-         true, 0x1B, "", "05", 0, 2500, nullptr},
-        {"Read_FormatData", [](int32_t a, Outputs &o) { return Read_FormatData(a, 1, 2, 3, 4, 5, o.buf, 77); },
-         true, 0x1C, "01 02 03 04 05", "00 DE AD", 0, 500,
+        {"WiegandMode", [](int32_t a, Outputs &) { return WiegandMode(a, kSettings); }, true, 0x18,
+         "00 01 02 03 55 AA 04 05 06 07 08 09 0A", "00", 0, 500, nullptr},
+        {"WeigandMode", [](int32_t a, Outputs &) { return WeigandMode(a, kSettings); }, true, 0x18,
+         "00 01 02 03 55 AA 04 05 06 07 08 09 0A", "00", 0, 500, nullptr},
+        {"ReaderReset ignores the reply", [](int32_t a, Outputs &) { return ReaderReset(a); }, true, 0x1B, "", "05", 0,
+         2500, nullptr},
+        {"Read_FormatData", [](int32_t a, Outputs &o) { return Read_FormatData(a, 1, 2, 3, 4, 5, o.buf, 77); }, true,
+         0x1C, "01 02 03 04 05", "00 DE AD", 0, 500,
          [](const Outputs &o) { EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 3)), ToHex(Hex("DE AD EE"))); }},
-        {"GetWiegandMode", [](int32_t a, Outputs &o) { return GetWiegandMode(a, o.buf); },
-         true, 0x1D, "", "00 00 01 02 03 04 05 06 07 08 09 0A", 0, 500,
-         [](const Outputs &o) { EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 12)), ToHex(Hex("00 01 02 03 04 05 06 07 08 09 0A EE"))); }},
-        {"SetExtPort", [](int32_t a, Outputs &) { return SetExtPort(a, 0x05); },
-         false, 0x21, "05", "00", 0, 500, nullptr},
-        {"GetPort", [](int32_t a, Outputs &o) { return GetPort(a, &o.byte); },
-         false, 0x22, "", "00 07", 0, 500, [](const Outputs &o) { EXPECT_EQ(o.byte, 0x07); }},
-        {"SetLED", [](int32_t a, Outputs &) { return SetLED(a, 3); },
-         true, 0x24, "03", "00", 0, 500, nullptr},
-        {"ActiveLED", [](int32_t a, Outputs &) { return ActiveLED(a, 2, 10, 3); },
-         true, 0x25, "02 0A 03", "00", 0, 500, nullptr},
-        {"ActiveBuzzer", [](int32_t a, Outputs &) { return ActiveBuzzer(a, 1, kPattern); },
-         true, 0x26, "01 05 06 07 08 02", "00", 0, 500, nullptr},
-        {"RF_Field", [](int32_t a, Outputs &) { return RF_Field(a, 1); },
-         true, 0x27, "01", "00", 0, 500, nullptr},
-        {"AntennaSelect", [](int32_t a, Outputs &o) { o.byte = 2; return AntennaSelect(a, &o.byte); },
+        {"GetWiegandMode", [](int32_t a, Outputs &o) { return GetWiegandMode(a, o.buf); }, true, 0x1D, "",
+         "00 00 01 02 03 04 05 06 07 08 09 0A", 0, 500,
+         [](const Outputs &o) {
+             EXPECT_EQ(ToHex(Bytes(o.buf, o.buf + 12)), ToHex(Hex("00 01 02 03 04 05 06 07 08 09 0A EE")));
+         }},
+        {"SetExtPort", [](int32_t a, Outputs &) { return SetExtPort(a, 0x05); }, false, 0x21, "05", "00", 0, 500,
+         nullptr},
+        {"GetPort", [](int32_t a, Outputs &o) { return GetPort(a, &o.byte); }, false, 0x22, "", "00 07", 0, 500,
+         [](const Outputs &o) { EXPECT_EQ(o.byte, 0x07); }},
+        {"SetLED", [](int32_t a, Outputs &) { return SetLED(a, 3); }, true, 0x24, "03", "00", 0, 500, nullptr},
+        {"ActiveLED", [](int32_t a, Outputs &) { return ActiveLED(a, 2, 10, 3); }, true, 0x25, "02 0A 03", "00", 0, 500,
+         nullptr},
+        {"ActiveBuzzer", [](int32_t a, Outputs &) { return ActiveBuzzer(a, 1, kPattern); }, true, 0x26,
+         "01 05 06 07 08 02", "00", 0, 500, nullptr},
+        {"RF_Field", [](int32_t a, Outputs &) { return RF_Field(a, 1); }, true, 0x27, "01", "00", 0, 500, nullptr},
+        {"AntennaSelect",
+         [](int32_t a, Outputs &o) {
+             o.byte = 2;
+             return AntennaSelect(a, &o.byte);
+         },
          true, 0x28, "02", "00 03", 0, 500, [](const Outputs &o) { EXPECT_EQ(o.byte, 0x03); }},
-        {"ReaderC_EXT", [](int32_t a, Outputs &) { return ReaderC_EXT(a, 0x09); },
-         true, 0x29, "09", "00", 0, 500, nullptr},
-        {"MF_RF", [](int32_t a, Outputs &) { return MF_RF(a); },
-         true, 0xC0, "", "00", 0, 500, nullptr},
-        {"MF_Antenna with a status", [](int32_t a, Outputs &) { return MF_Antenna(a, 1); },
-         true, 0xC5, "01", "0A", 10, 500, nullptr},
+        {"ReaderC_EXT", [](int32_t a, Outputs &) { return ReaderC_EXT(a, 0x09); }, true, 0x29, "09", "00", 0, 500,
+         nullptr},
+        {"MF_RF", [](int32_t a, Outputs &) { return MF_RF(a); }, true, 0xC0, "", "00", 0, 500, nullptr},
+        {"MF_Antenna with a status", [](int32_t a, Outputs &) { return MF_Antenna(a, 1); }, true, 0xC5, "01", "0A", 10,
+         500, nullptr},
     };
 
     for (const Row &row : rows) {
@@ -178,8 +183,7 @@ TEST_F(ReaderServices, EachCommandSendsItsPayloadAndCopiesItsReply)
     }
 }
 
-TEST_F(ReaderServices, BadArgumentsSendNothing)
-{
+TEST_F(ReaderServices, BadArgumentsSendNothing) {
     Outputs out;
     out.Mark();
     uint8_t newAddress = 1;
@@ -203,8 +207,7 @@ TEST_F(ReaderServices, BadArgumentsSendNothing)
     EXPECT_EQ(reader_.RequestCount(), 0u);
 }
 
-TEST_F(ReaderServices, ShortAndUnexpectedReplies)
-{
+TEST_F(ReaderServices, ShortAndUnexpectedReplies) {
     Outputs out;
 
     // The baud rate is confirmed only by an echo of the code.
@@ -237,8 +240,7 @@ TEST_F(ReaderServices, ShortAndUnexpectedReplies)
     EXPECT_EQ(out.buf[0], 0xEE);
 }
 
-TEST_F(ReaderServices, SetDeviceAddressExpectsTheReplyFromTheNewAddress)
-{
+TEST_F(ReaderServices, SetDeviceAddressExpectsTheReplyFromTheNewAddress) {
     uint8_t newAddress = 7;
     reader_.SetScript([](const qxtest::Request &r) {
         return PtyReader::Answer{qxtest::ReplyFrame(r.header, 0x07, Hex("00 07")), 0};
@@ -256,16 +258,14 @@ TEST_F(ReaderServices, SetDeviceAddressExpectsTheReplyFromTheNewAddress)
     EXPECT_EQ(SetDeviceAddress(1, &newAddress, 0, kSerial), 8);
 }
 
-TEST_F(ReaderServices, ReaderResetReportsNothingEvenOnAClosedLink)
-{
+TEST_F(ReaderServices, ReaderResetReportsNothingEvenOnAClosedLink) {
     CloseComm();
     EXPECT_EQ(ReaderReset(0), 0);
     EXPECT_EQ(ReaderReset(4097), -1);
     EXPECT_EQ(reader_.RequestCount(), 0u);
 }
 
-TEST_F(ReaderServices, GenericCommandFramesTheBlock)
-{
+TEST_F(ReaderServices, GenericCommandFramesTheBlock) {
     // Length 1: an empty payload, the length byte 1; the block receives the reply's data field.
     uint8_t block[256] = {0x0A, 0x01, 0x00};
     int32_t length = 1;
@@ -309,8 +309,7 @@ TEST_F(ReaderServices, GenericCommandFramesTheBlock)
     EXPECT_TRUE(reader_.WaitForRequests(4));
 }
 
-TEST_F(ReaderServices, GenericCommandRefusesAndReportsFailures)
-{
+TEST_F(ReaderServices, GenericCommandRefusesAndReportsFailures) {
     uint8_t block[256] = {0x0A};
     int32_t length = 1;
     EXPECT_EQ(GenericCMD(4097, 1, block, &length), -1);
@@ -349,8 +348,7 @@ TEST_F(ReaderServices, GenericCommandRefusesAndReportsFailures)
     EXPECT_EQ(length, 1);
 }
 
-TEST_F(ReaderServices, RawReceivesStayWithinTheCallersBuffer)
-{
+TEST_F(ReaderServices, RawReceivesStayWithinTheCallersBuffer) {
     uint8_t record[300];
 
     // Nothing arrives.

@@ -19,19 +19,16 @@ namespace {
 
 class SerialLink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
     }
     void TearDown() override { CloseComm(); }
-    int32_t Exec(uint8_t command, const Bytes &payload, Bytes *data = nullptr, uint8_t checkFrame = 1)
-    {
+    int32_t Exec(uint8_t command, const Bytes &payload, Bytes *data = nullptr, uint8_t checkFrame = 1) {
         uint8_t out[256] = {};
         uint16_t n = 0xFFFF;
         const int32_t r = qx::Command().Execute(0, command, static_cast<uint16_t>(payload.size()), 0,
-                                                payload.empty() ? nullptr : payload.data(), out, &n, 500,
-                                                checkFrame);
+                                                payload.empty() ? nullptr : payload.data(), out, &n, 500, checkFrame);
         if (data)
             *data = Bytes(out, out + n);
         lastLen = n;
@@ -41,15 +38,13 @@ protected:
     uint16_t lastLen = 0;
 };
 
-long ElapsedMs(steady_clock::time_point since)
-{
+long ElapsedMs(steady_clock::time_point since) {
     return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - since).count());
 }
 
 }  // namespace
 
-TEST_F(SerialLink, LongestReplyPasses)
-{
+TEST_F(SerialLink, LongestReplyPasses) {
     Bytes data(255, 0x5A);
     data[0] = 0x00;
     reader.ReplyWith({data});
@@ -58,8 +53,7 @@ TEST_F(SerialLink, LongestReplyPasses)
     EXPECT_EQ(got, data);
 }
 
-TEST_F(SerialLink, BadBccIsNoReply)
-{
+TEST_F(SerialLink, BadBccIsNoReply) {
     reader.SetScript([](const qxtest::Request &r) {
         Bytes f = qxtest::ReplyTo(r, {0x00, 0x11});
         f[f.size() - 2] ^= 0xFF;
@@ -70,8 +64,7 @@ TEST_F(SerialLink, BadBccIsNoReply)
     EXPECT_EQ(reader.RequestCount(), 1u) << "one attempt only";
 }
 
-TEST_F(SerialLink, SilentReaderFailsAfterTheByteWait)
-{
+TEST_F(SerialLink, SilentReaderFailsAfterTheByteWait) {
     reader.SetScript([](const qxtest::Request &) { return PtyReader::Answer{}; });
     const auto t0 = steady_clock::now();
     EXPECT_EQ(Exec(0x0A, {}), -1);
@@ -82,8 +75,7 @@ TEST_F(SerialLink, SilentReaderFailsAfterTheByteWait)
     EXPECT_EQ(reader.RequestCount(), 1u);
 }
 
-TEST_F(SerialLink, ReplyThatIsAlreadyThereIsReceived)
-{
+TEST_F(SerialLink, ReplyThatIsAlreadyThereIsReceived) {
     // The reply is written as soon as the request arrives, before the library starts reading.
     reader.ReplyWith({Hex("00 41 42")});
     for (int i = 0; i < 20; ++i) {
@@ -93,16 +85,14 @@ TEST_F(SerialLink, ReplyThatIsAlreadyThereIsReceived)
     }
 }
 
-TEST_F(SerialLink, ReplyAfterADelayWithinTheWait)
-{
+TEST_F(SerialLink, ReplyAfterADelayWithinTheWait) {
     reader.SetScript([](const qxtest::Request &r) { return PtyReader::Answer{qxtest::ReplyTo(r, {0x00, 0x07}), 300}; });
     Bytes got;
     EXPECT_EQ(Exec(0x0A, {}, &got), 0);
     EXPECT_EQ(got, Hex("00 07"));
 }
 
-TEST_F(SerialLink, RawReceiveEndsAtSilence)
-{
+TEST_F(SerialLink, RawReceiveEndsAtSilence) {
     reader.Send(Hex("01 02 03 04 05"));
     uint8_t buf[64] = {};
     uint16_t n = 0;
@@ -113,8 +103,7 @@ TEST_F(SerialLink, RawReceiveEndsAtSilence)
     EXPECT_GE(ElapsedMs(t0), 450) << "a raw receive waits for 500 ms of silence";
 }
 
-TEST_F(SerialLink, RawReceiveStopsAtItsCapacity)
-{
+TEST_F(SerialLink, RawReceiveStopsAtItsCapacity) {
     reader.Send(Bytes(40, 0x33));
     uint8_t buf[16];
     std::fill(std::begin(buf), std::end(buf), 0);
@@ -124,8 +113,7 @@ TEST_F(SerialLink, RawReceiveStopsAtItsCapacity)
     EXPECT_EQ(buf[10], 0);
 }
 
-TEST_F(SerialLink, RawExecuteReturnsTheBytesAsDelivered)
-{
+TEST_F(SerialLink, RawExecuteReturnsTheBytesAsDelivered) {
     reader.ReplyWith({Hex("00 99")});
     Bytes got;
     EXPECT_EQ(Exec(0x1B, {}, &got, 0), 0);
@@ -133,8 +121,7 @@ TEST_F(SerialLink, RawExecuteReturnsTheBytesAsDelivered)
     EXPECT_EQ(got, qxtest::ReplyFrame(req[1], req[2], Hex("00 99")));
 }
 
-TEST_F(SerialLink, FrameErrorsAfterTheSerialChecks)
-{
+TEST_F(SerialLink, FrameErrorsAfterTheSerialChecks) {
     // Wrong header (a stale sequence) and wrong ETX pass the serial read and fail the frame check.
     reader.SetScript([](const qxtest::Request &r) {
         Bytes f = qxtest::ReplyTo(r, {0x00});
@@ -152,8 +139,7 @@ TEST_F(SerialLink, FrameErrorsAfterTheSerialChecks)
     EXPECT_EQ(Exec(0x0A, {}), 3);
 }
 
-TEST_F(SerialLink, NullPayloadIsRefusedBeforeSending)
-{
+TEST_F(SerialLink, NullPayloadIsRefusedBeforeSending) {
     uint8_t out[256];
     uint16_t n = 0x1234;
     EXPECT_EQ(qx::Command().Execute(0, 0x10, 3, 0, nullptr, out, &n, 500, 1), -1);
@@ -161,8 +147,7 @@ TEST_F(SerialLink, NullPayloadIsRefusedBeforeSending)
     EXPECT_FALSE(reader.WaitForRequests(1, 200));
 }
 
-TEST(SerialPortNames, PortNumberToDevice)
-{
+TEST(SerialPortNames, PortNumberToDevice) {
     ::setenv("QXAPI_COM7", "/dev/pts/77", 1);
     EXPECT_EQ(TCOM::DevicePathForPort(7), "/dev/pts/77");
     ::unsetenv("QXAPI_COM7");
@@ -171,8 +156,7 @@ TEST(SerialPortNames, PortNumberToDevice)
 }
 
 // The list of opened ports: reuse, reopen at a new rate, close the current one only.
-TEST(SerialPortList, OpenReopenAndClose)
-{
+TEST(SerialPortList, OpenReopenAndClose) {
     PtyReader r3{3};
     PtyReader r4{4};
     TCommunication link;
@@ -200,8 +184,7 @@ TEST(SerialPortList, OpenReopenAndClose)
     EXPECT_EQ(link.CloseSerialPort(), 0) << "closing with no current port is fine";
 }
 
-TEST(SerialPortList, FailedReopenKeepsLaterPorts)
-{
+TEST(SerialPortList, FailedReopenKeepsLaterPorts) {
     auto r3 = std::make_unique<PtyReader>(3);
     PtyReader r4{4};
     TCommunication link;
@@ -216,8 +199,7 @@ TEST(SerialPortList, FailedReopenKeepsLaterPorts)
     EXPECT_TRUE(link.CurrentSerialPort()->IsOpen());
 }
 
-TEST(SerialPortList, PortIsNotShared)
-{
+TEST(SerialPortList, PortIsNotShared) {
     PtyReader r5{5};
     TCommunication a;
     TCommunication b;

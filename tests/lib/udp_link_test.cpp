@@ -25,13 +25,14 @@ using Datagrams = std::vector<UdpReader::Datagram>;
 
 namespace {
 
-TCommunication &Link() { return qx::Command().Link(); }
+TCommunication &Link() {
+    return qx::Command().Link();
+}
 
 // A socket bound to port on every local address, held for the life of the object.
 class PortBlocker {
 public:
-    explicit PortBlocker(uint16_t port)
-    {
+    explicit PortBlocker(uint16_t port) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -47,11 +48,12 @@ private:
     bool bound_ = false;
 };
 
-bool PortIsFree(uint16_t port) { return PortBlocker(port).Bound(); }
+bool PortIsFree(uint16_t port) {
+    return PortBlocker(port).Bound();
+}
 
 // GetVersionNum: the status (or -1) and the version text.
-int32_t Version(std::string *text = nullptr)
-{
+int32_t Version(std::string *text = nullptr) {
     char buf[300] = {};
     const int32_t r = GetVersionNum(0, buf);
     if (text)
@@ -59,22 +61,19 @@ int32_t Version(std::string *text = nullptr)
     return r;
 }
 
-Bytes VersionReply(const qxtest::Request &r, const char *text)
-{
-    const std::string field = std::string(1, '\0') + text;   // status 00, then the text
+Bytes VersionReply(const qxtest::Request &r, const char *text) {
+    const std::string field = std::string(1, '\0') + text;  // status 00, then the text
     return qxtest::ReplyTo(r, Bytes(field.begin(), field.end()));
 }
 
-long ElapsedMs(steady_clock::time_point since)
-{
+long ElapsedMs(steady_clock::time_point since) {
     return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - since).count());
 }
 
 // The library running on a free local port, aimed at a reader on 127.0.0.1.
 class UdpLink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(2);
         localPort = qxtest::FreeUdpPort();
         ASSERT_EQ(QX_UDPRun(localPort), 0);
@@ -84,8 +83,7 @@ protected:
     void TearDown() override { QX_UDPStop(); }
 
     // One exchange straight through the link (no frame check), with the version request.
-    Bytes Transceive(int *result, uint16_t timeoutMs = 500)
-    {
+    Bytes Transceive(int *result, uint16_t timeoutMs = 500) {
         const Bytes request = Hex("02 80 00 0A 01 00 8B 03");
         uint8_t reply[1024] = {};
         uint16_t n = 0;
@@ -100,8 +98,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UdpLink, CommandTravelsAsOneDatagramEachWay)
-{
+TEST_F(UdpLink, CommandTravelsAsOneDatagramEachWay) {
     std::string text;
     EXPECT_EQ(Version(&text), 0);
     EXPECT_EQ(text, "V1");
@@ -111,21 +108,20 @@ TEST_F(UdpLink, CommandTravelsAsOneDatagramEachWay)
     EXPECT_EQ(request[3], 0x0A);
 }
 
-TEST_F(UdpLink, ShortFirstDatagramIsCompletedOnlyWhenItFailsEveryFrameMark)
-{
+TEST_F(UdpLink, ShortFirstDatagramIsCompletedOnlyWhenItFailsEveryFrameMark) {
     struct Case {
         const char *first;
-        const char *second;   // null: the reader sends nothing more
+        const char *second;  // null: the reader sends nothing more
         int result;
         const char *received;
     };
     const Case cases[] = {
-        {"01 02", "03 04 05", 0, "01 02 03 04 05"},                   // no mark at all: joined
-        {"01 02 03 04 05 06 07", "08", 0, "01 02 03 04 05 06 07"},    // 7 bytes are never extended
-        {"02 05", "06", 0, "02 05"},                                  // starts with STX
-        {"01 03", "06", 0, "01 03"},                                  // ends with ETX
-        {"01 00 00", "06", 0, "01 00 00"},                            // its BCC holds
-        {"01 02", nullptr, -1, ""},                                   // second part missing
+        {"01 02", "03 04 05", 0, "01 02 03 04 05"},                 // no mark at all: joined
+        {"01 02 03 04 05 06 07", "08", 0, "01 02 03 04 05 06 07"},  // 7 bytes are never extended
+        {"02 05", "06", 0, "02 05"},                                // starts with STX
+        {"01 03", "06", 0, "01 03"},                                // ends with ETX
+        {"01 00 00", "06", 0, "01 00 00"},                          // its BCC holds
+        {"01 02", nullptr, -1, ""},                                 // second part missing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
@@ -145,8 +141,7 @@ TEST_F(UdpLink, ShortFirstDatagramIsCompletedOnlyWhenItFailsEveryFrameMark)
     }
 }
 
-TEST_F(UdpLink, ReplyFromAnotherHostIsIgnored)
-{
+TEST_F(UdpLink, ReplyFromAnotherHostIsIgnored) {
     UdpReader intruder("127.0.0.2");
     // The intruder's valid-looking reply arrives first; only the reader's own counts.
     reader.SetScript([&](const qxtest::Request &r) {
@@ -164,8 +159,7 @@ TEST_F(UdpLink, ReplyFromAnotherHostIsIgnored)
     EXPECT_EQ(Version(&text), -1);
 }
 
-TEST_F(UdpLink, OversizedDatagramIsDiscarded)
-{
+TEST_F(UdpLink, OversizedDatagramIsDiscarded) {
     reader.SetScript([](const qxtest::Request &r) {
         return Datagrams{{Bytes(600, 0x02)}, {VersionReply(r, "V1"), 20}};
     });
@@ -177,8 +171,7 @@ TEST_F(UdpLink, OversizedDatagramIsDiscarded)
     EXPECT_EQ(Version(), -1);
 }
 
-TEST_F(UdpLink, StaleDatagramsAreDroppedBeforeTheRequest)
-{
+TEST_F(UdpLink, StaleDatagramsAreDroppedBeforeTheRequest) {
     // A stale datagram that would pass as the reply to the next request, behind an oversized one.
     const uint8_t nextHeader = static_cast<uint8_t>(0x80 | ((qx::Command().SequenceCounter() % 8) << 4));
     reader.SendTo(localPort, Bytes(600, 0x00));
@@ -189,8 +182,7 @@ TEST_F(UdpLink, StaleDatagramsAreDroppedBeforeTheRequest)
     EXPECT_EQ(text, "V1");
 }
 
-TEST_F(UdpLink, ReplyCountsWithinTheCommandTimeout)
-{
+TEST_F(UdpLink, ReplyCountsWithinTheCommandTimeout) {
     reader.SetScript([](const qxtest::Request &r) { return Datagrams{{VersionReply(r, "V1"), 250}}; });
     EXPECT_EQ(Version(), 0);
 
@@ -200,8 +192,7 @@ TEST_F(UdpLink, ReplyCountsWithinTheCommandTimeout)
     EXPECT_GE(ElapsedMs(t0), 550) << "100 ms pause plus the 500 ms timeout";
 }
 
-TEST_F(UdpLink, ReceiveWithoutRequestReportsAnySenderWithinItsCapacity)
-{
+TEST_F(UdpLink, ReceiveWithoutRequestReportsAnySenderWithinItsCapacity) {
     UdpReader other("127.0.0.2");
     other.SendTo(localPort, Bytes(100, 0x41));
     uint8_t buf[64];
@@ -217,10 +208,9 @@ TEST_F(UdpLink, ReceiveWithoutRequestReportsAnySenderWithinItsCapacity)
     EXPECT_STREQ(sender, "127.0.0.2");
 }
 
-TEST_F(UdpLink, RemoteAddressMustBeDottedIpv4)
-{
-    for (const char *bad : {"localhost", "1.2.3", "256.1.1.1", "", "127.0.0.1 ", "127.0.0.1.5", "::1",
-                            "127.000.000.0001x"}) {
+TEST_F(UdpLink, RemoteAddressMustBeDottedIpv4) {
+    for (const char *bad :
+         {"localhost", "1.2.3", "256.1.1.1", "", "127.0.0.1 ", "127.0.0.1.5", "::1", "127.000.000.0001x"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(QX_SetRemoteIPPort(bad, reader.Port()), -1);
         EXPECT_STREQ(Link().Udp()->RemoteAddress(), "127.0.0.1") << "the previous address stays";
@@ -229,8 +219,7 @@ TEST_F(UdpLink, RemoteAddressMustBeDottedIpv4)
     EXPECT_EQ(Version(), 0) << "commands still reach the reader";
 }
 
-TEST_F(UdpLink, FifteenCharacterAddressIsStoredWhole)
-{
+TEST_F(UdpLink, FifteenCharacterAddressIsStoredWhole) {
     UdpReader far("127.100.200.250");
     far.SetScript([](const qxtest::Request &r) { return Datagrams{{VersionReply(r, "FAR")}}; });
     ASSERT_EQ(QX_SetRemoteIPPort("127.100.200.250", far.Port()), 0);
@@ -244,16 +233,14 @@ TEST_F(UdpLink, FifteenCharacterAddressIsStoredWhole)
 // Starting and stopping the transport.
 class UdpStart : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QX_SetCommunicationType(2);
         QX_UDPStop();
     }
     void TearDown() override { QX_UDPStop(); }
 };
 
-TEST_F(UdpStart, WithoutTransportNothingIsSent)
-{
+TEST_F(UdpStart, WithoutTransportNothingIsSent) {
     UdpReader reader;
     EXPECT_EQ(QX_SetRemoteIPPort("127.0.0.1", reader.Port()), -1) << "no address before the link runs";
     EXPECT_EQ(Version(), -1);
@@ -264,8 +251,7 @@ TEST_F(UdpStart, WithoutTransportNothingIsSent)
     EXPECT_TRUE(reader.Received().empty());
 }
 
-TEST_F(UdpStart, PortInUseFailsAndLeavesNoTransport)
-{
+TEST_F(UdpStart, PortInUseFailsAndLeavesNoTransport) {
     ASSERT_EQ(QX_UDPRun(qxtest::FreeUdpPort()), 0);
     const uint16_t busy = qxtest::FreeUdpPort();
     PortBlocker blocker(busy);
@@ -275,8 +261,7 @@ TEST_F(UdpStart, PortInUseFailsAndLeavesNoTransport)
     EXPECT_EQ(QX_SetRemoteIPPort("127.0.0.1", 2000), -1);
 }
 
-TEST_F(UdpStart, SamePortKeepsTheSocketAndAnotherPortRebinds)
-{
+TEST_F(UdpStart, SamePortKeepsTheSocketAndAnotherPortRebinds) {
     const uint16_t first = qxtest::FreeUdpPort();
     ASSERT_EQ(QX_UDPRun(first), 0);
     const TUDPSvr *udp = Link().Udp();

@@ -37,14 +37,12 @@ namespace {
 
 const std::string kAllPipes[] = {"PIPE00", "PIPE01", "PIPE02", "PIPE03", "MCHP_EP1"};
 
-std::string DevicePath(const char *identity, const char *instance, int classIndex)
-{
+std::string DevicePath(const char *identity, const char *instance, int classIndex) {
     return std::string("\\\\?\\usb#") + identity + "#" + instance + "#" + TUSB::ClassIdentifier(classIndex);
 }
 
 // Binds a SOCK_SEQPACKET listener at dir/name, reaching long paths through the directory's descriptor.
-int Listen(const std::string &dir, const std::string &name)
-{
+int Listen(const std::string &dir, const std::string &name) {
     const int dirFd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -67,8 +65,7 @@ public:
     using Script = std::function<std::vector<Bytes>(const qxtest::Request &)>;
 
     SimUsbReader(const std::string &root, int classIndex, const std::string &devicePath,
-                 const std::vector<std::string> &pipes)
-    {
+                 const std::vector<std::string> &pipes) {
         const std::string classDir = root + "/" + TUSB::ClassIdentifier(classIndex);
         ::mkdir(classDir.c_str(), 0700);
         const std::string dir = classDir + "/" + devicePath;
@@ -81,8 +78,7 @@ public:
         script_ = [](const qxtest::Request &r) { return std::vector<Bytes>{qxtest::ReplyTo(r, {0x00})}; };
         thread_ = std::thread([this] { Loop(); });
     }
-    ~SimUsbReader()
-    {
+    ~SimUsbReader() {
         stop_ = true;
         thread_.join();
         for (const Conn &c : listeners_)
@@ -91,14 +87,12 @@ public:
             ::close(c.fd);
     }
 
-    void SetScript(Script s)
-    {
+    void SetScript(Script s) {
         std::lock_guard<std::mutex> g(mu_);
         script_ = std::move(s);
     }
     // Pipe name and hello byte of every connection made, sorted by role ('W' first) and name.
-    std::vector<std::pair<std::string, char>> Hellos() const
-    {
+    std::vector<std::pair<std::string, char>> Hellos() const {
         std::lock_guard<std::mutex> g(mu_);
         auto sorted = hellos_;
         std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
@@ -106,14 +100,12 @@ public:
         });
         return sorted;
     }
-    size_t OpenConnections() const
-    {
+    size_t OpenConnections() const {
         std::lock_guard<std::mutex> g(mu_);
         return conns_.size();
     }
     // Waits until pred holds or two seconds pass.
-    bool WaitUntil(const std::function<bool()> &pred) const
-    {
+    bool WaitUntil(const std::function<bool()> &pred) const {
         for (int i = 0; i < 200 && !pred(); ++i)
             std::this_thread::sleep_for(milliseconds(10));
         return pred();
@@ -123,11 +115,10 @@ private:
     struct Conn {
         int fd;
         std::string pipe;
-        char role;   // the hello byte
+        char role;  // the hello byte
     };
 
-    void Loop()
-    {
+    void Loop() {
         while (!stop_) {
             std::vector<pollfd> fds;
             for (const Conn &c : listeners_)
@@ -153,8 +144,7 @@ private:
 
     // The hello follows the connect at once; taking it here means a request is never seen before
     // the role of a connection that was opened ahead of it.
-    void Accept(int listener, const std::string &pipe)
-    {
+    void Accept(int listener, const std::string &pipe) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return;
@@ -169,8 +159,7 @@ private:
         hellos_.push_back({pipe, static_cast<char>(hello)});
     }
 
-    void Receive(int fd)
-    {
+    void Receive(int fd) {
         uint8_t buf[1024];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         std::unique_lock<std::mutex> g(mu_);
@@ -206,10 +195,11 @@ private:
 };
 
 std::vector<int32_t> g_found;
-void OnReaderFound(int32_t index) { g_found.push_back(index); }
+void OnReaderFound(int32_t index) {
+    g_found.push_back(index);
+}
 
-int32_t Version(std::string *text = nullptr)
-{
+int32_t Version(std::string *text = nullptr) {
     char buf[300] = {};
     const int32_t r = GetVersionNum(0, buf);
     if (text)
@@ -217,16 +207,14 @@ int32_t Version(std::string *text = nullptr)
     return r;
 }
 
-Bytes VersionReply(const qxtest::Request &r, const std::string &text)
-{
+Bytes VersionReply(const qxtest::Request &r, const std::string &text) {
     const std::string field = std::string(1, '\0') + text;
     return qxtest::ReplyTo(r, Bytes(field.begin(), field.end()));
 }
 
 class UsbLink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/qxusb-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root = tmpl;
@@ -235,8 +223,7 @@ protected:
         SearchUSBReadersCallBack(OnReaderFound);
         QX_SetCommunicationType(1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseUSBPorts();
         SearchUSBReadersCallBack(nullptr);
         readers.clear();
@@ -244,8 +231,7 @@ protected:
         std::filesystem::remove_all(root);
     }
     SimUsbReader &Publish(int classIndex, const std::string &devicePath,
-                          const std::vector<std::string> &pipes = {std::begin(kAllPipes), std::end(kAllPipes)})
-    {
+                          const std::vector<std::string> &pipes = {std::begin(kAllPipes), std::end(kAllPipes)}) {
         readers.push_back(std::make_unique<SimUsbReader>(root, classIndex, devicePath, pipes));
         return *readers.back();
     }
@@ -258,8 +244,7 @@ using Hellos = std::vector<std::pair<std::string, char>>;
 
 }  // namespace
 
-TEST_F(UsbLink, PipeNamesFollowTheClassAndTheIdentity)
-{
+TEST_F(UsbLink, PipeNamesFollowTheClassAndTheIdentity) {
     struct Case {
         int classIndex;
         const char *identity;
@@ -291,8 +276,7 @@ TEST_F(UsbLink, PipeNamesFollowTheClassAndTheIdentity)
     }
 }
 
-TEST_F(UsbLink, SearchKeepsTheFirstClassThatHasReaders)
-{
+TEST_F(UsbLink, SearchKeepsTheFirstClassThatHasReaders) {
     SimUsbReader &inClass2 = Publish(2, DevicePath("vid_04d8&pid_000c", "a", 2));
     SimUsbReader &inClass1 = Publish(1, DevicePath("vid_04d8&pid_000c", "a", 1));
     Publish(1, DevicePath("vid_04d8&pid_000c", "b", 1));
@@ -303,8 +287,7 @@ TEST_F(UsbLink, SearchKeepsTheFirstClassThatHasReaders)
     EXPECT_TRUE(inClass1.Hellos().empty());
 }
 
-TEST_F(UsbLink, SelectingAReaderClosesTheOthers)
-{
+TEST_F(UsbLink, SelectingAReaderClosesTheOthers) {
     SimUsbReader &first = Publish(2, DevicePath("vid_0471&pid_0666", "a", 2));
     SimUsbReader &second = Publish(2, DevicePath("vid_04d8&pid_000c", "b", 2));
     first.SetScript([](const qxtest::Request &r) { return std::vector<Bytes>{VersionReply(r, "R0")}; });
@@ -325,8 +308,7 @@ TEST_F(UsbLink, SelectingAReaderClosesTheOthers)
     EXPECT_EQ(Version(), -1);
 }
 
-TEST_F(UsbLink, InterfacesWithoutBothPipesAreCountedButNotAnnounced)
-{
+TEST_F(UsbLink, InterfacesWithoutBothPipesAreCountedButNotAnnounced) {
     // Sorted order: the foreign device (index 0), a reader without its read pipe (1), a full reader (2).
     SimUsbReader &foreign = Publish(2, DevicePath("vid_0000&pid_0000", "x", 2));
     SimUsbReader &halfOpen = Publish(2, DevicePath("vid_0471&pid_0666", "y", 2), {"PIPE03"});
@@ -339,8 +321,7 @@ TEST_F(UsbLink, InterfacesWithoutBothPipesAreCountedButNotAnnounced)
     EXPECT_TRUE(halfOpen.WaitUntil([&] { return halfOpen.OpenConnections() == 0; }));
 }
 
-TEST_F(UsbLink, LongRepliesTakeOneReportPerFiftyEightBytes)
-{
+TEST_F(UsbLink, LongRepliesTakeOneReportPerFiftyEightBytes) {
     SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
     ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
     UsingUSBPort(0);
@@ -375,8 +356,7 @@ TEST_F(UsbLink, LongRepliesTakeOneReportPerFiftyEightBytes)
     }
 }
 
-TEST_F(UsbLink, ReceiveStopsAtItsCapacity)
-{
+TEST_F(UsbLink, ReceiveStopsAtItsCapacity) {
     SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
     reader.SetScript([](const qxtest::Request &) { return std::vector<Bytes>{Bytes(64, 0x5A)}; });
     ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
@@ -393,8 +373,7 @@ TEST_F(UsbLink, ReceiveStopsAtItsCapacity)
     EXPECT_EQ(reply[10], 0xCC);
 }
 
-TEST_F(UsbLink, AShortReportThatMoreFollowLeavesZerosUpToTheNext)
-{
+TEST_F(UsbLink, AShortReportThatMoreFollowLeavesZerosUpToTheNext) {
     SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
     // L = 100 announces two reports; the first carries only 10 bytes.
     Bytes first = Hex("02 80 00 64 00 11 11 11 11 11");
@@ -415,8 +394,7 @@ TEST_F(UsbLink, AShortReportThatMoreFollowLeavesZerosUpToTheNext)
     EXPECT_EQ(reply[128], 0xCC);
 }
 
-TEST_F(UsbLink, SilentReaderFailsAfterTheReadWait)
-{
+TEST_F(UsbLink, SilentReaderFailsAfterTheReadWait) {
     SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
     reader.SetScript([](const qxtest::Request &) { return std::vector<Bytes>{}; });
     ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
@@ -426,8 +404,7 @@ TEST_F(UsbLink, SilentReaderFailsAfterTheReadWait)
     EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 3000);
 }
 
-TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass)
-{
+TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass) {
     // Zero readers (or no USB bus at all) is a valid outcome; whatever is listed is a reader.
     std::vector<std::string> paths;
     const bool listed = usb_libusb::Enumerate(TUSB::ClassIdentifier(2), paths);
@@ -436,7 +413,8 @@ TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass)
     }
     for (const std::string &p : paths) {
         EXPECT_TRUE(p.find("vid_0471&pid_0666") != std::string::npos ||
-                    p.find("vid_04d8&pid_000c") != std::string::npos) << p;
+                    p.find("vid_04d8&pid_000c") != std::string::npos)
+            << p;
         EXPECT_EQ(p.rfind("\\\\?\\usb#", 0), 0u) << p;
     }
     usb_libusb::Enumerate(TUSB::ClassIdentifier(0), paths);

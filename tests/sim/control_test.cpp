@@ -87,8 +87,8 @@ TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     EXPECT_EQ(run("keys 3132"), "pressed 2\n");
     EXPECT_EQ(Call(sim.reader(), cmd::GetKey), H("00 31 32"));
     EXPECT_NE(run("state").find("\"cards\""), std::string::npos);
-    for (const char *bad : {"card add nothing", "card remove nobody", "fault usb noreply", "fault serial melt",
-                            "keys XYZ", "frobnicate"})
+    for (const char *bad :
+         {"card add nothing", "card remove nobody", "fault usb noreply", "fault serial melt", "keys XYZ", "frobnicate"})
         EXPECT_EQ(run(bad).rfind("error: ", 0), 0u) << bad;
     EXPECT_FALSE(control.Run("quit"));
 }
@@ -98,7 +98,8 @@ TEST(SimProgram, HelpNamesEveryOption) {
     ASSERT_TRUE(p);
     std::string text;
     char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        text.append(buf, n);
     EXPECT_EQ(pclose(p), 0);
     for (const char *opt : {"--serial-link", "--pace", "--udp", "--bind", "--usb-dir", "--usb-identity", "--usb-class",
                             "--config", "--address", "--card", "--no-stdin", "--help"})
@@ -107,8 +108,8 @@ TEST(SimProgram, HelpNamesEveryOption) {
 
 TEST(SimProgram, ServesTheDeskConfigOnASymlinkedPty) {
     std::string link = std::filesystem::temp_directory_path() / ("qxsim-prog-" + std::to_string(getpid()));
-    std::string cmdline = std::string(QXSIM_PROGRAM) + " --serial-link " + link + " --config " QXSIM_SOURCE_DIR
-                          "/examples/desk.json";
+    std::string cmdline =
+        std::string(QXSIM_PROGRAM) + " --serial-link " + link + " --config " QXSIM_SOURCE_DIR "/examples/desk.json";
     int to_child[2], from_child[2];
     ASSERT_EQ(pipe(to_child), 0);
     ASSERT_EQ(pipe(from_child), 0);
@@ -137,7 +138,8 @@ TEST(SimProgram, ServesTheDeskConfigOnASymlinkedPty) {
         const char remove[] = "card remove desk-card\n";
         ASSERT_EQ(write(to_child[1], remove, sizeof remove - 1), ssize_t(sizeof remove - 1));
         std::string said;
-        while (said.find("removed") == std::string::npos && fgets(line, sizeof line, out)) said = line;
+        while (said.find("removed") == std::string::npos && fgets(line, sizeof line, out))
+            said = line;
         auto after = host.Exchange(BuildRequest(0, 1, cmd::HLRequest, H("01")));
         ASSERT_TRUE(after);
         EXPECT_EQ(Bytes(after->begin() + 4, after->end() - 2), H("11"));

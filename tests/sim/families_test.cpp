@@ -18,9 +18,11 @@ TEST(SimFamilies, ExampleConfigHoldsOneCardOfEachFamily) {
     r.Configure(nlohmann::json::parse(in));
     std::set<std::string> types;
     const nlohmann::json state = r.ToJson();
-    for (const auto &c : state["cards"]) types.insert(c["type"].get<std::string>());
+    for (const auto &c : state["cards"])
+        types.insert(c["type"].get<std::string>());
     for (const auto &t : CardTypes()) {
-        if (t == "mifareplus2k") continue;  // the 4K card stands for the family
+        if (t == "mifareplus2k")
+            continue;  // the 4K card stands for the family
         EXPECT_TRUE(types.count(t)) << t << " missing from all-families.json";
     }
     auto atr = Call(r, 0xE5, H("00 10"));

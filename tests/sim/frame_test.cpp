@@ -12,15 +12,12 @@ TEST(SimFrame, ParsesRequestsAndRejectsEachKindOfDamage) {
         const char *hex;
         FrameError error;
     } cases[] = {
-        {"02 80 00 0A 01 00 8B 03", FrameError::None},
-        {"02 B1 23 24 02 00 02 B6 03", FrameError::None},
-        {"03 80 00 0A 01 00 8B 03", FrameError::BadStx},
-        {"02 00 00 0A 01 00 0B 03", FrameError::BadHeader},
-        {"02 80 00 0A 00 8A 03", FrameError::BadLength},        // no room for the time byte
-        {"02 80 00 0A 02 00 8B 03", FrameError::BadLength},     // length byte claims one byte more
-        {"02 80 00 0A 01 00 8C 03", FrameError::BadBcc},
-        {"02 80 00 0A 01 00 8B 04", FrameError::BadEtx},
-        {"02 80 00 0A 01 00 8C 04", FrameError::BadBcc},        // BCC is checked before ETX
+        {"02 80 00 0A 01 00 8B 03", FrameError::None},      {"02 B1 23 24 02 00 02 B6 03", FrameError::None},
+        {"03 80 00 0A 01 00 8B 03", FrameError::BadStx},    {"02 00 00 0A 01 00 0B 03", FrameError::BadHeader},
+        {"02 80 00 0A 00 8A 03", FrameError::BadLength},     // no room for the time byte
+        {"02 80 00 0A 02 00 8B 03", FrameError::BadLength},  // length byte claims one byte more
+        {"02 80 00 0A 01 00 8C 03", FrameError::BadBcc},    {"02 80 00 0A 01 00 8B 04", FrameError::BadEtx},
+        {"02 80 00 0A 01 00 8C 04", FrameError::BadBcc},  // BCC is checked before ETX
     };
     for (const auto &c : cases) {
         Bytes b = H(c.hex);

@@ -30,9 +30,10 @@ const uint8_t kFF[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 TEST_F(LibCards, WrongKeyAndAccessConditionRefusals) {
     // Sector 1: blocks read-only (010), trailer 011 so that key B is secret.
-    nlohmann::json cfg{{"type", "mifare1k"},
-                        {"uid", "A1B2C3D4"},
-                        {"sectors", {{"1", {{"key_a", "A0A1A2A3A4A5"}, {"access", "0F078F69"}, {"key_b", "B0B1B2B3B4B5"}}}}}};
+    nlohmann::json cfg{
+        {"type", "mifare1k"},
+        {"uid", "A1B2C3D4"},
+        {"sectors", {{"1", {{"key_a", "A0A1A2A3A4A5"}, {"access", "0F078F69"}, {"key_b", "B0B1B2B3B4B5"}}}}}};
     auto card = Insert<MifareClassicCard>(cfg);
     ASSERT_EQ(card->AccessOf(4), 2);
     ASSERT_EQ(card->AccessOf(7), 3);

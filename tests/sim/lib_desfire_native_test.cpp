@@ -16,7 +16,8 @@ constexpr uint32_t kAid = 0x00A1B2;
 
 std::string Seq(uint8_t from, size_t n) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(from + i);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(from + i);
     return ToHex(b);
 }
 
@@ -42,7 +43,8 @@ protected:
         Bytes frame = *FromHex(hex);
         uint8_t answer[254], count = 0;
         int32_t r = PN532_InDataExchange(0, 1, frame.data(), uint8_t(frame.size()), answer, &count);
-        if (r != 0) return "PN532 error " + std::to_string(r);
+        if (r != 0)
+            return "PN532 error " + std::to_string(r);
         return ToHex(Bytes(answer, answer + count));
     }
 };
@@ -50,15 +52,16 @@ protected:
 }  // namespace
 
 TEST_F(LibDesfireNative, CommandsWithoutSessionCryptography) {
-    auto card = std::dynamic_pointer_cast<DesfireCard>(MakeCard(
-        {{"type", "desfire"},
-         {"uid", "04112233445566"},
-         {"applications", {{{"aid", kAid}, {"keys", 3}, {"crypto", 2}}, {{"aid", 0x123456}}}}}));
+    auto card = std::dynamic_pointer_cast<DesfireCard>(
+        MakeCard({{"type", "desfire"},
+                  {"uid", "04112233445566"},
+                  {"applications", {{{"aid", kAid}, {"keys", 3}, {"crypto", 2}}, {{"aid", 0x123456}}}}}));
     ASSERT_EQ(card->SelectApplication(kAid), 0);
     Bytes data(64);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i);
     ASSERT_EQ(card->CreateFile(1, DataFile(0, 0xEEEE, data)), 0);
-    ASSERT_EQ(card->CreateFile(2, DataFile(0, 0x1110, Bytes(8, 0x55))), 0);  // read with key 1
+    ASSERT_EQ(card->CreateFile(2, DataFile(0, 0x1110, Bytes(8, 0x55))), 0);    // read with key 1
     ASSERT_EQ(card->CreateFile(5, DataFile(3, 0xEEEE, *FromHex("CAFE"))), 0);  // enciphered, free
     DesfireCard::File value;
     value.type = DesfireCard::Value;
@@ -121,7 +124,8 @@ TEST_F(LibDesfireNative, CommandsWithoutSessionCryptography) {
         {"GetVersion with a parameter", "6000", "7E"},
         {"wrapped length error", "905A000002010200", "917E"},
     };
-    for (const auto &c : cases) EXPECT_EQ(Exchange(c.frame), ToHex(*FromHex(c.answer))) << c.what;
+    for (const auto &c : cases)
+        EXPECT_EQ(Exchange(c.frame), ToHex(*FromHex(c.answer))) << c.what;
 }
 
 TEST_F(LibDesfireNative, TwentyApplicationsComeInTwoFrames) {

@@ -19,10 +19,13 @@ constexpr uint8_t kCid = 0;
 constexpr uint32_t kAid = 0x00A1B2;
 constexpr uint8_t kDes = 0, kAes = 2;
 const uint8_t kZero[24] = {};
-const uint8_t kKey1[24] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
+const uint8_t kKey1[24] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                           0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
 
 // Access word: read, write, read-and-write, change keys.
-constexpr uint16_t Access(unsigned r, unsigned w, unsigned rw, unsigned ch) { return uint16_t(r << 12 | w << 8 | rw << 4 | ch); }
+constexpr uint16_t Access(unsigned r, unsigned w, unsigned rw, unsigned ch) {
+    return uint16_t(r << 12 | w << 8 | rw << 4 | ch);
+}
 
 class LibDesfire : public SerialLibTest {
 protected:
@@ -52,8 +55,10 @@ protected:
         static uint8_t buf[8192];
         int32_t n = -1;
         int r = MF_DFEV1_ReadData(0, kCid, file, 0, offset, length, buf, &n);
-        if (result) *result = r;
-        else EXPECT_EQ(r, 0);
+        if (result)
+            *result = r;
+        else
+            EXPECT_EQ(r, 0);
         return Bytes(buf, buf + std::max(n, 0));
     }
     int32_t Value(uint8_t file) {
@@ -65,8 +70,10 @@ protected:
         static uint8_t buf[8192];
         int32_t n = -1;
         int r = MF_DFEV1_ReadRecord(0, kCid, file, 0, offset, count, 4, buf, &n);
-        if (result) *result = r;
-        else EXPECT_EQ(r, 0);
+        if (result)
+            *result = r;
+        else
+            EXPECT_EQ(r, 0);
         return Bytes(buf, buf + std::max(n, 0));
     }
     std::shared_ptr<DesfireCard> card;
@@ -194,7 +201,7 @@ TEST_F(LibDesfire, FilesOfEveryTypeWithCommitAndAbort) {
     ASSERT_EQ(MF_DFEV1_Debit(0, kCid, 3, 0, 70), 0);
     ASSERT_EQ(MF_DFEV1_AbortTransaction(0, kCid), 0);
     EXPECT_EQ(Value(3), 75);
-    EXPECT_EQ(MF_DFEV1_Debit(0, kCid, 3, 0, 176), 0xBE);  // below the lower limit
+    EXPECT_EQ(MF_DFEV1_Debit(0, kCid, 3, 0, 176), 0xBE);   // below the lower limit
     EXPECT_EQ(MF_DFEV1_Credit(0, kCid, 3, 0, 926), 0xBE);  // above the upper limit
     ASSERT_EQ(MF_DFEV1_Debit(0, kCid, 3, 0, 30), 0);
     ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
@@ -252,8 +259,8 @@ TEST_F(LibDesfire, AccessRightsAreEnforcedAgainstTheAuthenticatedKey) {
     EXPECT_EQ(MF_DFEV1_WriteData(0, kCid, 1, 0, 0, 4, d), 0x9D);
     Read(1, 0, 4, &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(MF_DFEV1_Credit(0, kCid, 3, 0, 5), 0x9D);          // credit needs read-and-write
-    EXPECT_EQ(MF_DFEV1_LimitedCredit(0, kCid, 3, 0, 5), 0x9D);   // not enabled on this file
+    EXPECT_EQ(MF_DFEV1_Credit(0, kCid, 3, 0, 5), 0x9D);         // credit needs read-and-write
+    EXPECT_EQ(MF_DFEV1_LimitedCredit(0, kCid, 3, 0, 5), 0x9D);  // not enabled on this file
     EXPECT_EQ(MF_DFEV1_Debit(0, kCid, 3, 0, 5), 0);
     EXPECT_EQ(MF_DFEV1_WriteData(0, kCid, 6, 0, 0, 4, d), 0x9D);  // never
     EXPECT_EQ(MF_DFEV1_ChangeFileSettings(0, kCid, 1, 0, Access(0xE, 0xE, 0xE, 0xE), 0), 0x9D);

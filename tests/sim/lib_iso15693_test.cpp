@@ -31,9 +31,11 @@ protected:
         std::fill(std::begin(uids), std::end(uids), 0xCC);
         EXPECT_EQ(CMD_ISO15693_Inventory16(0, flags, afi, &count, uids), 0);
         std::set<Bytes> found;
-        for (int i = 0; i < count; ++i) found.insert(Bytes(uids + 8 * i, uids + 8 * i + 8));
+        for (int i = 0; i < count; ++i)
+            found.insert(Bytes(uids + 8 * i, uids + 8 * i + 8));
         EXPECT_EQ(found.size(), size_t(count)) << "a tag was reported twice";
-        for (int i = count * 8; i < 128; ++i) EXPECT_EQ(uids[i], 0) << "list not zero-filled at " << i;
+        for (int i = count * 8; i < 128; ++i)
+            EXPECT_EQ(uids[i], 0) << "list not zero-filled at " << i;
         return found;
     }
 };
@@ -41,7 +43,8 @@ protected:
 // A UID in air order: the 6 serial bytes, manufacturer 0x04, 0xE0.
 Bytes Uid(uint64_t serial48) {
     Bytes u;
-    for (int i = 0; i < 6; ++i) u.push_back(uint8_t(serial48 >> (8 * i)));
+    for (int i = 0; i < 6; ++i)
+        u.push_back(uint8_t(serial48 >> (8 * i)));
     u.push_back(0x04);
     u.push_back(0xE0);
     return u;
@@ -55,15 +58,18 @@ struct FieldCase {
 std::vector<uint64_t> RandomSerials(size_t n, uint32_t seed) {
     std::mt19937_64 g(seed);
     std::vector<uint64_t> v;
-    while (v.size() < n) v.push_back(g() & 0xFFFFFFFFFFFFull);
+    while (v.size() < n)
+        v.push_back(g() & 0xFFFFFFFFFFFFull);
     return v;
 }
 
 // Serials that share every bit below `bit` and differ above it (deep collisions).
 std::vector<uint64_t> SharedLow(size_t n, int bit) {
     std::vector<uint64_t> v;
-    for (uint64_t i = 0; i < n; ++i) v.push_back((0x0000A5A5A5A5A5A5ull & ((uint64_t(1) << bit) - 1)) | (i * 0x1357) << bit);
-    for (auto &s : v) s &= 0xFFFFFFFFFFFFull;
+    for (uint64_t i = 0; i < n; ++i)
+        v.push_back((0x0000A5A5A5A5A5A5ull & ((uint64_t(1) << bit) - 1)) | (i * 0x1357) << bit);
+    for (auto &s : v)
+        s &= 0xFFFFFFFFFFFFull;
     return v;
 }
 
@@ -77,12 +83,11 @@ TEST_F(LibIso15693, Inventory16FindsEveryTagOfTheField) {
         {"sixteen random tags", RandomSerials(16, 11)},
         {"sixteen tags sharing the low 40 bits", SharedLow(16, 40)},
         {"sixteen tags sharing the low 12 bits", SharedLow(16, 12)},
-        {"sixteen tags with the same low nibble in every byte", {0x010101010101ull, 0x111111111111ull, 0x212121212121ull,
-                                                                0x313131313131ull, 0x414141414141ull, 0x515151515151ull,
-                                                                0x616161616161ull, 0x717171717171ull, 0x818181818181ull,
-                                                                0x919191919191ull, 0xA1A1A1A1A1A1ull, 0xB1B1B1B1B1B1ull,
-                                                                0xC1C1C1C1C1C1ull, 0xD1D1D1D1D1D1ull, 0xE1E1E1E1E1E1ull,
-                                                                0xF1F1F1F1F1F1ull}},
+        {"sixteen tags with the same low nibble in every byte",
+         {0x010101010101ull, 0x111111111111ull, 0x212121212121ull, 0x313131313131ull, 0x414141414141ull,
+          0x515151515151ull, 0x616161616161ull, 0x717171717171ull, 0x818181818181ull, 0x919191919191ull,
+          0xA1A1A1A1A1A1ull, 0xB1B1B1B1B1B1ull, 0xC1C1C1C1C1C1ull, 0xD1D1D1D1D1D1ull, 0xE1E1E1E1E1E1ull,
+          0xF1F1F1F1F1F1ull}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,28 +20,30 @@ namespace qxsim::test {
 
 enum class LinkKind { Serial, Udp, Usb };
 
-inline const char *LinkName(LinkKind k) { return k == LinkKind::Serial ? "Serial" : k == LinkKind::Udp ? "Udp" : "Usb"; }
+inline const char *LinkName(LinkKind k) {
+    return k == LinkKind::Serial ? "Serial" : k == LinkKind::Udp ? "Udp" : "Usb";
+}
 
 class LibLink {
 public:
     explicit LibLink(LinkKind kind, Reader &reader) : kind_(kind) {
         switch (kind) {
-        case LinkKind::Serial: {
-            auto pty = std::make_unique<PtyLink>();
-            pty_ = pty.get();
-            link_ = std::move(pty);
-            break;
-        }
-        case LinkKind::Udp: {
-            auto udp = std::make_unique<UdpLink>("127.0.0.1", 0);
-            udp_ = udp.get();
-            link_ = std::move(udp);
-            break;
-        }
-        case LinkKind::Usb:
-            usb_dir_ = std::filesystem::temp_directory_path() / ("qxsim-libusb-" + std::to_string(getpid()));
-            link_ = std::make_unique<UsbLink>(UsbDevice{usb_dir_, 2, "04d8:000c", "sim0"});
-            break;
+            case LinkKind::Serial: {
+                auto pty = std::make_unique<PtyLink>();
+                pty_ = pty.get();
+                link_ = std::move(pty);
+                break;
+            }
+            case LinkKind::Udp: {
+                auto udp = std::make_unique<UdpLink>("127.0.0.1", 0);
+                udp_ = udp.get();
+                link_ = std::move(udp);
+                break;
+            }
+            case LinkKind::Usb:
+                usb_dir_ = std::filesystem::temp_directory_path() / ("qxsim-libusb-" + std::to_string(getpid()));
+                link_ = std::make_unique<UsbLink>(UsbDevice{usb_dir_, 2, "04d8:000c", "sim0"});
+                break;
         }
         link_->Attach(reader);
         link_->Start();
@@ -50,31 +52,38 @@ public:
     ~LibLink() {
         Disconnect();
         link_->Stop();
-        if (!usb_dir_.empty()) std::filesystem::remove_all(usb_dir_);
+        if (!usb_dir_.empty())
+            std::filesystem::remove_all(usb_dir_);
     }
 
     // Opens the library's side of the link; returns whether it worked.
     bool Connect() {
         switch (kind_) {
-        case LinkKind::Serial:
-            setenv("QXAPI_COM7", pty_->SlavePath().c_str(), 1);
-            QX_SetCommunicationType(0);
-            return OpenComm("COM7", 115200) == 0;
-        case LinkKind::Udp:
-            QX_SetCommunicationType(2);
-            return QX_UDPRun(FreeUdpPort()) == 0 && QX_SetRemoteIPPort("127.0.0.1", udp_->Port()) == 0;
-        case LinkKind::Usb:
-            setenv("QXAPI_USB_DIR", usb_dir_.c_str(), 1);
-            QX_SetCommunicationType(1);
-            return SearchAndOpenUSBPorts() >= 1 && UsingUSBPort(0) == 0;
+            case LinkKind::Serial:
+                setenv("QXAPI_COM7", pty_->SlavePath().c_str(), 1);
+                QX_SetCommunicationType(0);
+                return OpenComm("COM7", 115200) == 0;
+            case LinkKind::Udp:
+                QX_SetCommunicationType(2);
+                return QX_UDPRun(FreeUdpPort()) == 0 && QX_SetRemoteIPPort("127.0.0.1", udp_->Port()) == 0;
+            case LinkKind::Usb:
+                setenv("QXAPI_USB_DIR", usb_dir_.c_str(), 1);
+                QX_SetCommunicationType(1);
+                return SearchAndOpenUSBPorts() >= 1 && UsingUSBPort(0) == 0;
         }
         return false;
     }
     void Disconnect() {
         switch (kind_) {
-        case LinkKind::Serial: CloseComm(); break;
-        case LinkKind::Udp: QX_UDPStop(); break;
-        case LinkKind::Usb: CloseUSBPorts(); break;
+            case LinkKind::Serial:
+                CloseComm();
+                break;
+            case LinkKind::Udp:
+                QX_UDPStop();
+                break;
+            case LinkKind::Usb:
+                CloseUSBPorts();
+                break;
         }
     }
     Link &link() { return *link_; }
@@ -115,7 +124,9 @@ protected:
         ASSERT_EQ(RATS(0, cid, 5, ats ? ats : buffer, atsLength ? atsLength : &n), 0);
     }
     // Entries in the reader's request log.
-    size_t Logged() { return reader.With([](const ReaderState &s) { return s.log.size(); }); }
+    size_t Logged() {
+        return reader.With([](const ReaderState &s) { return s.log.size(); });
+    }
 
     Reader reader;
     std::unique_ptr<LibLink> env;

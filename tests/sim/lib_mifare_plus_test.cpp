@@ -12,9 +12,12 @@ using namespace qxsim::test;
 namespace {
 
 constexpr uint8_t kCid = 1;
-const uint8_t kFF[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-const uint8_t kSectorKey[16] = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F};
-const uint8_t kSwitch3[16] = {0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93};
+const uint8_t kFF[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const uint8_t kSectorKey[16] = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47,
+                                0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F};
+const uint8_t kSwitch3[16] = {0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93,
+                              0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93, 0x93};
 
 class LibMifarePlus : public SerialLibTest {
 protected:
@@ -80,7 +83,7 @@ TEST_F(LibMifarePlus, Level3ValuesAndTheAutoReadSetting) {
     ASSERT_EQ(MF_Plus_SL3Value(0, kCid, 1, 4, 0, &v), 0);
     EXPECT_EQ(v, 100);
     v = 30;
-    ASSERT_EQ(MF_Plus_SL3Value(0, kCid, 3, 4, 0, &v), 0);      // decrement into the buffer
+    ASSERT_EQ(MF_Plus_SL3Value(0, kCid, 3, 4, 0, &v), 0);       // decrement into the buffer
     ASSERT_EQ(MF_Plus_SL3Value(0, kCid, 4, 5, 0, nullptr), 0);  // transfer to block 5
     ASSERT_EQ(MF_Plus_SL3Value(0, kCid, 1, 5, 0, &v), 0);
     EXPECT_EQ(v, 70);
@@ -94,7 +97,8 @@ TEST_F(LibMifarePlus, Level3ValuesAndTheAutoReadSetting) {
     EXPECT_EQ(MF_Plus_SL3Value(0, kCid, 5, 6, 0, nullptr), 0x24);  // block 6 holds no value
 
     uint8_t setting[19], back[19] = {};
-    for (int i = 0; i < 19; ++i) setting[i] = uint8_t(0xA0 + i);
+    for (int i = 0; i < 19; ++i)
+        setting[i] = uint8_t(0xA0 + i);
     ASSERT_EQ(MF_Plus_AutoReadSetting(0, setting), 0);
     ASSERT_EQ(MF_Plus_GetAutoReadSetting(0, back), 0);
     EXPECT_EQ(Bytes(back, back + 19), Bytes(setting, setting + 19));
@@ -102,13 +106,15 @@ TEST_F(LibMifarePlus, Level3ValuesAndTheAutoReadSetting) {
 
 TEST_F(LibMifarePlus, Level1AndLevel2AesAuthentications) {
     reader.RemoveCard("all");
-    reader.AddCard(MakeCard({{"type", "mifareplus4k"},
-                             {"uid", "04C1C2C3C4C5C6"},
-                             {"level", 1},
-                             {"keys", {{"9004", "000102030405060708090A0B0C0D0E0F"}, {"9002", "22222222222222222222222222222222"}}}}));
+    reader.AddCard(MakeCard(
+        {{"type", "mifareplus4k"},
+         {"uid", "04C1C2C3C4C5C6"},
+         {"level", 1},
+         {"keys", {{"9004", "000102030405060708090A0B0C0D0E0F"}, {"9002", "22222222222222222222222222222222"}}}}));
     EXPECT_EQ(Activate(), 0x18);
     uint8_t k9004[16];
-    for (int i = 0; i < 16; ++i) k9004[i] = uint8_t(i);
+    for (int i = 0; i < 16; ++i)
+        k9004[i] = uint8_t(i);
     EXPECT_EQ(MF_Plus_SL1AESAuth(0, kFF), 0x20);
     EXPECT_EQ(MF_Plus_SL1AESAuth(0, k9004), 0);
     const uint8_t mifareKey[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};

@@ -36,7 +36,9 @@ protected:
     }
 };
 
-Bytes B(const uint8_t *p, size_t n) { return Bytes(p, p + n); }
+Bytes B(const uint8_t *p, size_t n) {
+    return Bytes(p, p + n);
+}
 
 const uint8_t kFF[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const uint8_t kKeyA[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
@@ -142,7 +144,8 @@ TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
     ASSERT_EQ(MF_LoadKey(0, kFF), 0);
 
     uint8_t serial[4] = {}, data[32], back[32] = {};
-    for (int i = 0; i < 32; ++i) data[i] = uint8_t(3 * i + 1);
+    for (int i = 0; i < 32; ++i)
+        data[i] = uint8_t(3 * i + 1);
     ASSERT_EQ(MF_HLWrite(0, 0x01, 4, 2, serial, data), 0);
     EXPECT_EQ(B(serial, 4), kSerial);
     EXPECT_EQ(B(card->Raw(4).data(), 16), B(data, 16));
@@ -182,14 +185,14 @@ TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
         const char *serialOut;
         const char *data;  // nullptr: the data output keeps its contents
     } cases[] = {
-        {"key B from the key register", [] { ASSERT_EQ(MF_LoadKey(0, kKeyB), 0); }, 0x05, 12, "00000000", 0,
-         "A1B2C3D4", "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF"},
+        {"key B from the key register", [] { ASSERT_EQ(MF_LoadKey(0, kKeyB), 0); }, 0x05, 12, "00000000", 0, "A1B2C3D4",
+         "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF"},
         {"key A with key B's bytes", [] {}, 0x01, 12, "00000000", 0x20, "A1B2C3D4", nullptr},
         {"a serial no card has", [] { ASSERT_EQ(MF_LoadKey(0, kFF), 0); }, 0x03, 4, "11223344", 0x11, "11223344",
          nullptr},
         {"the card with the given serial", [] {}, 0x03, 4, "A1B2C3D4", 0, "A1B2C3D4", kBlock4},
-        {"halted card, idle cards only", [] { ASSERT_EQ(MF_Halt(0, 0), 0); }, 0x00, 4, "00000000", 0x11,
-         "00000000", nullptr},
+        {"halted card, idle cards only", [] { ASSERT_EQ(MF_Halt(0, 0), 0); }, 0x00, 4, "00000000", 0x11, "00000000",
+         nullptr},
         {"halted card, all cards", [] {}, 0x01, 4, "00000000", 0, "A1B2C3D4", kBlock4},
         {"field off", [this] { reader.With([](ReaderState &s) { s.rf_field = 0; }); }, 0x01, 4, "00000000", 0x11,
          "00000000", nullptr},

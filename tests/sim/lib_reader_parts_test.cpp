@@ -34,7 +34,8 @@ TEST(ReaderDes, PublishedAnswers) {
         {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"},
         {"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
     };
-    for (const auto &c : cases) EXPECT_EQ(DesEncrypt(B8(c.key), B8(c.plain)), B8(c.cipher)) << c.key;
+    for (const auto &c : cases)
+        EXPECT_EQ(DesEncrypt(B8(c.key), B8(c.plain)), B8(c.cipher)) << c.key;
 }
 
 TEST_F(LibReaderParts, DesReaderKeyBothWays) {

@@ -27,7 +27,9 @@ constexpr int32_t kHighAddr = kAddr + 4096;
 // "Reader Enable", the card UID, reports framed like a reply (header 0, no status byte).
 constexpr uint8_t kReportSettings[11] = {0x00, 0x00, 0x26, 0x13, 0x00, 0x00, 0, 0, 0, 0, 0};
 
-Bytes Hex(const char *text) { return *FromHex(text); }
+Bytes Hex(const char *text) {
+    return *FromHex(text);
+}
 
 // Command code and payload of a logged request, skipping the length and time bytes.
 std::string LoggedRequest(const LogEntry &e) {
@@ -77,7 +79,9 @@ TEST_F(LibReaderServices, EachExportReachesTheReaderAndReturnsItsAnswer) {
         {"SetLED address above 4096", [] { return SetLED(kHighAddr, 1); }, -1, nullptr,
          [](const ReaderState &s) { EXPECT_EQ(s.led_state, 3); }},
         {"ActiveLED", [] { return ActiveLED(kAddr, 2, 5, 3); }, 0, "25 02 05 03",
-         [](const ReaderState &s) { EXPECT_EQ(s.led_active, (std::array<uint8_t, 3>{2, 5, 3})); }},
+         [](const ReaderState &s) {
+             EXPECT_EQ(s.led_active, (std::array<uint8_t, 3>{2, 5, 3}));
+         }},
         {"ActiveLED LEDs 5", [] { return ActiveLED(kAddr, 5, 1, 1); }, -1, nullptr,
          [](const ReaderState &s) { EXPECT_EQ(s.led_active[0], 2); }},
         {"SetExtPort", [] { return SetExtPort(kAddr, 0x05); }, 0, "21 05",
@@ -94,7 +98,8 @@ TEST_F(LibReaderServices, EachExportReachesTheReaderAndReturnsItsAnswer) {
          [](const ReaderState &s) { EXPECT_EQ(s.wiegand_active_mode, 0x26); }},
         {"WiegandMode", [&] { return WiegandMode(kAddr, settingsA); }, 0, "18 01020304 55AA 05060708090A0B",
          [](const ReaderState &s) {
-             for (int n = 0; n < 11; ++n) EXPECT_EQ(s.Setting(n), n + 1) << "settings byte " << n;
+             for (int n = 0; n < 11; ++n)
+                 EXPECT_EQ(s.Setting(n), n + 1) << "settings byte " << n;
          }},
         {"WeigandMode", [&] { return WeigandMode(kAddr, settingsB); }, 0, "18 B0B1B2B3 55AA B4B5B6B7B8B9BA",
          [](const ReaderState &s) { EXPECT_EQ(ToHex(s.wiegand_record.data(), 13), "B0B1B2B355AAB4B5B6B7B8B9BA"); }},
@@ -113,10 +118,8 @@ TEST_F(LibReaderServices, EachExportReachesTheReaderAndReturnsItsAnswer) {
              EXPECT_EQ(0, std::memcmp(serialOut, serial, 8));
              EXPECT_EQ(readerAddress, kAddr);  // 0x12 * 16 + 0x03
          }},
-        {"Read_FormatData", [&] { return Read_FormatData(kAddr, 1, 0, 32, 0, 8, formatted, 0); }, 0, "1C 01 00 20 00 08",
-         [&](const ReaderState &) {
-             EXPECT_EQ(ToHex(formatted, 5), "A1B2C3D4EE");
-         }},
+        {"Read_FormatData", [&] { return Read_FormatData(kAddr, 1, 0, 32, 0, 8, formatted, 0); }, 0,
+         "1C 01 00 20 00 08", [&](const ReaderState &) { EXPECT_EQ(ToHex(formatted, 5), "A1B2C3D4EE"); }},
         {"Read_FormatData empty field",
          [&] {
              reader.RemoveCard("all");
@@ -177,7 +180,8 @@ TEST_F(LibReaderServices, GenericCommandSendsAnyCodeAndReturnsTheReplyData) {
         {"payload and time byte", "24 09 07 04", 2, 0, 1, "00",
          [](const ReaderState &s) {
              EXPECT_EQ(s.led_state, 4);
-             EXPECT_EQ(ToHex(s.log.back().frame), ToHex(BuildRequest(kAddr, s.log.back().frame[1] >> 4 & 7, 0x24, {4}, 7)));
+             EXPECT_EQ(ToHex(s.log.back().frame),
+                       ToHex(BuildRequest(kAddr, s.log.back().frame[1] >> 4 & 7, 0x24, {4}, 7)));
          }},
         {"no payload", "0A 00 00", 1, 0, int32_t(version.size() + 1),
          "00" + ToHex(Bytes(version.begin(), version.end())), nullptr},
@@ -198,7 +202,8 @@ TEST_F(LibReaderServices, GenericCommandSendsAnyCodeAndReturnsTheReplyData) {
         EXPECT_EQ(ToHex(block, c.reply.size() / 2), c.reply);
         reader.With([&](const ReaderState &s) {
             EXPECT_EQ(s.log.size(), before + (c.want == -1 ? 0 : 1));
-            if (c.check) c.check(s);
+            if (c.check)
+                c.check(s);
         });
     }
 
@@ -341,7 +346,8 @@ TEST(LibReaderServicesUdp, OnAutoReadExGetsTheLinkTypeAndTheSender) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::lock_guard<std::mutex> l(g_ex_mu);
         for (const auto &r : g_ex)
-            if (r.text == want) seen = r;
+            if (r.text == want)
+                seen = r;
     }
     AutoRead_Stop();
     SetOnAutoReadEx(nullptr);

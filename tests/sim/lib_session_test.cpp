@@ -53,7 +53,8 @@ TEST_P(LibSession, WholeMifare1KSession) {
     ASSERT_EQ(MF_Auth(1, 0x60, serial, 4), 0);  // serial is zero-terminated by serial[4]
 
     uint8_t data[64], back[64] = {};
-    for (int i = 0; i < 48; ++i) data[i] = uint8_t(i * 7);
+    for (int i = 0; i < 48; ++i)
+        data[i] = uint8_t(i * 7);
     ASSERT_EQ(MF_Write(1, 4, 3, data), 0);
     ASSERT_EQ(MF_Read(1, 4, 3, back), 0);
     EXPECT_EQ(0, std::memcmp(data, back, 48));
@@ -93,17 +94,19 @@ TEST_P(LibSession, FaultsGiveTheLibraryResultAndTheNextCommandWorks) {
         {"address", {8}, {8}, {8}},
         {"truncate", {-1}, {7, 3}, {7, 3}},
         {"garbage:3", {-1}, {2}, {2}},
-        {"split:2", {}, {4}, {}},        // "02 80" alone is taken as the whole reply
-        {"source", {}, {0}, {}},         // the library takes a reply from any source
+        {"split:2", {}, {4}, {}},  // "02 80" alone is taken as the whole reply
+        {"source", {}, {0}, {}},   // the library takes a reply from any source
     };
     for (const auto &c : cases) {
         const auto &want = kind == LinkKind::Serial ? c.serial : kind == LinkKind::Udp ? c.udp : c.usb;
-        if (want.empty()) continue;
+        if (want.empty())
+            continue;
         env->link().Faults().Once(*ParseFault(c.fault));
         char text[300] = {};
         int r = GetVersionNum(1, text);
         EXPECT_TRUE(want.count(r)) << c.fault << " gave " << r;
-        if (std::string(c.fault).rfind("delay", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (std::string(c.fault).rfind("delay", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_EQ(Version(), good) << "after " << c.fault;
     }
 }
@@ -115,7 +118,8 @@ TEST(LibSerial, ReaderThatVanishesMidFrameIsBackAfterReopening) {
     env->link().Faults().Once(*ParseFault("vanish"));
     char text[300] = {};
     EXPECT_EQ(GetVersionNum(1, text), -1);
-    for (int i = 0; i < 100 && env->pty()->Renewals() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && env->pty()->Renewals() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     env->Disconnect();
     ASSERT_TRUE(env->Connect());
     EXPECT_EQ(Version().rfind("QXSIM", 0), 0u);
@@ -136,7 +140,8 @@ bool ReportSeen(const std::string &want) {
         {
             std::lock_guard<std::mutex> l(g_reports_mu);
             for (const auto &r : g_reports)
-                if (r.find(want) != std::string::npos) return true;
+                if (r.find(want) != std::string::npos)
+                    return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -182,8 +187,8 @@ TEST_P(LibSession, AutoReadReportsTheFileAndBlockTheReaderWasToldToRead) {
     ASSERT_EQ(MF_DFEV1_KeySetting(1, 0, 0, zero), 0);
     ASSERT_EQ(MF_DFEV1_FileSetting(1, 0x123456, 0, 5, 0, 0, 2, 4, 0), 0);
     ASSERT_EQ(SetWiegandStatus(1, 0x13), 0);
-    auto desfire = MakeCard({{"type", "desfire"}, {"uid", "04C1C2C3C4C5C6"},
-                             {"applications", {{{"aid", 0x123456}, {"keys", 1}}}}});
+    auto desfire = MakeCard(
+        {{"type", "desfire"}, {"uid", "04C1C2C3C4C5C6"}, {"applications", {{{"aid", 0x123456}, {"keys", 1}}}}});
     DesfireCard::File file;
     file.access = 0x0000;  // every right with key 0
     file.data = *FromHex("00112233445566778899");

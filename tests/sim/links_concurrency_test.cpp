@@ -26,7 +26,9 @@ namespace {
 constexpr int kExchanges = 400;
 
 // Auto-read reports are framed like replies with header 0x00; a request header never is 0x00.
-bool IsReport(const Bytes &frame) { return frame.size() > 1 && frame[1] == 0x00; }
+bool IsReport(const Bytes &frame) {
+    return frame.size() > 1 && frame[1] == 0x00;
+}
 
 // Runs the exchanges of one host: `exchange` sends a request and returns the next frame that is not
 // an auto-read report. Returns a description of the first wrong answer, or "".
@@ -36,10 +38,13 @@ std::string RunHost(uint8_t firstSeq, const std::function<std::optional<Bytes>(c
         // Alternate a read of the reader's identity with a card request whose outcome depends on
         // what the field holds at that moment.
         bool version = i % 2 == 0;
-        Bytes req = version ? BuildRequest(0, seq, cmd::GetVersionNum, {}) : BuildRequest(0, seq, cmd::Request, H("52"));
+        Bytes req =
+            version ? BuildRequest(0, seq, cmd::GetVersionNum, {}) : BuildRequest(0, seq, cmd::Request, H("52"));
         auto reply = exchange(req);
-        if (!reply) return "no reply to exchange " + std::to_string(i);
-        if (reply->size() < 7 || (*reply)[1] != req[1]) return "reply of another request at exchange " + std::to_string(i);
+        if (!reply)
+            return "no reply to exchange " + std::to_string(i);
+        if (reply->size() < 7 || (*reply)[1] != req[1])
+            return "reply of another request at exchange " + std::to_string(i);
         const Bytes &f = *reply;
         if (size_t(f[3]) + 6 != f.size() || f.back() != kEtx || Xor(f.data() + 1, f.size() - 3) != f[f.size() - 2])
             return "broken reply frame at exchange " + std::to_string(i);
@@ -55,7 +60,8 @@ template <class Read>
 std::optional<Bytes> SkipReports(Read read, std::atomic<int> &reports) {
     for (;;) {
         auto frame = read();
-        if (!frame || !IsReport(*frame)) return frame;
+        if (!frame || !IsReport(*frame))
+            return frame;
         ++reports;
     }
 }
@@ -90,26 +96,31 @@ TEST(SimConcurrency, ThreeLinksServeOneReaderWhileTheFieldChanges) {
             r.AddCard(MakeCard({{"type", "mifare1k"}, {"uid", uid}}));
             ++added;
             (void)r.ToJson();
-            if (i % 3 == 2) r.RemoveCard("all");
+            if (i % 3 == 2)
+                r.RemoveCard("all");
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    while (added == 0) std::this_thread::yield();  // reports are on their way before the hosts start
+    while (added == 0)
+        std::this_thread::yield();  // reports are on their way before the hosts start
     std::thread serialThread([&] {
         serialResult = RunHost(0, [&](const Bytes &req) -> std::optional<Bytes> {
-            if (!serialHost.Write(req)) return std::nullopt;
+            if (!serialHost.Write(req))
+                return std::nullopt;
             return SkipReports([&] { return serialHost.ReadReply(); }, reports);
         });
     });
     std::thread udpThread([&] {
         udpResult = RunHost(5, [&](const Bytes &req) -> std::optional<Bytes> {
-            if (!udpHost.Send(req)) return std::nullopt;
+            if (!udpHost.Send(req))
+                return std::nullopt;
             return SkipReports([&] { return udpHost.Receive(1000); }, reports);
         });
     });
     std::thread usbThread([&] {
         usbResult = RunHost(10, [&](const Bytes &req) -> std::optional<Bytes> {
-            if (!usbHost.Write(req)) return std::nullopt;
+            if (!usbHost.Write(req))
+                return std::nullopt;
             return SkipReports([&] { return usbHost.ReadReply(1000); }, reports);
         });
     });
@@ -125,6 +136,7 @@ TEST(SimConcurrency, ThreeLinksServeOneReaderWhileTheFieldChanges) {
     EXPECT_GT(reports, 0) << "no auto-read report came between the replies";
     size_t logged = r.With([](const ReaderState &s) { return s.log.size(); });
     EXPECT_EQ(logged, size_t(3 * kExchanges));
-    for (Link *l : std::initializer_list<Link *>{&pty, &udp, &usb}) l->Stop();
+    for (Link *l : std::initializer_list<Link *>{&pty, &udp, &usb})
+        l->Stop();
     fs::remove_all(usbDir);
 }

@@ -61,10 +61,14 @@ TEST(SimPty, FaultsAsTheHostSeesThemAndRecovery) {
         {"noreply", [](const Bytes &b) { return b.empty(); }},
         {"badbcc", [&](const Bytes &b) { return b.size() == good.size() && b[b.size() - 2] != good[good.size() - 2]; }},
         {"badetx", [&](const Bytes &b) { return b.size() == good.size() && b.back() != kEtx; }},
-        {"header", [&](const Bytes &b) { return b.size() == good.size() && b[1] == 0xF0 && Xor(b.data() + 1, b.size() - 3) == b[b.size() - 2]; }},
+        {"header",
+         [&](const Bytes &b) {
+             return b.size() == good.size() && b[1] == 0xF0 && Xor(b.data() + 1, b.size() - 3) == b[b.size() - 2];
+         }},
         {"address", [&](const Bytes &b) { return b.size() == good.size() && b[2] == 1; }},
         {"truncate:5", [&](const Bytes &b) { return b == Bytes(good.begin(), good.begin() + 5); }},
-        {"garbage:2", [&](const Bytes &b) { return b.size() == good.size() + 2 && Bytes(b.begin() + 2, b.end()) == good; }},
+        {"garbage:2",
+         [&](const Bytes &b) { return b.size() == good.size() + 2 && Bytes(b.begin() + 2, b.end()) == good; }},
     };
     for (const auto &c : cases) {
         link.Faults().Once(*ParseFault(c.fault));
@@ -95,7 +99,8 @@ TEST(SimPty, VanishClosesTheLineMidFrameAndANewOneTakesItsPlace) {
         ASSERT_TRUE(host.Write(kVersionReq));
         EXPECT_FALSE(host.ReadReply(300));  // half a frame, then the line is gone
     }
-    for (int i = 0; i < 50 && link.Renewals() == 0; ++i) usleep(10000);
+    for (int i = 0; i < 50 && link.Renewals() == 0; ++i)
+        usleep(10000);
     EXPECT_EQ(link.Renewals(), 1u);
     RawSerial again(dir + "/com");
     EXPECT_TRUE(again.Exchange(kVersionReq));
@@ -193,8 +198,9 @@ TEST(SimUsb, PublishesThePipesAndMovesRepliesIn64ByteReports) {
     UsbLink link(UsbDevice{dir, 2, "04d8:000c", "sim0"});
     link.Attach(r);
     link.Start();
-    EXPECT_EQ(link.DeviceDir(), dir + "/{CD376C5B-1576-408E-A592-03F7B8552681}/"
-                                      "\\\\?\\usb#vid_04d8&pid_000c#sim0#{CD376C5B-1576-408E-A592-03F7B8552681}");
+    EXPECT_EQ(link.DeviceDir(), dir +
+                                    "/{CD376C5B-1576-408E-A592-03F7B8552681}/"
+                                    "\\\\?\\usb#vid_04d8&pid_000c#sim0#{CD376C5B-1576-408E-A592-03F7B8552681}");
     EXPECT_TRUE(fs::is_socket(link.DeviceDir() + "/PIPE00"));
     EXPECT_TRUE(fs::is_socket(link.DeviceDir() + "/PIPE01"));
     RawUsb host(link.DeviceDir(), "PIPE00", "PIPE01");

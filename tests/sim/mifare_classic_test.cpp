@@ -26,7 +26,9 @@ std::array<uint8_t, 4> Access(int g0, int g1, int g2, int g3) {
 const MifareClassicCard::Key kKeyA{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 const MifareClassicCard::Key kKeyB{0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5};
 
-Bytes KeyBytes(const MifareClassicCard::Key &k) { return Bytes(k.begin(), k.end()); }
+Bytes KeyBytes(const MifareClassicCard::Key &k) {
+    return Bytes(k.begin(), k.end());
+}
 
 class SimClassic : public ::testing::Test {
 protected:
@@ -76,7 +78,7 @@ TEST_F(SimClassic, WholeSessionFromRequestToHalt) {
     EXPECT_EQ(Call(r, cmd::Halt, H("00")), H("00"));
     EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("04 01"))), status::NoCard);
     EXPECT_EQ(StatusOf(Call(r, cmd::Request, H("26"))), status::NoCard);  // halted cards ignore REQA
-    EXPECT_EQ(StatusOf(Call(r, cmd::Request, H("52"))), 0);                // and wake up on WUPA
+    EXPECT_EQ(StatusOf(Call(r, cmd::Request, H("52"))), 0);               // and wake up on WUPA
 }
 
 TEST_F(SimClassic, RefusesWrongKeysAndUnauthenticatedAccess) {
@@ -211,7 +213,7 @@ TEST_F(SimClassic, FourKSectorsAndTheKeyEeprom) {
     EXPECT_EQ(Call(r, cmd::Request, H("52")), H("00 02 00"));
     EXPECT_EQ(Call(r, cmd::Anticoll), H("00 11223344 44"));
     EXPECT_EQ(Call(r, cmd::Select, H("11223344")), H("00 18"));
-    EXPECT_EQ(Call(r, cmd::Auth, H("60 11223344 F0")), H("00"));  // block 240, sector 39
+    EXPECT_EQ(Call(r, cmd::Auth, H("60 11223344 F0")), H("00"));                    // block 240, sector 39
     EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("EF 01"))), status::NotAuthenticated);  // sector 38
     EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("FC 04"))), 0);
 }

@@ -99,16 +99,17 @@ TEST(SimReader, RejectsPayloadsOfTheWrongShape) {
         uint8_t command;
         const char *payload;
     } cases[] = {
-        {cmd::SetUserInfo, "00"},                                  // 32 bytes expected
+        {cmd::SetUserInfo, "00"},                                      // 32 bytes expected
         {cmd::WiegandMode, "01 08 26 10 00 00 01 00 00 00 00 00 00"},  // guard bytes missing
         {cmd::SetFirmwareBaudrate, "06"},
         {cmd::SetLed, "05"},
-        {cmd::LcdDisplay, "05 7E 41 42 43 44 45"},                 // runs past the display
-        {cmd::LcdDisplay, "05 00 41"},                             // count and text disagree
+        {cmd::LcdDisplay, "05 7E 41 42 43 44 45"},  // runs past the display
+        {cmd::LcdDisplay, "05 00 41"},              // count and text disagree
         {cmd::GetVersionNum, "00"},
         {cmd::ActiveBuzzer, "01 02"},
     };
-    for (const auto &c : cases) EXPECT_EQ(StatusOf(Call(r, c.command, H(c.payload))), status::ParamRange) << int(c.command);
+    for (const auto &c : cases)
+        EXPECT_EQ(StatusOf(Call(r, c.command, H(c.payload))), status::ParamRange) << int(c.command);
 }
 
 TEST(SimReader, RfFieldOffSilencesCardsAndResetKeepsTheAddress) {
@@ -179,7 +180,8 @@ TEST_F(SimAutoRead, EachFamilyReadsWhatItsSettingsName) {
     const std::string picc = "00000000000000000000000000000000";
     const char *aes = "000102030405060708090A0B0C0D0E0F";
     auto desfire = [&] {
-        auto card = MakeCard({{"type", "desfire"}, {"uid", "04A1A2A3A4A5A6"},
+        auto card = MakeCard({{"type", "desfire"},
+                              {"uid", "04A1A2A3A4A5A6"},
                               {"applications", {{{"aid", 0x0A0B0C}, {"keys", 2}, {"crypto", 2}}}}});
         auto &app = std::dynamic_pointer_cast<DesfireCard>(card)->Apps().at(0x0A0B0C);
         Bytes k = H(aes);
@@ -199,8 +201,11 @@ TEST_F(SimAutoRead, EachFamilyReadsWhatItsSettingsName) {
     auto plusSetting = [&](const char *mode, const char *key) {
         ASSERT_EQ(Call(r, 0x5A, H((std::string(mode) + "0400" + key).c_str())), H("00"));
     };
-    nlohmann::json plus{{"type", "mifareplus2k"}, {"uid", "04B1B2B3B4B5B6"}, {"level", 3},
-                        {"keys", {{"4002", aes}}}, {"blocks", {{"4", "00112233445566778899AABBCCDDEEFF"}}}};
+    nlohmann::json plus{{"type", "mifareplus2k"},
+                        {"uid", "04B1B2B3B4B5B6"},
+                        {"level", 3},
+                        {"keys", {{"4002", aes}}},
+                        {"blocks", {{"4", "00112233445566778899AABBCCDDEEFF"}}}};
     nlohmann::json tag{{"type", "iso15693"}, {"uid", "01020304050607E0"}, {"data", "1122334455667788"}};
 
     struct Case {
@@ -214,7 +219,12 @@ TEST_F(SimAutoRead, EachFamilyReadsWhatItsSettingsName) {
         {"15693 UID", tag, 0, 255, {}, "01020304050607E0"},
         {"15693 block beyond the tag", tag, 0, 40, {}, std::nullopt},
         {"DESFire without file setting", nullptr, 4, 0, {}, "04A1A2A3A4A5A6"},
-        {"DESFire file", nullptr, 0, 0, [&] { storeKey(aes); storeFile(); }, "FFEE00"},
+        {"DESFire file", nullptr, 0, 0,
+         [&] {
+             storeKey(aes);
+             storeFile();
+         },
+         "FFEE00"},
         {"DESFire wrong stored key", nullptr, 0, 0, [&] { storeKey(picc.c_str()); }, std::nullopt},
         {"Plus UID", plus, 0, 0, [&] { plusSetting("00", aes); }, "04B1B2B3B4B5B6"},
         {"Plus block 4 key A", plus, 0, 0, [&] { plusSetting("01", aes); }, "00112233445566778899AABBCCDDEEFF"},
@@ -225,7 +235,8 @@ TEST_F(SimAutoRead, EachFamilyReadsWhatItsSettingsName) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Enable(c.block, 1 << 3, c.iso15693Block);  // bare bytes
-        if (c.setup) c.setup();
+        if (c.setup)
+            c.setup();
         reports.clear();
         r.RemoveCard("all");
         auto card = c.cfg.is_null() ? desfire() : MakeCard(c.cfg);

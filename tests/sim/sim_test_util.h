@@ -18,7 +18,8 @@ inline std::optional<Bytes> Call(Reader &r, uint8_t command, const Bytes &payloa
     static uint8_t seq = 0;
     Bytes req = BuildRequest(address, seq++, command, payload);
     auto reply = r.Receive(req, "test");
-    if (!reply) return std::nullopt;
+    if (!reply)
+        return std::nullopt;
     EXPECT_GE(reply->size(), 7u);
     EXPECT_EQ((*reply)[0], kStx);
     EXPECT_EQ((*reply)[1], req[1]) << "reply header differs from the request's";
@@ -30,8 +31,12 @@ inline std::optional<Bytes> Call(Reader &r, uint8_t command, const Bytes &payloa
 }
 
 // Status byte of a reply (0xFFFF for no reply).
-inline int StatusOf(const std::optional<Bytes> &d) { return d && !d->empty() ? (*d)[0] : 0xFFFF; }
+inline int StatusOf(const std::optional<Bytes> &d) {
+    return d && !d->empty() ? (*d)[0] : 0xFFFF;
+}
 
-inline Bytes H(const char *hex) { return *FromHex(hex); }
+inline Bytes H(const char *hex) {
+    return *FromHex(hex);
+}
 
 }  // namespace qxsim::test

@@ -6,8 +6,7 @@
 
 namespace qxtest {
 
-Bytes Hex(const std::string &text)
-{
+Bytes Hex(const std::string &text) {
     Bytes out;
     int hi = -1;
     for (char c : text) {
@@ -28,8 +27,7 @@ Bytes Hex(const std::string &text)
     return out;
 }
 
-std::string ToHex(const Bytes &bytes)
-{
+std::string ToHex(const Bytes &bytes) {
     std::string s;
     char buf[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -39,22 +37,19 @@ std::string ToHex(const Bytes &bytes)
     return s;
 }
 
-Bytes Seq(size_t n, uint8_t first)
-{
+Bytes Seq(size_t n, uint8_t first) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<uint8_t>(first + i);
     return b;
 }
 
-Bytes Cat(Bytes a, const Bytes &b)
-{
+Bytes Cat(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-bool ParseRequest(const Bytes &f, Request &out)
-{
+bool ParseRequest(const Bytes &f, Request &out) {
     if (f.size() < 8 || f[0] != 0x02 || f.back() != 0x03)
         return false;
     const size_t n = f[4] == 0 ? 255 : f[4] - 1u;
@@ -74,8 +69,7 @@ bool ParseRequest(const Bytes &f, Request &out)
     return true;
 }
 
-Bytes ReplyFrame(uint8_t header, uint8_t address, const Bytes &data)
-{
+Bytes ReplyFrame(uint8_t header, uint8_t address, const Bytes &data) {
     Bytes f{0x02, header, address, static_cast<uint8_t>(data.size())};
     f.insert(f.end(), data.begin(), data.end());
     uint8_t x = 0;
@@ -86,8 +80,7 @@ Bytes ReplyFrame(uint8_t header, uint8_t address, const Bytes &data)
     return f;
 }
 
-Bytes ReplyTo(const Request &request, const Bytes &data)
-{
+Bytes ReplyTo(const Request &request, const Bytes &data) {
     return ReplyFrame(request.header, request.address, data);
 }
 

@@ -1,18 +1,17 @@
 #include "support/pty_reader.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <termios.h>
-#include <unistd.h>
 
 namespace qxtest {
 
-PtyReader::PtyReader(int port) : port_(port)
-{
+PtyReader::PtyReader(int port) : port_(port) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
         throw std::runtime_error("no pseudo-terminal");
@@ -28,8 +27,7 @@ PtyReader::PtyReader(int port) : port_(port)
     thread_ = std::thread([this] { Loop(); });
 }
 
-PtyReader::~PtyReader()
-{
+PtyReader::~PtyReader() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
@@ -40,14 +38,12 @@ PtyReader::~PtyReader()
         ::close(master_);
 }
 
-void PtyReader::SetScript(Script script)
-{
+void PtyReader::SetScript(Script script) {
     std::lock_guard<std::mutex> g(mu_);
     script_ = std::move(script);
 }
 
-void PtyReader::ReplyWith(std::vector<Bytes> dataFields)
-{
+void PtyReader::ReplyWith(std::vector<Bytes> dataFields) {
     auto queue = std::make_shared<std::vector<Bytes>>(std::move(dataFields));
     auto next = std::make_shared<size_t>(0);
     SetScript([queue, next](const Request &r) {
@@ -56,8 +52,7 @@ void PtyReader::ReplyWith(std::vector<Bytes> dataFields)
     });
 }
 
-void PtyReader::Send(const Bytes &bytes)
-{
+void PtyReader::Send(const Bytes &bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
@@ -68,39 +63,33 @@ void PtyReader::Send(const Bytes &bytes)
     }
 }
 
-std::vector<Request> PtyReader::Requests() const
-{
+std::vector<Request> PtyReader::Requests() const {
     std::lock_guard<std::mutex> g(mu_);
     return requests_;
 }
 
-size_t PtyReader::RequestCount() const
-{
+size_t PtyReader::RequestCount() const {
     std::lock_guard<std::mutex> g(mu_);
     return requests_.size();
 }
 
-void PtyReader::ClearRequests()
-{
+void PtyReader::ClearRequests() {
     std::lock_guard<std::mutex> g(mu_);
     requests_.clear();
     garbage_.clear();
 }
 
-bool PtyReader::WaitForRequests(size_t n, int timeoutMs) const
-{
+bool PtyReader::WaitForRequests(size_t n, int timeoutMs) const {
     std::unique_lock<std::mutex> g(mu_);
     return cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= n; });
 }
 
-Bytes PtyReader::Garbage() const
-{
+Bytes PtyReader::Garbage() const {
     std::lock_guard<std::mutex> g(mu_);
     return garbage_;
 }
 
-void PtyReader::Loop()
-{
+void PtyReader::Loop() {
     Bytes pending;
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};

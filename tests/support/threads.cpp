@@ -4,8 +4,7 @@
 
 namespace qxtest {
 
-int ThreadCount()
-{
+int ThreadCount() {
     int n = 0;
     if (DIR *d = ::opendir("/proc/self/task")) {
         while (dirent *e = ::readdir(d))

@@ -13,8 +13,7 @@ namespace qxtest {
 
 namespace {
 
-sockaddr_in Loopback(const char *address, uint16_t port)
-{
+sockaddr_in Loopback(const char *address, uint16_t port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -25,8 +24,7 @@ sockaddr_in Loopback(const char *address, uint16_t port)
 
 }  // namespace
 
-UdpReader::UdpReader(const char *address) : address_(address)
-{
+UdpReader::UdpReader(const char *address) : address_(address) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         throw std::runtime_error("socket");
@@ -40,45 +38,38 @@ UdpReader::UdpReader(const char *address) : address_(address)
     thread_ = std::thread([this] { Loop(); });
 }
 
-UdpReader::~UdpReader()
-{
+UdpReader::~UdpReader() {
     stop_ = true;
     thread_.join();
     ::close(fd_);
 }
 
-void UdpReader::SetScript(Script script)
-{
+void UdpReader::SetScript(Script script) {
     std::lock_guard<std::mutex> g(mu_);
     script_ = std::move(script);
 }
 
-void UdpReader::SendTo(uint16_t port, const Bytes &bytes) const
-{
+void UdpReader::SendTo(uint16_t port, const Bytes &bytes) const {
     const sockaddr_in to = Loopback("127.0.0.1", port);
     ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
-std::vector<Bytes> UdpReader::Received() const
-{
+std::vector<Bytes> UdpReader::Received() const {
     std::lock_guard<std::mutex> g(mu_);
     return received_;
 }
 
-size_t UdpReader::RequestCount() const
-{
+size_t UdpReader::RequestCount() const {
     std::lock_guard<std::mutex> g(mu_);
     return requests_;
 }
 
-bool UdpReader::WaitForDatagrams(size_t n, int timeoutMs) const
-{
+bool UdpReader::WaitForDatagrams(size_t n, int timeoutMs) const {
     std::unique_lock<std::mutex> g(mu_);
     return cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
 }
 
-void UdpReader::Loop()
-{
+void UdpReader::Loop() {
     uint8_t buf[2048];
     while (!stop_) {
         pollfd p{fd_, POLLIN, 0};
@@ -111,8 +102,7 @@ void UdpReader::Loop()
     }
 }
 
-uint16_t FreeUdpPort()
-{
+uint16_t FreeUdpPort() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

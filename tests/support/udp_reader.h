@@ -19,7 +19,7 @@ class UdpReader {
 public:
     struct Datagram {
         Bytes bytes;
-        int delayMs = 0;   // pause before this datagram is sent
+        int delayMs = 0;  // pause before this datagram is sent
     };
     using Script = std::function<std::vector<Datagram>(const Request &)>;
 

@@ -19,192 +19,192 @@
 using namespace qxtest;
 
 class EvaluationSimTest : public QObject {
-  Q_OBJECT
-  std::unique_ptr<SimReader> sim_;
-  std::unique_ptr<TempHome> home_;
-  std::unique_ptr<Window> w_;
+    Q_OBJECT
+    std::unique_ptr<SimReader> sim_;
+    std::unique_ptr<TempHome> home_;
+    std::unique_ptr<Window> w_;
 
-  template <class T>
-  T *Find(const char *name) {
-    T *c = (*w_)->findChild<T *>(name);
-    if (!c) qFatal("no control %s", name);
-    return c;
-  }
-  void Click(const char *button) { Find<QPushButton>(button)->click(); }
-  QString LastStatus() { return w_->StatusLines().last(); }
-  QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
-  template <class F>
-  auto State(F f) {
-    return sim_->Reader().With(f);
-  }
-
- private slots:
-  void initTestCase() { sim_ = std::make_unique<SimReader>(); }
-  void init() {
-    home_ = std::make_unique<TempHome>();
-    w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-    QVERIFY(w_->StatusLines().contains("[4] Open port OK: COM1 Baud Rate: 115200"));
-    QCOMPARE(sim_->Link().LineBaud(), 115200u);
-  }
-  void cleanup() {
-    w_.reset();
-    home_.reset();
-  }
-  void cleanupTestCase() { sim_.reset(); }
-
-  void serialNumber() {
-    QSignalSpy copied(&(*w_)->Bench(), &qxtool::Workbench::readerSerialRead);
-    QSignalSpy stopped(&(*w_)->Bench(), &qxtool::Workbench::continuousReadsStopRequested);
-    Click("BuGetSerial");
-    QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("QXSIM001"));
-    QCOMPARE(LastStatus(), Numbered("Get serial number - : QXSIM001"));
-    QCOMPARE(copied.size(), 1);
-    QCOMPARE(copied.first().at(1).toString(), QStringLiteral("QXSIM001"));
-    QCOMPARE(stopped.size(), 1);
-
-    State([](qxsim::ReaderState &s) { s.serial[0] = 0x80; });
-    Click("BuGetSerial");
-    QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("FFFFFFFF"));
-    State([](qxsim::ReaderState &s) { s.serial[0] = 'Q'; });
-  }
-
-  void setSerialNumberNeedsEightCharacters() {
-    const int before = sim_->CountCommands(0x08);
-    Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFG");
-    Find<QPushButton>("BuSetSerial")->click();  // hidden but still wired
-    QCOMPARE(LastStatus(), Numbered("Please input 8 digit into Reader configuration Group box"));
-    QCOMPARE(w_->messages, QStringList{"Warning!|Please input 8 digit into Reader configuration Group box"});
-    QCOMPARE(sim_->CountCommands(0x08), before);
-
-    Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFGH");
-    Click("BuSetSerial");
-    QCOMPARE(LastStatus(), Numbered("Set serial numberABCDEFGH(OK)"));
-    QVERIFY(State([](qxsim::ReaderState &s) { return std::string(s.serial.begin(), s.serial.end()); }) == "ABCDEFGH");
-    State([](qxsim::ReaderState &s) { std::copy_n("QXSIM001", 8, s.serial.begin()); });
-  }
-
-  void versions() {
-    (*w_)->Bar()->ReaderAddress()->setCurrentIndex(0);
-    Click("BuGetFVersion");
-    QCOMPARE(Find<QLineEdit>("etFVersion")->text(), QStringLiteral("QXSIM-1.0 virtual reader"));
-    QCOMPARE(LastStatus(), Numbered("Firmware  Version: QXSIM-1.0 virtual reader"));
-    Find<QLineEdit>("etAPIVersion")->clear();
-    Click("BuGetAPIVersion");
-    QCOMPARE(Find<QLineEdit>("etAPIVersion")->text(), QStringLiteral("Ver3.79 for RS232, USB and UDP Interface"));
-    QCOMPARE(LastStatus(), Numbered("API Version -->Ver3.79 for RS232, USB and UDP Interface"));
-  }
-
-  void leds() {
-    Find<QCheckBox>("ChLED1")->click();
-    QCOMPARE(LastStatus(), Numbered("Set LED Status (OK)"));
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 1);
-    Find<QCheckBox>("ChLED2")->click();
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 3);
-
-    const struct {
-      int turnOn, cycles, sentOn;
-    } cases[] = {{250, 7, 2}, {25500, 255, 255}, {100, 4, 1}};
-    for (const auto &c : cases) {
-      Find<QSpinBox>("CSpTurnOn")->setValue(c.turnOn);
-      Find<QSpinBox>("CSpCycle")->setValue(c.cycles);
-      Click("BuBegin");
-      QCOMPARE(LastStatus(), Numbered("The LED is blinking for the number of cycle!(OK)"));
-      const auto sent = State([](qxsim::ReaderState &s) { return s.led_active; });
-      QCOMPARE(int(sent[0]), 3);
-      QCOMPARE(int(sent[1]), c.sentOn);
-      QCOMPARE(int(sent[2]), c.cycles);
+    template <class T>
+    T *Find(const char *name) {
+        T *c = (*w_)->findChild<T *>(name);
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
     }
-  }
+    void Click(const char *button) { Find<QPushButton>(button)->click(); }
+    QString LastStatus() { return w_->StatusLines().last(); }
+    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
+    template <class F>
+    auto State(F f) {
+        return sim_->Reader().With(f);
+    }
 
-  void buzzer() {
-    Find<QSpinBox>("CSpFirstOn")->setValue(300);
-    Find<QSpinBox>("CSpFirstOff")->setValue(20);
-    Find<QSpinBox>("CSpTwoOn")->setValue(5);
-    Find<QSpinBox>("CSpTwoOff")->setValue(25500);
-    Find<QSpinBox>("CSpBuzzerCycle")->setValue(9);
-    Click("BuActiveBuzzer");
-    QCOMPARE(LastStatus(), Numbered("Active Buzzer (OK)"));
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 4);
-    const auto pattern = State([](qxsim::ReaderState &s) { return s.buzzer_pattern; });
-    QCOMPARE(std::vector<int>(pattern.begin(), pattern.end()), (std::vector<int>{44, 20, 5, 25500 & 0xFF, 9}));
+private slots:
+    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void init() {
+        home_ = std::make_unique<TempHome>();
+        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        QVERIFY(w_->StatusLines().contains("[4] Open port OK: COM1 Baud Rate: 115200"));
+        QCOMPARE(sim_->Link().LineBaud(), 115200u);
+    }
+    void cleanup() {
+        w_.reset();
+        home_.reset();
+    }
+    void cleanupTestCase() { sim_.reset(); }
 
-    Find<QRadioButton>("rdON")->setChecked(true);
-    Click("BuActiveBuzzer");
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 1);
-    auto *off = Find<QRadioButton>("rdON");
-    off->setAutoExclusive(false);
-    off->setChecked(false);  // no button selected reads as "OFF"
-    Click("BuActiveBuzzer");
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 0);
-  }
+    void serialNumber() {
+        QSignalSpy copied(&(*w_)->Bench(), &qxtool::Workbench::readerSerialRead);
+        QSignalSpy stopped(&(*w_)->Bench(), &qxtool::Workbench::continuousReadsStopRequested);
+        Click("BuGetSerial");
+        QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("QXSIM001"));
+        QCOMPARE(LastStatus(), Numbered("Get serial number - : QXSIM001"));
+        QCOMPARE(copied.size(), 1);
+        QCOMPARE(copied.first().at(1).toString(), QStringLiteral("QXSIM001"));
+        QCOMPARE(stopped.size(), 1);
 
-  void resetKeyPadAndRfField() {
-    const unsigned resets = State([](qxsim::ReaderState &s) { return s.resets; });
-    Click("BuReset");
-    QCOMPARE(LastStatus(), Numbered("Call ReaderReset() OK! "));
-    QCOMPARE(State([](qxsim::ReaderState &s) { return s.resets; }), resets + 1);
+        State([](qxsim::ReaderState &s) { s.serial[0] = 0x80; });
+        Click("BuGetSerial");
+        QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("FFFFFFFF"));
+        State([](qxsim::ReaderState &s) { s.serial[0] = 'Q'; });
+    }
 
-    sim_->Reader().PressKeys({'1', '2', '#'});
-    Click("BuGetKey");
-    QCOMPARE(w_->StatusLines().mid(w_->StatusLines().size() - 2),
-             (QStringList{QString("[%1]  Get key  (OK)!").arg((*w_)->Log().LineCount() - 2),
-                          Numbered(" key: 1 2 # ")}));
-    QCOMPARE(Find<QLineEdit>("Edit6")->text(), QStringLiteral("1 2 # "));
+    void setSerialNumberNeedsEightCharacters() {
+        const int before = sim_->CountCommands(0x08);
+        Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFG");
+        Find<QPushButton>("BuSetSerial")->click();  // hidden but still wired
+        QCOMPARE(LastStatus(), Numbered("Please input 8 digit into Reader configuration Group box"));
+        QCOMPARE(w_->messages, QStringList{"Warning!|Please input 8 digit into Reader configuration Group box"});
+        QCOMPARE(sim_->CountCommands(0x08), before);
 
-    Find<QSpinBox>("CSActiveC_Ext")->setValue(3);
-    Click("BuActiveC_Ext");
-    QCOMPARE(LastStatus(), Numbered("Call RF_Field() OK! "));
-    QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.rf_field; })), 3);
-    State([](qxsim::ReaderState &s) { s.rf_field = 1; });
-  }
+        Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFGH");
+        Click("BuSetSerial");
+        QCOMPARE(LastStatus(), Numbered("Set serial numberABCDEFGH(OK)"));
+        QVERIFY(State([](qxsim::ReaderState &s) { return std::string(s.serial.begin(), s.serial.end()); }) ==
+                "ABCDEFGH");
+        State([](qxsim::ReaderState &s) { std::copy_n("QXSIM001", 8, s.serial.begin()); });
+    }
 
-  void failuresWithTheLinkClosed() {
-    (*w_)->Bar()->OpenPortButton()->click();  // "Close Port"
-    Find<QLineEdit>("Edit6")->setText("old");
-    Find<QLineEdit>("EtReaderSerial")->setText("KEEPME12");
-    const int lines = (*w_)->Log().LineCount();
-    Click("BuGetSerial");  // -1 has no message: no line, edits unchanged
-    QCOMPARE((*w_)->Log().LineCount(), lines);
-    QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("KEEPME12"));
-    Click("BuGetFVersion");
-    QCOMPARE(LastStatus(), Numbered("GetVersionNum() fail!"));
-    Click("BuBegin");
-    QCOMPARE(LastStatus(), Numbered("The LED is blinking for the number of cycle!(failed)!"));
-    Click("BuGetKey");
-    QCOMPARE(LastStatus(), Numbered(" key: "));
-    QCOMPARE(Find<QLineEdit>("Edit6")->text(), QString());
-    Click("BuActiveC_Ext");
-    QCOMPARE(LastStatus(), Numbered("Call RF_Field() Failed !"));
-  }
+    void versions() {
+        (*w_)->Bar()->ReaderAddress()->setCurrentIndex(0);
+        Click("BuGetFVersion");
+        QCOMPARE(Find<QLineEdit>("etFVersion")->text(), QStringLiteral("QXSIM-1.0 virtual reader"));
+        QCOMPARE(LastStatus(), Numbered("Firmware  Version: QXSIM-1.0 virtual reader"));
+        Find<QLineEdit>("etAPIVersion")->clear();
+        Click("BuGetAPIVersion");
+        QCOMPARE(Find<QLineEdit>("etAPIVersion")->text(), QStringLiteral("Ver3.79 for RS232, USB and UDP Interface"));
+        QCOMPARE(LastStatus(), Numbered("API Version -->Ver3.79 for RS232, USB and UDP Interface"));
+    }
 
-  void autoReadReportFromTheReader() {
-    State([](qxsim::ReaderState &s) {
-      s.wiegand_record[3] |= 0x10;
-      s.wiegand_status = 0x10;
-    });
-    QVERIFY(AutoRead_Run() == 0);
-    const int lines = (*w_)->Log().LineCount();
-    sim_->Reader().AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}), "card2");
-    QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().LineCount() >= lines + 3, 5000);
-    AutoRead_Stop();
-    const QStringList report = (*w_)->Log().Lines().mid(lines, 3);
-    QVERIFY2(report[0].endsWith(" Bytes have read:"), qPrintable(report[0]));
-    QCOMPARE(report[0], QString("%1 Bytes have read:").arg(report[1].size() / 2));
-    QVERIFY2(report[1].contains("0A0B0C0D"), qPrintable(report[1]));
-    QCOMPARE(report[2], QString());
-    sim_->Reader().RemoveCard("card2");
-    State([](qxsim::ReaderState &s) {
-      s.wiegand_record[3] &= ~0x10;
-      s.wiegand_status = 0;
-    });
-  }
+    void leds() {
+        Find<QCheckBox>("ChLED1")->click();
+        QCOMPARE(LastStatus(), Numbered("Set LED Status (OK)"));
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 1);
+        Find<QCheckBox>("ChLED2")->click();
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 3);
+
+        const struct { int turnOn, cycles, sentOn; } cases[] = {{250, 7, 2}, {25500, 255, 255}, {100, 4, 1}};
+        for (const auto &c : cases) {
+            Find<QSpinBox>("CSpTurnOn")->setValue(c.turnOn);
+            Find<QSpinBox>("CSpCycle")->setValue(c.cycles);
+            Click("BuBegin");
+            QCOMPARE(LastStatus(), Numbered("The LED is blinking for the number of cycle!(OK)"));
+            const auto sent = State([](qxsim::ReaderState &s) { return s.led_active; });
+            QCOMPARE(int(sent[0]), 3);
+            QCOMPARE(int(sent[1]), c.sentOn);
+            QCOMPARE(int(sent[2]), c.cycles);
+        }
+    }
+
+    void buzzer() {
+        Find<QSpinBox>("CSpFirstOn")->setValue(300);
+        Find<QSpinBox>("CSpFirstOff")->setValue(20);
+        Find<QSpinBox>("CSpTwoOn")->setValue(5);
+        Find<QSpinBox>("CSpTwoOff")->setValue(25500);
+        Find<QSpinBox>("CSpBuzzerCycle")->setValue(9);
+        Click("BuActiveBuzzer");
+        QCOMPARE(LastStatus(), Numbered("Active Buzzer (OK)"));
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 4);
+        const auto pattern = State([](qxsim::ReaderState &s) { return s.buzzer_pattern; });
+        QCOMPARE(std::vector<int>(pattern.begin(), pattern.end()), (std::vector<int>{44, 20, 5, 25500 & 0xFF, 9}));
+
+        Find<QRadioButton>("rdON")->setChecked(true);
+        Click("BuActiveBuzzer");
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 1);
+        auto *off = Find<QRadioButton>("rdON");
+        off->setAutoExclusive(false);
+        off->setChecked(false);  // no button selected reads as "OFF"
+        Click("BuActiveBuzzer");
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.buzzer_mode; })), 0);
+    }
+
+    void resetKeyPadAndRfField() {
+        const unsigned resets = State([](qxsim::ReaderState &s) { return s.resets; });
+        Click("BuReset");
+        QCOMPARE(LastStatus(), Numbered("Call ReaderReset() OK! "));
+        QCOMPARE(State([](qxsim::ReaderState &s) { return s.resets; }), resets + 1);
+
+        sim_->Reader().PressKeys({'1', '2', '#'});
+        Click("BuGetKey");
+        QCOMPARE(
+            w_->StatusLines().mid(w_->StatusLines().size() - 2),
+            (QStringList{QString("[%1]  Get key  (OK)!").arg((*w_)->Log().LineCount() - 2), Numbered(" key: 1 2 # ")}));
+        QCOMPARE(Find<QLineEdit>("Edit6")->text(), QStringLiteral("1 2 # "));
+
+        Find<QSpinBox>("CSActiveC_Ext")->setValue(3);
+        Click("BuActiveC_Ext");
+        QCOMPARE(LastStatus(), Numbered("Call RF_Field() OK! "));
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.rf_field; })), 3);
+        State([](qxsim::ReaderState &s) { s.rf_field = 1; });
+    }
+
+    void failuresWithTheLinkClosed() {
+        (*w_)->Bar()->OpenPortButton()->click();  // "Close Port"
+        Find<QLineEdit>("Edit6")->setText("old");
+        Find<QLineEdit>("EtReaderSerial")->setText("KEEPME12");
+        const int lines = (*w_)->Log().LineCount();
+        Click("BuGetSerial");  // -1 has no message: no line, edits unchanged
+        QCOMPARE((*w_)->Log().LineCount(), lines);
+        QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("KEEPME12"));
+        Click("BuGetFVersion");
+        QCOMPARE(LastStatus(), Numbered("GetVersionNum() fail!"));
+        Click("BuBegin");
+        QCOMPARE(LastStatus(), Numbered("The LED is blinking for the number of cycle!(failed)!"));
+        Click("BuGetKey");
+        QCOMPARE(LastStatus(), Numbered(" key: "));
+        QCOMPARE(Find<QLineEdit>("Edit6")->text(), QString());
+        Click("BuActiveC_Ext");
+        QCOMPARE(LastStatus(), Numbered("Call RF_Field() Failed !"));
+    }
+
+    void autoReadReportFromTheReader() {
+        State([](qxsim::ReaderState &s) {
+            s.wiegand_record[3] |= 0x10;
+            s.wiegand_status = 0x10;
+        });
+        QVERIFY(AutoRead_Run() == 0);
+        const int lines = (*w_)->Log().LineCount();
+        sim_->Reader().AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}), "card2");
+        QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().LineCount() >= lines + 3, 5000);
+        AutoRead_Stop();
+        const QStringList report = (*w_)->Log().Lines().mid(lines, 3);
+        QVERIFY2(report[0].endsWith(" Bytes have read:"), qPrintable(report[0]));
+        QCOMPARE(report[0], QString("%1 Bytes have read:").arg(report[1].size() / 2));
+        QVERIFY2(report[1].contains("0A0B0C0D"), qPrintable(report[1]));
+        QCOMPARE(report[2], QString());
+        sim_->Reader().RemoveCard("card2");
+        State([](qxsim::ReaderState &s) {
+            s.wiegand_record[3] &= ~0x10;
+            s.wiegand_status = 0;
+        });
+    }
 };
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  EvaluationSimTest test;
-  return QTest::qExec(&test, argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    EvaluationSimTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "evaluation_sim_qtest.moc"

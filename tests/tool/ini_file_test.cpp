@@ -1,10 +1,10 @@
 // The INI class behind "QXReader.ini" and "MultiLanguage.ini".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "ini_file.h"
 
@@ -28,97 +28,97 @@ const char *kSample =
     "Caption=My Reader = lab 2\r\n";
 
 IniFile Parsed(const char *text) {
-  IniFile ini;
-  ini.Parse(text);
-  return ini;
+    IniFile ini;
+    ini.Parse(text);
+    return ini;
 }
 
 std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 class IniFileOnDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("qxini-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "QXReader.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string &text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::filesystem::path dir_;
-  std::string path_;
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("qxini-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "QXReader.ini").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Write(const std::string &text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::filesystem::path dir_;
+    std::string path_;
 };
 
 }  // namespace
 
 TEST(IniFile, NamesIgnoreCaseAndValuesAreTrimmed) {
-  const IniFile ini = Parsed(kSample);
-  EXPECT_EQ(ini.ReadString("port", "com", "x"), "COM3");
-  EXPECT_EQ(ini.ReadInteger("PORT", "BAUDRATE", 0), 9600);
-  EXPECT_EQ(ini.ReadString("Caption", "Caption", ""), "My Reader = lab 2");  // first '=' splits
-  EXPECT_EQ(ini.ReadString("Port", "missing", "fallback"), "fallback");
-  EXPECT_EQ(ini.ReadString("Nope", "COM", "fallback"), "fallback");
-  EXPECT_TRUE(ini.HasSection("GENERIC_B"));
+    const IniFile ini = Parsed(kSample);
+    EXPECT_EQ(ini.ReadString("port", "com", "x"), "COM3");
+    EXPECT_EQ(ini.ReadInteger("PORT", "BAUDRATE", 0), 9600);
+    EXPECT_EQ(ini.ReadString("Caption", "Caption", ""), "My Reader = lab 2");  // first '=' splits
+    EXPECT_EQ(ini.ReadString("Port", "missing", "fallback"), "fallback");
+    EXPECT_EQ(ini.ReadString("Nope", "COM", "fallback"), "fallback");
+    EXPECT_TRUE(ini.HasSection("GENERIC_B"));
 }
 
 TEST(IniFile, KeysKeepFileOrderWithBlanksAndColons) {
-  const IniFile ini = Parsed(kSample);
-  const std::vector<std::string> want = {"C2 03 00 01 02 :Read RC500 - FIFO", "05 00 00 :Request", "06 00"};
-  EXPECT_EQ(ini.Keys("Generic_B"), want);  // comment skipped, case-duplicate listed once
-  EXPECT_EQ(ini.ReadString("Generic_B", "c2 03 00 01 02 :READ rc500 - fifo", "x"), "");  // first one wins
-  EXPECT_TRUE(ini.Keys("Absent").empty());
+    const IniFile ini = Parsed(kSample);
+    const std::vector<std::string> want = {"C2 03 00 01 02 :Read RC500 - FIFO", "05 00 00 :Request", "06 00"};
+    EXPECT_EQ(ini.Keys("Generic_B"), want);  // comment skipped, case-duplicate listed once
+    EXPECT_EQ(ini.ReadString("Generic_B", "c2 03 00 01 02 :READ rc500 - fifo", "x"), "");  // first one wins
+    EXPECT_TRUE(ini.Keys("Absent").empty());
 }
 
 TEST(IniFile, IntegersThatAreNotDecimalFallBack) {
-  const IniFile ini = Parsed("[Port]\nA=12x\nB=\nC= -7 \nD=99999999999\n");
-  EXPECT_EQ(ini.ReadInteger("Port", "A", 5), 5);
-  EXPECT_EQ(ini.ReadInteger("Port", "B", 5), 5);
-  EXPECT_EQ(ini.ReadInteger("Port", "C", 5), -7);
-  EXPECT_EQ(ini.ReadInteger("Port", "D", 5), 5);
+    const IniFile ini = Parsed("[Port]\nA=12x\nB=\nC= -7 \nD=99999999999\n");
+    EXPECT_EQ(ini.ReadInteger("Port", "A", 5), 5);
+    EXPECT_EQ(ini.ReadInteger("Port", "B", 5), 5);
+    EXPECT_EQ(ini.ReadInteger("Port", "C", 5), -7);
+    EXPECT_EQ(ini.ReadInteger("Port", "D", 5), 5);
 }
 
 TEST_F(IniFileOnDisk, WriteBackTouchesOnlyItsOwnLine) {
-  Write(kSample);
-  IniFile ini(path_);
-  ASSERT_TRUE(ini.Load());
-  std::string error;
-  ASSERT_TRUE(ini.WriteString("PORT", "baudrate", "115200", &error)) << error;
-  std::string want = kSample;
-  want.replace(want.find("Baudrate=9600"), 13, "Baudrate=115200");
-  EXPECT_EQ(ReadAll(path_), want);
+    Write(kSample);
+    IniFile ini(path_);
+    ASSERT_TRUE(ini.Load());
+    std::string error;
+    ASSERT_TRUE(ini.WriteString("PORT", "baudrate", "115200", &error)) << error;
+    std::string want = kSample;
+    want.replace(want.find("Baudrate=9600"), 13, "Baudrate=115200");
+    EXPECT_EQ(ReadAll(path_), want);
 
-  // A new key goes after the last key of its section, a new section to the end.
-  ASSERT_TRUE(ini.WriteString("Generic_B", "02 60 :GetVersion", ""));
-  ASSERT_TRUE(ini.WriteString("Generic_B1", "02 AF", ""));
-  IniFile again(path_);
-  ASSERT_TRUE(again.Load());
-  EXPECT_EQ(again.Keys("Generic_B").back(), "02 60 :GetVersion");
-  EXPECT_EQ(again.Keys("Generic_B1"), std::vector<std::string>{"02 AF"});
-  EXPECT_EQ(again.ReadInteger("Port", "Baudrate", 0), 115200);
-  const std::string text = ReadAll(path_);
-  EXPECT_NE(text.find("c2 03 00 01 02 :read rc500 - fifo=duplicate\r\n02 60 :GetVersion=\r\n[Caption]"),
-            std::string::npos);
-  EXPECT_NE(text.find("; a comment between keys\r\n"), std::string::npos);
+    // A new key goes after the last key of its section, a new section to the end.
+    ASSERT_TRUE(ini.WriteString("Generic_B", "02 60 :GetVersion", ""));
+    ASSERT_TRUE(ini.WriteString("Generic_B1", "02 AF", ""));
+    IniFile again(path_);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.Keys("Generic_B").back(), "02 60 :GetVersion");
+    EXPECT_EQ(again.Keys("Generic_B1"), std::vector<std::string>{"02 AF"});
+    EXPECT_EQ(again.ReadInteger("Port", "Baudrate", 0), 115200);
+    const std::string text = ReadAll(path_);
+    EXPECT_NE(text.find("c2 03 00 01 02 :read rc500 - fifo=duplicate\r\n02 60 :GetVersion=\r\n[Caption]"),
+              std::string::npos);
+    EXPECT_NE(text.find("; a comment between keys\r\n"), std::string::npos);
 }
 
 TEST_F(IniFileOnDisk, MissingFileIsEmptyAndFirstWriteCreatesIt) {
-  IniFile ini(path_);
-  EXPECT_TRUE(ini.Load());
-  EXPECT_FALSE(ini.Exists());
-  ASSERT_TRUE(ini.WriteString("Port", "COM", "COM2"));
-  EXPECT_EQ(ReadAll(path_), "[Port]\nCOM=COM2\n");
+    IniFile ini(path_);
+    EXPECT_TRUE(ini.Load());
+    EXPECT_FALSE(ini.Exists());
+    ASSERT_TRUE(ini.WriteString("Port", "COM", "COM2"));
+    EXPECT_EQ(ReadAll(path_), "[Port]\nCOM=COM2\n");
 }
 
 TEST_F(IniFileOnDisk, FailedWriteIsReportedAndTheMemoryCopyKeepsTheValue) {
-  IniFile ini((dir_ / "missing-folder" / "QXReader.ini").string());
-  ASSERT_TRUE(ini.Load());
-  std::string error;
-  EXPECT_FALSE(ini.WriteString("Port", "COM", "COM9", &error));
-  EXPECT_NE(error.find("missing-folder"), std::string::npos) << error;
-  EXPECT_EQ(ini.ReadString("Port", "COM", ""), "COM9");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing-folder"));
+    IniFile ini((dir_ / "missing-folder" / "QXReader.ini").string());
+    ASSERT_TRUE(ini.Load());
+    std::string error;
+    EXPECT_FALSE(ini.WriteString("Port", "COM", "COM9", &error));
+    EXPECT_NE(error.find("missing-folder"), std::string::npos) << error;
+    EXPECT_EQ(ini.ReadString("Port", "COM", ""), "COM9");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing-folder"));
 }

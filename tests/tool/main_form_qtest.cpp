@@ -23,251 +23,258 @@ using namespace qxtest;
 using qxtool::TReaderMainForm;
 
 namespace {
-const QStringList kModelTabs = {"TabKiteTessera", "TabKiteConfig", "TabRavenConfig",
+const QStringList kModelTabs = {"TabKiteTessera", "TabKiteConfig",      "TabRavenConfig",
                                 "TabFinchConfig", "TabKiteConfigKite1", "TabDebug"};
 }
 
 class MainFormTest : public QObject {
-  Q_OBJECT
- private slots:
-  void cleanup() { qxtool::OverrideEditionMarkers({}, {}); }
+    Q_OBJECT
+private slots:
+    void cleanup() { qxtool::OverrideEditionMarkers({}, {}); }
 
-  void startsWithoutSettingsFile() {
-    TempHome home;
-    RecordingApi api;
-    Window w(api);
-    QCOMPARE(w->windowTitle(), QStringLiteral("QX RF Reader Demo V1.33"));
-    for (const QString &tab : kModelTabs) QVERIFY2(!w->IsTabShown(tab), qPrintable(tab));
-    for (const char *tab : {"TabEvaluation", "TabMIFARE", "TabWrenConfig", "TabDesEv1", "Tab_MifarePlus", "tabNFC"})
-      QVERIFY2(w->IsTabShown(tab), qPrintable(tab));
-    // Hidden at first show whatever the settings say.
-    for (const char *tab : {"TabDesFire4", "tsPloverFingerprint", "TabMifarePlus"})
-      QVERIFY2(!w->IsTabShown(tab), qPrintable(tab));
-    QCOMPARE(w->Pages()->currentWidget()->objectName(), QStringLiteral("TabEvaluation"));
-    QVERIFY(w->findChild<QPushButton *>("BuSetSerial")->isHidden());
-    QVERIFY(w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-    QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
-             TReaderMainForm::kMessagePanelWidth + TReaderMainForm::kLogoPanelWidth);
-    // COM1 opened at first show with the rate of the list.
-    QVERIFY(api.calls.contains("OpenComm(COM1,115200)"));
-    QVERIFY(api.calls.contains("SetRS232BytesTimeOut(17)"));
-    QCOMPARE(w.StatusLines().first(), QStringLiteral("[2] API Version -->") + api.version);
-    QVERIFY(w.StatusLines().contains("[4] Open port OK: COM1 Baud Rate: 115200"));
-    QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("Close Port"));
-    QCOMPARE(w->findChild<QLineEdit *>("etAPIVersion")->text(), api.version);
-    QVERIFY(api.calls.contains("SetOnAutoRead(routine)"));
-  }
-
-  void settingsChooseTabsPortAndCaptions() {
-    TempHome home;
-    home.Write("QXReader.ini",
-               "[Port]\nCOM=COM3\nBaudrate=9600\n[Caption]\nCaption=Lab bench\n"
-               "[TabCaption]\nTabMIFARE=Classic\n[TabIndex]\nQX12=1\nDebug=1\nSetSerialButton=1\nMifarePlus=0\n"
-               "[Config]\nVeltranoLogo=VeltranoLogo\n");
-    RecordingApi api;
-    Window w(api);
-    QCOMPARE(w->windowTitle(), QStringLiteral("Lab bench"));
-    QCOMPARE(w->Pages()->tabText(w->Pages()->indexOf(w->Page("TabMIFARE"))), QStringLiteral("Classic"));
-    QVERIFY(w->IsTabShown("TabRavenConfig"));
-    QVERIFY(w->IsTabShown("TabDebug"));
-    QVERIFY(!w->IsTabShown("Tab_MifarePlus"));
-    QVERIFY(!w->findChild<QPushButton *>("BuSetSerial")->isHidden());
-    QVERIFY(!w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-    QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(), TReaderMainForm::kMessagePanelWidth);
-    // The port from the file; the rate still comes from the baud-rate list.
-    QVERIFY(api.calls.contains("OpenComm(COM3,115200)"));
-    QCOMPARE(w->Bench().state.baudRate, 115200);
-  }
-
-  void hiddenEvaluationMovesAModelPageFirst() {
-    TempHome home;
-    home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX11=1\nQX12=1\n");
-    RecordingApi api;
-    Window w(api);
-    // TabKiteConfig comes before TabRavenConfig in the candidate list.
-    QCOMPARE(w->Pages()->widget(0)->objectName(), QStringLiteral("TabKiteConfig"));
-    QCOMPARE(w->Pages()->currentIndex(), 0);
-  }
-
-  void hiddenEvaluationWithoutModelPagesSelectsTcpIp() {
-    TempHome home;
-    home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX1=0\nQX2=0\n");
-    RecordingApi api;
-    Window w(api);
-    QStringList order;
-    for (int i = 0; i < w->Pages()->count(); ++i) order << w->Pages()->widget(i)->objectName();
-    QCOMPARE(order.first(), QStringLiteral("TabEvaluation"));  // order unchanged
-    QCOMPARE(w->Bar()->CommPort()->currentText(), QStringLiteral("TCP/IP"));
-    QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("QX_UDPStop"));
-    QVERIFY(api.calls.contains("QX_UDPRun(2000)"));
-    QVERIFY(api.CallsTo("OpenComm").isEmpty());
-  }
-
-  void isCanSetDisablesExactlyTheSettingsWriters() {
-    RecordingApi api;
-    auto disabledControls = [](TReaderMainForm &form) {
-      QStringList names;
-      for (QWidget *c : form.findChildren<QWidget *>())
-        if (!c->isEnabled() && !c->objectName().isEmpty()) names << c->objectName();
-      return names;
-    };
-    QStringList byDefault;
-    {
-      TempHome plain;
-      Window reference(api, false);
-      byDefault = disabledControls(*reference);
+    void startsWithoutSettingsFile() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        QCOMPARE(w->windowTitle(), QStringLiteral("QX RF Reader Demo V1.33"));
+        for (const QString &tab : kModelTabs)
+            QVERIFY2(!w->IsTabShown(tab), qPrintable(tab));
+        for (const char *tab : {"TabEvaluation", "TabMIFARE", "TabWrenConfig", "TabDesEv1", "Tab_MifarePlus", "tabNFC"})
+            QVERIFY2(w->IsTabShown(tab), qPrintable(tab));
+        // Hidden at first show whatever the settings say.
+        for (const char *tab : {"TabDesFire4", "tsPloverFingerprint", "TabMifarePlus"})
+            QVERIFY2(!w->IsTabShown(tab), qPrintable(tab));
+        QCOMPARE(w->Pages()->currentWidget()->objectName(), QStringLiteral("TabEvaluation"));
+        QVERIFY(w->findChild<QPushButton *>("BuSetSerial")->isHidden());
+        QVERIFY(w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
+        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
+                 TReaderMainForm::kMessagePanelWidth + TReaderMainForm::kLogoPanelWidth);
+        // COM1 opened at first show with the rate of the list.
+        QVERIFY(api.calls.contains("OpenComm(COM1,115200)"));
+        QVERIFY(api.calls.contains("SetRS232BytesTimeOut(17)"));
+        QCOMPARE(w.StatusLines().first(), QStringLiteral("[2] API Version -->") + api.version);
+        QVERIFY(w.StatusLines().contains("[4] Open port OK: COM1 Baud Rate: 115200"));
+        QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("Close Port"));
+        QCOMPARE(w->findChild<QLineEdit *>("etAPIVersion")->text(), api.version);
+        QVERIFY(api.calls.contains("SetOnAutoRead(routine)"));
     }
-    TempHome home;
-    home.Write("QXReader.ini", "[Config]\nIsCanSet=0\n");
-    Window w(api, false);
-    QStringList disabled = disabledControls(*w);
-    for (const QString &n : byDefault) disabled.removeAll(n);
-    QCOMPARE(disabled, QStringList{"BuSetSerial"});
-  }
 
-  void languageFileReplacesTexts() {
-    TempHome home;
-    home.Write("MultiLanguage.ini",
-               "[Global]\nStr1=Port de communication\nStr17=Effacer\n[Messages]\nStr3=Port ouvert : \nStr7=(D'ACCORD)\n");
-    RecordingApi api;
-    Window w(api);
-    QCOMPARE(w->findChild<QLabel *>("Label26")->text(), QStringLiteral("Port de communication"));
-    QCOMPARE(w->findChild<QPushButton *>("BitClear")->text(), QStringLiteral("Effacer"));
-    // Values are trimmed. "Global"/"Str3" is missing: the built-in caption stays; "Str2" too.
-    w->Bar()->CommPort()->setCurrentIndex(3);
-    QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("Open Port"));
-    QVERIFY(w.StatusLines().contains("[4] Port ouvert :COM1 Baud Rate: 115200"));
-    w->Log().LogResult(0, "MF_Request");
-    QCOMPARE(w.StatusLines().last(), QStringLiteral("[6] MF_Request(D'ACCORD)"));
-  }
-
-  void emptyLanguageValueGivesEmptyCaption() {
-    TempHome home;
-    home.Write("MultiLanguage.ini", "[Global]\nStr3=\n");
-    RecordingApi api;
-    api.results["OpenComm"] = -1;
-    Window w(api);
-    QCOMPARE(w->Bar()->OpenPortButton()->text(), QString());
-    QVERIFY(w.StatusLines().contains("[4] Open port failed!"));
-  }
-
-  void singlePortEditionOpensEarlyAndUsesTheLoginDialog() {
-    qxtool::OverrideEditionMarkers("ONLY", {});
-    TempHome home;
-    home.Write("QXReader.ini", "[Port]\nCOM=COM2\nBaudrate=38400\n");
-    RecordingApi api;
-    Window w(api, false);
-    QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(COM2,38400)"});  // while the window is built
-
-    const struct {
-      int item;
-      QString port;
-      QString opened;
-    } cases[] = {{11, "COM10", "\\\\.\\COM10"}, {9, "COM8", "COM8"}};
-    for (const auto &c : cases) {
-      api.calls.clear();
-      OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
-        d->PortList()->setCurrentIndex(c.item);
-        d->BaudRateList()->setCurrentIndex(4);
-        d->accept();
-      });
-      w->SetCommParameterClick();
-      QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.opened + ",9600)"});
-      QVERIFY(api.calls.contains("CloseComm()"));
-      QCOMPARE(w.StatusLines().last(), "[" + QString::number(w->Log().LineCount()) + "] Initial " + c.port +
-                                           " Baud Rate 9600(OK)");
-      QCOMPARE(w->Bar()->CommPort()->currentText(), c.port);
+    void settingsChooseTabsPortAndCaptions() {
+        TempHome home;
+        home.Write("QXReader.ini",
+                   "[Port]\nCOM=COM3\nBaudrate=9600\n[Caption]\nCaption=Lab bench\n"
+                   "[TabCaption]\nTabMIFARE=Classic\n[TabIndex]\nQX12=1\nDebug=1\nSetSerialButton=1\nMifarePlus=0\n"
+                   "[Config]\nVeltranoLogo=VeltranoLogo\n");
+        RecordingApi api;
+        Window w(api);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Lab bench"));
+        QCOMPARE(w->Pages()->tabText(w->Pages()->indexOf(w->Page("TabMIFARE"))), QStringLiteral("Classic"));
+        QVERIFY(w->IsTabShown("TabRavenConfig"));
+        QVERIFY(w->IsTabShown("TabDebug"));
+        QVERIFY(!w->IsTabShown("Tab_MifarePlus"));
+        QVERIFY(!w->findChild<QPushButton *>("BuSetSerial")->isHidden());
+        QVERIFY(!w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
+        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(), TReaderMainForm::kMessagePanelWidth);
+        // The port from the file; the rate still comes from the baud-rate list.
+        QVERIFY(api.calls.contains("OpenComm(COM3,115200)"));
+        QCOMPARE(w->Bench().state.baudRate, 115200);
     }
-    OnNextDialog<qxtool::TLoginForm>([](qxtool::TLoginForm *d) { d->reject(); });
-    w->SetCommParameterClick();
-    QCOMPARE(w.messages.last(), QStringLiteral("Prompte|Initial communication port failed!"));
-  }
 
-  void multiPortEditionPassesThePortBytes() {
-    qxtool::OverrideEditionMarkers("MULTI", "COMM232");
-    TempHome home;
-    RecordingApi api;
-    OnNextDialog<qxtool::TMultiCommLoginForm>([](qxtool::TMultiCommLoginForm *d) {
-      d->SelectAll();
-      d->accept();
-    });
-    Window w(api);
-    QCOMPARE(api.lastPorts, QByteArray("123456789\x0a\x0b\x0c"));
-    QCOMPARE(w->Bar()->AddressLabel()->text(), QStringLiteral("COM"));
-    QCOMPARE(w->Bench().state.deviceAddress, 1);
-    QCOMPARE(w->Bar()->ReaderAddress()->currentIndex(), 1);
-    QVERIFY(w.StatusLines().contains("[4] Initial Communication port  COM1(OK)"));
-  }
+    void hiddenEvaluationMovesAModelPageFirst() {
+        TempHome home;
+        home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX11=1\nQX12=1\n");
+        RecordingApi api;
+        Window w(api);
+        // TabKiteConfig comes before TabRavenConfig in the candidate list.
+        QCOMPARE(w->Pages()->widget(0)->objectName(), QStringLiteral("TabKiteConfig"));
+        QCOMPARE(w->Pages()->currentIndex(), 0);
+    }
 
-  void multiPortFailureClosesTheWindow() {
-    qxtool::OverrideEditionMarkers("MULTI", "COMM232");
-    TempHome home;
-    RecordingApi api;
-    api.results["CreateCommPort"] = -1;  // what the library answers
-    OnNextDialog<qxtool::TMultiCommLoginForm>([](qxtool::TMultiCommLoginForm *d) {
-      d->NotSelected()->setCurrentRow(2);  // COM3
-      d->SelectOne();
-      d->accept();
-    });
-    Window w(api);
-    QCOMPARE(api.lastPorts, QByteArray("3"));
-    QCOMPARE(w.messages, QStringList{"Prompte|Initial communication port failed,This from will close!"});
-    QTRY_VERIFY(!w->isVisible());
-  }
+    void hiddenEvaluationWithoutModelPagesSelectsTcpIp() {
+        TempHome home;
+        home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX1=0\nQX2=0\n");
+        RecordingApi api;
+        Window w(api);
+        QStringList order;
+        for (int i = 0; i < w->Pages()->count(); ++i)
+            order << w->Pages()->widget(i)->objectName();
+        QCOMPARE(order.first(), QStringLiteral("TabEvaluation"));  // order unchanged
+        QCOMPARE(w->Bar()->CommPort()->currentText(), QStringLiteral("TCP/IP"));
+        QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("QX_UDPStop"));
+        QVERIFY(api.calls.contains("QX_UDPRun(2000)"));
+        QVERIFY(api.CallsTo("OpenComm").isEmpty());
+    }
 
-  void closingClosesTheLinkAndKeepsALongLog() {
-    TempHome home;
-    RecordingApi api;
-    Window w(api);
-    for (int i = 0; i < 60; ++i) w->Log().LogStatus("line");
-    api.calls.clear();
-    w->close();
-    QVERIFY(api.calls.contains("CloseComm()"));
-    QCOMPARE(home.Files("LogFiles").size(), 1);
-    QCOMPARE(w->Log().LineCount(), 0);
-  }
+    void isCanSetDisablesExactlyTheSettingsWriters() {
+        RecordingApi api;
+        auto disabledControls = [](TReaderMainForm &form) {
+            QStringList names;
+            for (QWidget *c : form.findChildren<QWidget *>())
+                if (!c->isEnabled() && !c->objectName().isEmpty())
+                    names << c->objectName();
+            return names;
+        };
+        QStringList byDefault;
+        {
+            TempHome plain;
+            Window reference(api, false);
+            byDefault = disabledControls(*reference);
+        }
+        TempHome home;
+        home.Write("QXReader.ini", "[Config]\nIsCanSet=0\n");
+        Window w(api, false);
+        QStringList disabled = disabledControls(*w);
+        for (const QString &n : byDefault)
+            disabled.removeAll(n);
+        QCOMPARE(disabled, QStringList{"BuSetSerial"});
+    }
 
-  void automationIdsWhenRequested() {
-    TempHome home;
-    RecordingApi api;
-    qputenv("QXREADER_A11Y_IDS", "1");
-    qxtool::AccessibilityIds::InstallIfRequested();
-    Window w(api);
-    QCOMPARE(w->findChild<QPushButton *>("BuSetSerial")->accessibleDescription(), QStringLiteral("BuSetSerial"));
-    QCOMPARE(w->findChild<QComboBox *>("CommPort")->accessibleDescription(), QStringLiteral("CommPort"));
-    // Dialogs get their descriptions when they open.
-    QString described;
-    OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
-      described = d->PortList()->accessibleDescription();
-      d->reject();
-    });
-    qxtool::OverrideEditionMarkers("ONLY", {});
-    w->SetCommParameterClick();
-    QCOMPARE(described, QStringLiteral("CbCommPort"));
-    qunsetenv("QXREADER_A11Y_IDS");
-  }
+    void languageFileReplacesTexts() {
+        TempHome home;
+        home.Write(
+            "MultiLanguage.ini",
+            "[Global]\nStr1=Port de communication\nStr17=Effacer\n[Messages]\nStr3=Port ouvert : \nStr7=(D'ACCORD)\n");
+        RecordingApi api;
+        Window w(api);
+        QCOMPARE(w->findChild<QLabel *>("Label26")->text(), QStringLiteral("Port de communication"));
+        QCOMPARE(w->findChild<QPushButton *>("BitClear")->text(), QStringLiteral("Effacer"));
+        // Values are trimmed. "Global"/"Str3" is missing: the built-in caption stays; "Str2" too.
+        w->Bar()->CommPort()->setCurrentIndex(3);
+        QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("Open Port"));
+        QVERIFY(w.StatusLines().contains("[4] Port ouvert :COM1 Baud Rate: 115200"));
+        w->Log().LogResult(0, "MF_Request");
+        QCOMPARE(w.StatusLines().last(), QStringLiteral("[6] MF_Request(D'ACCORD)"));
+    }
 
-  void commandCodeButtonShortcuts() {
-    TempHome home;
-    RecordingApi api;
-    Window w(api);
-    QPushButton *cmd = w->Bar()->CommandCodeButton();
-    QVERIFY(cmd->isHidden());
-    w->findChild<QAction *>("AOpenButton")->trigger();
-    QVERIFY(!cmd->isHidden());
-    cmd->click();
-    QCOMPARE(w.StatusLines().mid(w.StatusLines().size() - 2),
-             (QStringList{QString("[%1] [W] ").arg(w->Log().LineCount() - 2), QString("[%1] [R] ").arg(w->Log().LineCount())}));
-    w->findChild<QAction *>("ACloseButton")->trigger();
-    QVERIFY(cmd->isHidden());
-  }
+    void emptyLanguageValueGivesEmptyCaption() {
+        TempHome home;
+        home.Write("MultiLanguage.ini", "[Global]\nStr3=\n");
+        RecordingApi api;
+        api.results["OpenComm"] = -1;
+        Window w(api);
+        QCOMPARE(w->Bar()->OpenPortButton()->text(), QString());
+        QVERIFY(w.StatusLines().contains("[4] Open port failed!"));
+    }
+
+    void singlePortEditionOpensEarlyAndUsesTheLoginDialog() {
+        qxtool::OverrideEditionMarkers("ONLY", {});
+        TempHome home;
+        home.Write("QXReader.ini", "[Port]\nCOM=COM2\nBaudrate=38400\n");
+        RecordingApi api;
+        Window w(api, false);
+        QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(COM2,38400)"});  // while the window is built
+
+        const struct {
+            int item;
+            QString port;
+            QString opened;
+        } cases[] = {{11, "COM10", "\\\\.\\COM10"}, {9, "COM8", "COM8"}};
+        for (const auto &c : cases) {
+            api.calls.clear();
+            OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
+                d->PortList()->setCurrentIndex(c.item);
+                d->BaudRateList()->setCurrentIndex(4);
+                d->accept();
+            });
+            w->SetCommParameterClick();
+            QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.opened + ",9600)"});
+            QVERIFY(api.calls.contains("CloseComm()"));
+            QCOMPARE(w.StatusLines().last(),
+                     "[" + QString::number(w->Log().LineCount()) + "] Initial " + c.port + " Baud Rate 9600(OK)");
+            QCOMPARE(w->Bar()->CommPort()->currentText(), c.port);
+        }
+        OnNextDialog<qxtool::TLoginForm>([](qxtool::TLoginForm *d) { d->reject(); });
+        w->SetCommParameterClick();
+        QCOMPARE(w.messages.last(), QStringLiteral("Prompte|Initial communication port failed!"));
+    }
+
+    void multiPortEditionPassesThePortBytes() {
+        qxtool::OverrideEditionMarkers("MULTI", "COMM232");
+        TempHome home;
+        RecordingApi api;
+        OnNextDialog<qxtool::TMultiCommLoginForm>([](qxtool::TMultiCommLoginForm *d) {
+            d->SelectAll();
+            d->accept();
+        });
+        Window w(api);
+        QCOMPARE(api.lastPorts, QByteArray("123456789\x0a\x0b\x0c"));
+        QCOMPARE(w->Bar()->AddressLabel()->text(), QStringLiteral("COM"));
+        QCOMPARE(w->Bench().state.deviceAddress, 1);
+        QCOMPARE(w->Bar()->ReaderAddress()->currentIndex(), 1);
+        QVERIFY(w.StatusLines().contains("[4] Initial Communication port  COM1(OK)"));
+    }
+
+    void multiPortFailureClosesTheWindow() {
+        qxtool::OverrideEditionMarkers("MULTI", "COMM232");
+        TempHome home;
+        RecordingApi api;
+        api.results["CreateCommPort"] = -1;  // what the library answers
+        OnNextDialog<qxtool::TMultiCommLoginForm>([](qxtool::TMultiCommLoginForm *d) {
+            d->NotSelected()->setCurrentRow(2);  // COM3
+            d->SelectOne();
+            d->accept();
+        });
+        Window w(api);
+        QCOMPARE(api.lastPorts, QByteArray("3"));
+        QCOMPARE(w.messages, QStringList{"Prompte|Initial communication port failed,This from will close!"});
+        QTRY_VERIFY(!w->isVisible());
+    }
+
+    void closingClosesTheLinkAndKeepsALongLog() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        for (int i = 0; i < 60; ++i)
+            w->Log().LogStatus("line");
+        api.calls.clear();
+        w->close();
+        QVERIFY(api.calls.contains("CloseComm()"));
+        QCOMPARE(home.Files("LogFiles").size(), 1);
+        QCOMPARE(w->Log().LineCount(), 0);
+    }
+
+    void automationIdsWhenRequested() {
+        TempHome home;
+        RecordingApi api;
+        qputenv("QXREADER_A11Y_IDS", "1");
+        qxtool::AccessibilityIds::InstallIfRequested();
+        Window w(api);
+        QCOMPARE(w->findChild<QPushButton *>("BuSetSerial")->accessibleDescription(), QStringLiteral("BuSetSerial"));
+        QCOMPARE(w->findChild<QComboBox *>("CommPort")->accessibleDescription(), QStringLiteral("CommPort"));
+        // Dialogs get their descriptions when they open.
+        QString described;
+        OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
+            described = d->PortList()->accessibleDescription();
+            d->reject();
+        });
+        qxtool::OverrideEditionMarkers("ONLY", {});
+        w->SetCommParameterClick();
+        QCOMPARE(described, QStringLiteral("CbCommPort"));
+        qunsetenv("QXREADER_A11Y_IDS");
+    }
+
+    void commandCodeButtonShortcuts() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        QPushButton *cmd = w->Bar()->CommandCodeButton();
+        QVERIFY(cmd->isHidden());
+        w->findChild<QAction *>("AOpenButton")->trigger();
+        QVERIFY(!cmd->isHidden());
+        cmd->click();
+        QCOMPARE(w.StatusLines().mid(w.StatusLines().size() - 2),
+                 (QStringList{QString("[%1] [W] ").arg(w->Log().LineCount() - 2),
+                              QString("[%1] [R] ").arg(w->Log().LineCount())}));
+        w->findChild<QAction *>("ACloseButton")->trigger();
+        QVERIFY(cmd->isHidden());
+    }
 };
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  MainFormTest test;
-  return QTest::qExec(&test, argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MainFormTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "main_form_qtest.moc"

@@ -20,275 +20,284 @@ namespace qxtool {
 namespace {
 
 QSpinBox *Spin(const char *name, int max, int value, int step = 1) {
-  auto *s = new QSpinBox;
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(0, max);
-  s->setSingleStep(step);
-  s->setValue(value);
-  return s;
+    auto *s = new QSpinBox;
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, max);
+    s->setSingleStep(step);
+    s->setValue(value);
+    return s;
 }
 
 QLineEdit *Edit(const char *name) {
-  auto *e = new QLineEdit;
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
+    auto *e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
 }
 
 QPushButton *Button(const char *name, const char *text) {
-  auto *b = new QPushButton(QString::fromLatin1(text));
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
+    auto *b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
 }
 
 QLabel *Caption(const char *text, QWidget *buddy) {
-  auto *l = new QLabel(QString::fromLatin1(text));
-  l->setBuddy(buddy);
-  return l;
+    auto *l = new QLabel(QString::fromLatin1(text));
+    l->setBuddy(buddy);
+    return l;
 }
 
 }  // namespace
 
 EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-  setObjectName(QStringLiteral("TabEvaluation"));
+    setObjectName(QStringLiteral("TabEvaluation"));
 
-  // Reader configuration: serial number.
-  auto *serialGroup = new QGroupBox(QStringLiteral("Reader configuration"));
-  serialGroup->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
-  etReaderSerial_ = Edit("EtReaderSerial");
-  etReaderSerial_->setMaxLength(8);
-  auto *buGetSerial = Button("BuGetSerial", "Get Serial Number");
-  buSetSerial_ = Button("BuSetSerial", "Set Serial Number");
-  buSetSerial_->setVisible(false);
-  MarkSettingsWriter(buSetSerial_);
-  auto *serialGrid = new QGridLayout(serialGroup);
-  serialGrid->addWidget(Caption("Serial Number", etReaderSerial_), 0, 0);
-  serialGrid->addWidget(etReaderSerial_, 0, 1);
-  serialGrid->addWidget(buGetSerial, 1, 0);
-  serialGrid->addWidget(buSetSerial_, 1, 1);
+    // Reader configuration: serial number.
+    auto *serialGroup = new QGroupBox(QStringLiteral("Reader configuration"));
+    serialGroup->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
+    etReaderSerial_ = Edit("EtReaderSerial");
+    etReaderSerial_->setMaxLength(8);
+    auto *buGetSerial = Button("BuGetSerial", "Get Serial Number");
+    buSetSerial_ = Button("BuSetSerial", "Set Serial Number");
+    buSetSerial_->setVisible(false);
+    MarkSettingsWriter(buSetSerial_);
+    auto *serialGrid = new QGridLayout(serialGroup);
+    serialGrid->addWidget(Caption("Serial Number", etReaderSerial_), 0, 0);
+    serialGrid->addWidget(etReaderSerial_, 0, 1);
+    serialGrid->addWidget(buGetSerial, 1, 0);
+    serialGrid->addWidget(buSetSerial_, 1, 1);
 
-  // Versions.
-  auto *versionGroup = new QGroupBox(QStringLiteral("Version"));
-  versionGroup->setObjectName(QStringLiteral("GroupBoxVersion"));
-  etFVersion_ = Edit("etFVersion");
-  etAPIVersion_ = Edit("etAPIVersion");
-  etFVersion_->setMinimumWidth(280);
-  etAPIVersion_->setMinimumWidth(280);
-  auto *buGetFVersion = Button("BuGetFVersion", "Get Firmware Version");
-  auto *buGetAPIVersion = Button("BuGetAPIVersion", "Get API Version");
-  auto *versionGrid = new QGridLayout(versionGroup);
-  versionGrid->addWidget(buGetFVersion, 0, 0);
-  versionGrid->addWidget(etFVersion_, 0, 1);
-  versionGrid->addWidget(buGetAPIVersion, 1, 0);
-  versionGrid->addWidget(etAPIVersion_, 1, 1);
+    // Versions.
+    auto *versionGroup = new QGroupBox(QStringLiteral("Version"));
+    versionGroup->setObjectName(QStringLiteral("GroupBoxVersion"));
+    etFVersion_ = Edit("etFVersion");
+    etAPIVersion_ = Edit("etAPIVersion");
+    etFVersion_->setMinimumWidth(280);
+    etAPIVersion_->setMinimumWidth(280);
+    auto *buGetFVersion = Button("BuGetFVersion", "Get Firmware Version");
+    auto *buGetAPIVersion = Button("BuGetAPIVersion", "Get API Version");
+    auto *versionGrid = new QGridLayout(versionGroup);
+    versionGrid->addWidget(buGetFVersion, 0, 0);
+    versionGrid->addWidget(etFVersion_, 0, 1);
+    versionGrid->addWidget(buGetAPIVersion, 1, 0);
+    versionGrid->addWidget(etAPIVersion_, 1, 1);
 
-  // LEDs.
-  auto *ledGroup = new QGroupBox(QStringLiteral("LED"));
-  ledGroup->setObjectName(QStringLiteral("GroupBoxLED"));
-  chLED1_ = new QCheckBox(QStringLiteral("LED1"));
-  chLED1_->setObjectName(QStringLiteral("ChLED1"));
-  chLED2_ = new QCheckBox(QStringLiteral("LED2"));
-  chLED2_->setObjectName(QStringLiteral("ChLED2"));
-  cSpTurnOn_ = Spin("CSpTurnOn", 25500, 100, 100);
-  cSpCycle_ = Spin("CSpCycle", 255, 4);
-  auto *buBegin = Button("BuBegin", "Begin");
-  auto *ledGrid = new QGridLayout(ledGroup);
-  ledGrid->addWidget(chLED1_, 0, 0);
-  ledGrid->addWidget(chLED2_, 0, 1);
-  ledGrid->addWidget(Caption("LED turn-on time(ms)", cSpTurnOn_), 1, 0);
-  ledGrid->addWidget(cSpTurnOn_, 1, 1);
-  ledGrid->addWidget(Caption("Cycle time(s)", cSpCycle_), 2, 0);
-  ledGrid->addWidget(cSpCycle_, 2, 1);
-  ledGrid->addWidget(buBegin, 3, 0, 1, 2);
+    // LEDs.
+    auto *ledGroup = new QGroupBox(QStringLiteral("LED"));
+    ledGroup->setObjectName(QStringLiteral("GroupBoxLED"));
+    chLED1_ = new QCheckBox(QStringLiteral("LED1"));
+    chLED1_->setObjectName(QStringLiteral("ChLED1"));
+    chLED2_ = new QCheckBox(QStringLiteral("LED2"));
+    chLED2_->setObjectName(QStringLiteral("ChLED2"));
+    cSpTurnOn_ = Spin("CSpTurnOn", 25500, 100, 100);
+    cSpCycle_ = Spin("CSpCycle", 255, 4);
+    auto *buBegin = Button("BuBegin", "Begin");
+    auto *ledGrid = new QGridLayout(ledGroup);
+    ledGrid->addWidget(chLED1_, 0, 0);
+    ledGrid->addWidget(chLED2_, 0, 1);
+    ledGrid->addWidget(Caption("LED turn-on time(ms)", cSpTurnOn_), 1, 0);
+    ledGrid->addWidget(cSpTurnOn_, 1, 1);
+    ledGrid->addWidget(Caption("Cycle time(s)", cSpCycle_), 2, 0);
+    ledGrid->addWidget(cSpCycle_, 2, 1);
+    ledGrid->addWidget(buBegin, 3, 0, 1, 2);
 
-  // Buzzer.
-  auto *buzzerGroup = new QGroupBox(QStringLiteral("Buzzer"));
-  buzzerGroup->setObjectName(QStringLiteral("GroupBoxBuzzer"));
-  rdOFF_ = new QRadioButton(QStringLiteral("OFF"));
-  rdOFF_->setObjectName(QStringLiteral("rdOFF"));
-  rdON_ = new QRadioButton(QStringLiteral("ON"));
-  rdON_->setObjectName(QStringLiteral("rdON"));
-  rdPattern_ = new QRadioButton(QStringLiteral("Pattern"));
-  rdPattern_->setObjectName(QStringLiteral("rdPattern"));
-  rdPattern_->setChecked(true);
-  cSpFirstOn_ = Spin("CSpFirstOn", 25500, 1);
-  cSpFirstOff_ = Spin("CSpFirstOff", 25500, 0);
-  cSpTwoOn_ = Spin("CSpTwoOn", 25500, 1);
-  cSpTwoOff_ = Spin("CSpTwoOff", 25500, 0);
-  cSpBuzzerCycle_ = Spin("CSpBuzzerCycle", 255, 4);
-  auto *buActiveBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
-  auto *buzzerGrid = new QGridLayout(buzzerGroup);
-  buzzerGrid->addWidget(rdOFF_, 0, 0);
-  buzzerGrid->addWidget(rdON_, 0, 1);
-  buzzerGrid->addWidget(rdPattern_, 0, 2);
-  buzzerGrid->addWidget(Caption("ON(ms)", cSpFirstOn_), 1, 0);
-  buzzerGrid->addWidget(cSpFirstOn_, 1, 1);
-  buzzerGrid->addWidget(Caption("OFF(ms)", cSpFirstOff_), 1, 2);
-  buzzerGrid->addWidget(cSpFirstOff_, 1, 3);
-  buzzerGrid->addWidget(Caption("ON(ms)", cSpTwoOn_), 2, 0);
-  buzzerGrid->addWidget(cSpTwoOn_, 2, 1);
-  buzzerGrid->addWidget(Caption("OFF(ms)", cSpTwoOff_), 2, 2);
-  buzzerGrid->addWidget(cSpTwoOff_, 2, 3);
-  buzzerGrid->addWidget(Caption("Cycle(ms)", cSpBuzzerCycle_), 3, 0);
-  buzzerGrid->addWidget(cSpBuzzerCycle_, 3, 1);
-  buzzerGrid->addWidget(buActiveBuzzer, 3, 2, 1, 2);
+    // Buzzer.
+    auto *buzzerGroup = new QGroupBox(QStringLiteral("Buzzer"));
+    buzzerGroup->setObjectName(QStringLiteral("GroupBoxBuzzer"));
+    rdOFF_ = new QRadioButton(QStringLiteral("OFF"));
+    rdOFF_->setObjectName(QStringLiteral("rdOFF"));
+    rdON_ = new QRadioButton(QStringLiteral("ON"));
+    rdON_->setObjectName(QStringLiteral("rdON"));
+    rdPattern_ = new QRadioButton(QStringLiteral("Pattern"));
+    rdPattern_->setObjectName(QStringLiteral("rdPattern"));
+    rdPattern_->setChecked(true);
+    cSpFirstOn_ = Spin("CSpFirstOn", 25500, 1);
+    cSpFirstOff_ = Spin("CSpFirstOff", 25500, 0);
+    cSpTwoOn_ = Spin("CSpTwoOn", 25500, 1);
+    cSpTwoOff_ = Spin("CSpTwoOff", 25500, 0);
+    cSpBuzzerCycle_ = Spin("CSpBuzzerCycle", 255, 4);
+    auto *buActiveBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
+    auto *buzzerGrid = new QGridLayout(buzzerGroup);
+    buzzerGrid->addWidget(rdOFF_, 0, 0);
+    buzzerGrid->addWidget(rdON_, 0, 1);
+    buzzerGrid->addWidget(rdPattern_, 0, 2);
+    buzzerGrid->addWidget(Caption("ON(ms)", cSpFirstOn_), 1, 0);
+    buzzerGrid->addWidget(cSpFirstOn_, 1, 1);
+    buzzerGrid->addWidget(Caption("OFF(ms)", cSpFirstOff_), 1, 2);
+    buzzerGrid->addWidget(cSpFirstOff_, 1, 3);
+    buzzerGrid->addWidget(Caption("ON(ms)", cSpTwoOn_), 2, 0);
+    buzzerGrid->addWidget(cSpTwoOn_, 2, 1);
+    buzzerGrid->addWidget(Caption("OFF(ms)", cSpTwoOff_), 2, 2);
+    buzzerGrid->addWidget(cSpTwoOff_, 2, 3);
+    buzzerGrid->addWidget(Caption("Cycle(ms)", cSpBuzzerCycle_), 3, 0);
+    buzzerGrid->addWidget(cSpBuzzerCycle_, 3, 1);
+    buzzerGrid->addWidget(buActiveBuzzer, 3, 2, 1, 2);
 
-  // Reset, key pad and RF field.
-  auto *readerGroup = new QGroupBox(QStringLiteral("Reader"));
-  readerGroup->setObjectName(QStringLiteral("GroupBoxReader"));
-  auto *buReset = Button("BuReset", "Reset");
-  auto *buGetKey = Button("BuGetKey", "GetKey");
-  edit6_ = Edit("Edit6");
-  cSActiveC_Ext_ = Spin("CSActiveC_Ext", 255, 3);
-  auto *buActiveC_Ext = Button("BuActiveC_Ext", "Active C_Ext");
-  auto *readerGrid = new QGridLayout(readerGroup);
-  readerGrid->addWidget(buReset, 0, 0);
-  readerGrid->addWidget(buGetKey, 1, 0);
-  readerGrid->addWidget(edit6_, 1, 1, 1, 2);
-  readerGrid->addWidget(Caption("Delay(s)", cSActiveC_Ext_), 2, 0);
-  readerGrid->addWidget(cSActiveC_Ext_, 2, 1);
-  readerGrid->addWidget(buActiveC_Ext, 2, 2);
+    // Reset, key pad and RF field.
+    auto *readerGroup = new QGroupBox(QStringLiteral("Reader"));
+    readerGroup->setObjectName(QStringLiteral("GroupBoxReader"));
+    auto *buReset = Button("BuReset", "Reset");
+    auto *buGetKey = Button("BuGetKey", "GetKey");
+    edit6_ = Edit("Edit6");
+    cSActiveC_Ext_ = Spin("CSActiveC_Ext", 255, 3);
+    auto *buActiveC_Ext = Button("BuActiveC_Ext", "Active C_Ext");
+    auto *readerGrid = new QGridLayout(readerGroup);
+    readerGrid->addWidget(buReset, 0, 0);
+    readerGrid->addWidget(buGetKey, 1, 0);
+    readerGrid->addWidget(edit6_, 1, 1, 1, 2);
+    readerGrid->addWidget(Caption("Delay(s)", cSActiveC_Ext_), 2, 0);
+    readerGrid->addWidget(cSActiveC_Ext_, 2, 1);
+    readerGrid->addWidget(buActiveC_Ext, 2, 2);
 
-  auto *grid = new QGridLayout(this);
-  grid->addWidget(serialGroup, 0, 0);
-  grid->addWidget(versionGroup, 0, 1);
-  grid->addWidget(ledGroup, 1, 0);
-  grid->addWidget(buzzerGroup, 1, 1);
-  grid->addWidget(readerGroup, 2, 0);
-  grid->setRowStretch(3, 1);
-  grid->setColumnStretch(2, 1);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(serialGroup, 0, 0);
+    grid->addWidget(versionGroup, 0, 1);
+    grid->addWidget(ledGroup, 1, 0);
+    grid->addWidget(buzzerGroup, 1, 1);
+    grid->addWidget(readerGroup, 2, 0);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(2, 1);
 
-  connect(buGetSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
-  connect(buSetSerial_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
-  connect(buGetFVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
-  connect(buGetAPIVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
-  connect(chLED1_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-  connect(chLED2_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-  connect(buBegin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
-  connect(buActiveBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
-  connect(buReset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
-  connect(buGetKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
-  connect(buActiveC_Ext, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
+    connect(buGetSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
+    connect(buSetSerial_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
+    connect(buGetFVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
+    connect(buGetAPIVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
+    connect(chLED1_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
+    connect(chLED2_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
+    connect(buBegin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
+    connect(buActiveBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
+    connect(buReset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
+    connect(buGetKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
+    connect(buActiveC_Ext, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
 }
 
-int EvaluationPage::Address() const { return bench_.state.deviceAddress; }
+int EvaluationPage::Address() const {
+    return bench_.state.deviceAddress;
+}
 
-int EvaluationPage::LedBits() const { return (chLED1_->isChecked() ? 1 : 0) | (chLED2_->isChecked() ? 2 : 0); }
+int EvaluationPage::LedBits() const {
+    return (chLED1_->isChecked() ? 1 : 0) | (chLED2_->isChecked() ? 2 : 0);
+}
 
 int EvaluationPage::BuzzerMode() const {
-  if (rdON_->isChecked()) return 1;
-  if (rdPattern_->isChecked()) return 4;
-  return 0;
+    if (rdON_->isChecked())
+        return 1;
+    if (rdPattern_->isChecked())
+        return 4;
+    return 0;
 }
 
 void EvaluationPage::BuGetSerialClick() {
-  emit bench_.continuousReadsStopRequested();
-  const QString prefix = bench_.LookupText("Messages", "Str37", "Get serial number -");
-  int32_t readerAddress = 0;
-  uint8_t serial[kReplyBufferSize] = {};
-  const int code = bench_.Api().GetSerialNum(Address(), &readerAddress, serial);
-  if (code != 0) {
-    bench_.LogResult(code, prefix);
-    return;
-  }
-  const char *chars = reinterpret_cast<const char *>(serial);
-  const QString text = (serial[0] & 0x80) ? QStringLiteral("FFFFFFFF")
-                                          : QString::fromLatin1(chars, static_cast<int>(strnlen(chars, 8)));
-  etReaderSerial_->setText(text);
-  emit bench_.readerSerialRead(readerAddress, text);
-  bench_.LogStatus(prefix + " : " + text);
+    emit bench_.continuousReadsStopRequested();
+    const QString prefix = bench_.LookupText("Messages", "Str37", "Get serial number -");
+    int32_t readerAddress = 0;
+    uint8_t serial[kReplyBufferSize] = {};
+    const int code = bench_.Api().GetSerialNum(Address(), &readerAddress, serial);
+    if (code != 0) {
+        bench_.LogResult(code, prefix);
+        return;
+    }
+    const char *chars = reinterpret_cast<const char *>(serial);
+    const QString text = (serial[0] & 0x80) ? QStringLiteral("FFFFFFFF")
+                                            : QString::fromLatin1(chars, static_cast<int>(strnlen(chars, 8)));
+    etReaderSerial_->setText(text);
+    emit bench_.readerSerialRead(readerAddress, text);
+    bench_.LogStatus(prefix + " : " + text);
 }
 
 void EvaluationPage::BuSetSerialClick() {
-  const QString text = etReaderSerial_->text();
-  if (text.size() != 8) {
-    const QString warning = QStringLiteral("Please input 8 digit into Reader configuration Group box");
-    bench_.LogStatus(warning);
-    bench_.ShowMessage(Workbench::MessageKind::Warning, QStringLiteral("Warning!"), warning);
-    etReaderSerial_->setFocus();
-    return;
-  }
-  const QByteArray bytes = text.toLatin1();
-  const int code = bench_.Api().SetSerialNum(Address(), reinterpret_cast<const uint8_t *>(bytes.constData()));
-  if (code == 0) {
-    bench_.LogStatus("Set serial number" + text + "(OK)");
-  } else {
-    bench_.LogResult(code, "Set serial number " + text);
-  }
+    const QString text = etReaderSerial_->text();
+    if (text.size() != 8) {
+        const QString warning = QStringLiteral("Please input 8 digit into Reader configuration Group box");
+        bench_.LogStatus(warning);
+        bench_.ShowMessage(Workbench::MessageKind::Warning, QStringLiteral("Warning!"), warning);
+        etReaderSerial_->setFocus();
+        return;
+    }
+    const QByteArray bytes = text.toLatin1();
+    const int code = bench_.Api().SetSerialNum(Address(), reinterpret_cast<const uint8_t *>(bytes.constData()));
+    if (code == 0) {
+        bench_.LogStatus("Set serial number" + text + "(OK)");
+    } else {
+        bench_.LogResult(code, "Set serial number " + text);
+    }
 }
 
 void EvaluationPage::BuGetFVersionClick() {
-  if (bench_.readerAddressList) bench_.state.deviceAddress = bench_.readerAddressList->currentText().toInt();
-  char version[kReplyBufferSize + 1] = {};
-  if (bench_.Api().GetVersionNum(Address(), version) != 0) {
-    bench_.LogStatus(QStringLiteral("GetVersionNum() fail!"));
-    return;
-  }
-  const QString text = QString::fromLatin1(version);
-  etFVersion_->setText(text);
-  bench_.LogStatus("Firmware  Version: " + text);
+    if (bench_.readerAddressList)
+        bench_.state.deviceAddress = bench_.readerAddressList->currentText().toInt();
+    char version[kReplyBufferSize + 1] = {};
+    if (bench_.Api().GetVersionNum(Address(), version) != 0) {
+        bench_.LogStatus(QStringLiteral("GetVersionNum() fail!"));
+        return;
+    }
+    const QString text = QString::fromLatin1(version);
+    etFVersion_->setText(text);
+    bench_.LogStatus("Firmware  Version: " + text);
 }
 
 void EvaluationPage::BuGetAPIVersionClick() {
-  char version[64] = {};
-  if (bench_.Api().GetVersionAPI(version) != 0) return;
-  const QString text = QString::fromLatin1(version);
-  etAPIVersion_->setText(text);
-  bench_.LogStatus("API Version -->" + text);
+    char version[64] = {};
+    if (bench_.Api().GetVersionAPI(version) != 0)
+        return;
+    const QString text = QString::fromLatin1(version);
+    etAPIVersion_->setText(text);
+    bench_.LogStatus("API Version -->" + text);
 }
 
 void EvaluationPage::ChLEDClick() {
-  const int code = bench_.Api().SetLED(Address(), LedBits());
-  if (code == 0) {
-    bench_.LogStatus(QStringLiteral("Set LED Status (OK)"));
-  } else {
-    bench_.LogResult(code, QStringLiteral("Set LED Status -"));
-  }
+    const int code = bench_.Api().SetLED(Address(), LedBits());
+    if (code == 0) {
+        bench_.LogStatus(QStringLiteral("Set LED Status (OK)"));
+    } else {
+        bench_.LogResult(code, QStringLiteral("Set LED Status -"));
+    }
 }
 
 void EvaluationPage::BuBeginClick() {
-  const int code = bench_.Api().ActiveLED(Address(), LedBits(), cSpTurnOn_->value() / 100, cSpCycle_->value());
-  bench_.LogStatus(code == 0 ? QStringLiteral("The LED is blinking for the number of cycle!(OK)")
-                             : QStringLiteral("The LED is blinking for the number of cycle!(failed)!"));
+    const int code = bench_.Api().ActiveLED(Address(), LedBits(), cSpTurnOn_->value() / 100, cSpCycle_->value());
+    bench_.LogStatus(code == 0 ? QStringLiteral("The LED is blinking for the number of cycle!(OK)")
+                               : QStringLiteral("The LED is blinking for the number of cycle!(failed)!"));
 }
 
 void EvaluationPage::BuActiveBuzzerClick() {
-  const uint8_t pattern[5] = {static_cast<uint8_t>(cSpFirstOn_->value()), static_cast<uint8_t>(cSpFirstOff_->value()),
-                              static_cast<uint8_t>(cSpTwoOn_->value()), static_cast<uint8_t>(cSpTwoOff_->value()),
-                              static_cast<uint8_t>(cSpBuzzerCycle_->value())};
-  const int code = bench_.Api().ActiveBuzzer(Address(), BuzzerMode(), pattern);
-  if (code == 0) {
-    bench_.LogStatus(QStringLiteral("Active Buzzer (OK)"));
-  } else {
-    bench_.LogResult(code, QStringLiteral("Active Buzzer -"));
-  }
+    const uint8_t pattern[5] = {static_cast<uint8_t>(cSpFirstOn_->value()), static_cast<uint8_t>(cSpFirstOff_->value()),
+                                static_cast<uint8_t>(cSpTwoOn_->value()), static_cast<uint8_t>(cSpTwoOff_->value()),
+                                static_cast<uint8_t>(cSpBuzzerCycle_->value())};
+    const int code = bench_.Api().ActiveBuzzer(Address(), BuzzerMode(), pattern);
+    if (code == 0) {
+        bench_.LogStatus(QStringLiteral("Active Buzzer (OK)"));
+    } else {
+        bench_.LogResult(code, QStringLiteral("Active Buzzer -"));
+    }
 }
 
 void EvaluationPage::BuResetClick() {
-  emit bench_.continuousReadsStopRequested();
-  if (bench_.Api().ReaderReset(Address()) == 0) {
-    bench_.LogStatus(bench_.LookupText("Messages", "Str38", "Call ReaderReset() OK! "));
-  } else {
-    bench_.LogStatus(bench_.LookupText("Messages", "Str39", "Call ReaderReset() Failed !"));
-  }
+    emit bench_.continuousReadsStopRequested();
+    if (bench_.Api().ReaderReset(Address()) == 0) {
+        bench_.LogStatus(bench_.LookupText("Messages", "Str38", "Call ReaderReset() OK! "));
+    } else {
+        bench_.LogStatus(bench_.LookupText("Messages", "Str39", "Call ReaderReset() Failed !"));
+    }
 }
 
 void EvaluationPage::BuGetKeyClick() {
-  uint8_t keys[kReplyBufferSize] = {};
-  const int code = bench_.Api().GetKey(Address(), keys);
-  QString keyText;
-  if (code == 0) {
-    for (int i = 0; i < 50 && keys[i] != 0; ++i) keyText += QChar::fromLatin1(static_cast<char>(keys[i])) + ' ';
-    bench_.LogStatus(QStringLiteral(" Get key  (OK)!"));
-  } else {
-    bench_.LogResult(code, QStringLiteral("change LCD display -"));
-  }
-  bench_.LogStatus(" key: " + keyText);
-  edit6_->setText(keyText);
+    uint8_t keys[kReplyBufferSize] = {};
+    const int code = bench_.Api().GetKey(Address(), keys);
+    QString keyText;
+    if (code == 0) {
+        for (int i = 0; i < 50 && keys[i] != 0; ++i)
+            keyText += QChar::fromLatin1(static_cast<char>(keys[i])) + ' ';
+        bench_.LogStatus(QStringLiteral(" Get key  (OK)!"));
+    } else {
+        bench_.LogResult(code, QStringLiteral("change LCD display -"));
+    }
+    bench_.LogStatus(" key: " + keyText);
+    edit6_->setText(keyText);
 }
 
 void EvaluationPage::BuActiveC_ExtClick() {
-  const int code = bench_.Api().RF_Field(Address(), cSActiveC_Ext_->value());
-  bench_.LogStatus(code == 0 ? QStringLiteral("Call RF_Field() OK! ") : QStringLiteral("Call RF_Field() Failed !"));
+    const int code = bench_.Api().RF_Field(Address(), cSActiveC_Ext_->value());
+    bench_.LogStatus(code == 0 ? QStringLiteral("Call RF_Field() OK! ") : QStringLiteral("Call RF_Field() Failed !"));
 }
 
 }  // namespace qxtool

@@ -17,40 +17,40 @@ namespace qxtool {
 class Workbench;
 
 class EvaluationPage : public QWidget {
-  Q_OBJECT
- public:
-  explicit EvaluationPage(Workbench &bench, QWidget *parent = nullptr);
+    Q_OBJECT
+public:
+    explicit EvaluationPage(Workbench &bench, QWidget *parent = nullptr);
 
-  // LED bits: bit 0 LED1, bit 1 LED2.
-  int LedBits() const;
-  // 0 "OFF" (also with no button selected), 1 "ON", 4 "Pattern".
-  int BuzzerMode() const;
+    // LED bits: bit 0 LED1, bit 1 LED2.
+    int LedBits() const;
+    // 0 "OFF" (also with no button selected), 1 "ON", 4 "Pattern".
+    int BuzzerMode() const;
 
- public slots:
-  // Also run by the model pages' own "Get Serial Number" and "Reset" buttons.
-  void BuGetSerialClick();
-  void BuResetClick();
+public slots:
+    // Also run by the model pages' own "Get Serial Number" and "Reset" buttons.
+    void BuGetSerialClick();
+    void BuResetClick();
 
-  void BuSetSerialClick();
-  void BuGetFVersionClick();
-  void BuGetAPIVersionClick();
-  void ChLEDClick();
-  void BuBeginClick();
-  void BuActiveBuzzerClick();
-  void BuGetKeyClick();
-  void BuActiveC_ExtClick();
+    void BuSetSerialClick();
+    void BuGetFVersionClick();
+    void BuGetAPIVersionClick();
+    void ChLEDClick();
+    void BuBeginClick();
+    void BuActiveBuzzerClick();
+    void BuGetKeyClick();
+    void BuActiveC_ExtClick();
 
- private:
-  int Address() const;
+private:
+    int Address() const;
 
-  Workbench &bench_;
-  QLineEdit *etReaderSerial_, *etFVersion_, *etAPIVersion_, *edit6_;
-  QCheckBox *chLED1_, *chLED2_;
-  QSpinBox *cSpTurnOn_, *cSpCycle_;
-  QRadioButton *rdOFF_, *rdON_, *rdPattern_;
-  QSpinBox *cSpFirstOn_, *cSpFirstOff_, *cSpTwoOn_, *cSpTwoOff_, *cSpBuzzerCycle_;
-  QSpinBox *cSActiveC_Ext_;
-  QPushButton *buSetSerial_;
+    Workbench &bench_;
+    QLineEdit *etReaderSerial_, *etFVersion_, *etAPIVersion_, *edit6_;
+    QCheckBox *chLED1_, *chLED2_;
+    QSpinBox *cSpTurnOn_, *cSpCycle_;
+    QRadioButton *rdOFF_, *rdON_, *rdPattern_;
+    QSpinBox *cSpFirstOn_, *cSpFirstOff_, *cSpTwoOn_, *cSpTwoOff_, *cSpBuzzerCycle_;
+    QSpinBox *cSActiveC_Ext_;
+    QPushButton *buSetSerial_;
 };
 
 }  // namespace qxtool

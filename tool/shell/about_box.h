@@ -10,20 +10,20 @@ class QTextEdit;
 namespace qxtool {
 
 class TAboutBox : public QDialog {
-  Q_OBJECT
- public:
-  // notesPath: "readerverinfo.txt" of the program folder (loaded when present).
-  TAboutBox(const QString &notesPath, bool showPicture, QWidget *parent = nullptr);
+    Q_OBJECT
+public:
+    // notesPath: "readerverinfo.txt" of the program folder (loaded when present).
+    TAboutBox(const QString &notesPath, bool showPicture, QWidget *parent = nullptr);
 
-  void SetFirmwareVersion(const QString &text);  // second version label
-  QLabel *VersionLabel() const { return version_; }
-  QLabel *FirmwareLabel() const { return label2_; }
-  QTextEdit *Notes() const { return richEdit1_; }
+    void SetFirmwareVersion(const QString &text);  // second version label
+    QLabel *VersionLabel() const { return version_; }
+    QLabel *FirmwareLabel() const { return label2_; }
+    QTextEdit *Notes() const { return richEdit1_; }
 
- private:
-  QLabel *version_;
-  QLabel *label2_;
-  QTextEdit *richEdit1_;
+private:
+    QLabel *version_;
+    QLabel *label2_;
+    QTextEdit *richEdit1_;
 };
 
 }  // namespace qxtool

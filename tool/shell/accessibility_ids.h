@@ -11,16 +11,16 @@ class QWidget;
 namespace qxtool {
 
 class AccessibilityIds : public QObject {
-  Q_OBJECT
- public:
-  explicit AccessibilityIds(QObject *parent = nullptr) : QObject(parent) {}
-  // Installs the filter on the application when QXREADER_A11Y_IDS is set.
-  static void InstallIfRequested();
-  // Describes window and all its named children.
-  static void Describe(QWidget *window);
+    Q_OBJECT
+public:
+    explicit AccessibilityIds(QObject *parent = nullptr) : QObject(parent) {}
+    // Installs the filter on the application when QXREADER_A11Y_IDS is set.
+    static void InstallIfRequested();
+    // Describes window and all its named children.
+    static void Describe(QWidget *window);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 }  // namespace qxtool

@@ -28,45 +28,45 @@ QString SerialDeviceOf(const QString &portName);
 QByteArray MultiPortBytes(const QStringList &ports);
 
 class ConnectionBar : public QFrame {
-  Q_OBJECT
- public:
-  explicit ConnectionBar(Workbench &bench, QWidget *parent = nullptr);
+    Q_OBJECT
+public:
+    explicit ConnectionBar(Workbench &bench, QWidget *parent = nullptr);
 
-  // Runs the login dialog of the single-port edition; true unless cancelled.
-  bool RunLoginSequence();
-  // Runs the multi-port dialog; true when the ports were created.
-  bool RunMultiCommSequence();
-  // Applies the "Global" captions of the language file.
-  void ApplyLanguage();
+    // Runs the login dialog of the single-port edition; true unless cancelled.
+    bool RunLoginSequence();
+    // Runs the multi-port dialog; true when the ports were created.
+    bool RunMultiCommSequence();
+    // Applies the "Global" captions of the language file.
+    void ApplyLanguage();
 
-  QComboBox *CommPort() const { return commPort_; }
-  QComboBox *ReaderAddress() const { return readerAddress_; }
-  QLabel *AddressLabel() const { return label37_; }
-  QPushButton *OpenPortButton() const { return btOpenPort_; }
-  QPushButton *CommandCodeButton() const { return button11_; }
-  TfmUSBSelect *UsbDialog() const { return usbDialog_; }
+    QComboBox *CommPort() const { return commPort_; }
+    QComboBox *ReaderAddress() const { return readerAddress_; }
+    QLabel *AddressLabel() const { return label37_; }
+    QPushButton *OpenPortButton() const { return btOpenPort_; }
+    QPushButton *CommandCodeButton() const { return button11_; }
+    TfmUSBSelect *UsbDialog() const { return usbDialog_; }
 
- public slots:
-  void CommPortChange();
-  void btOpenPortClick();
-  void Button5Click();  // remote address of the UDP link
-  void CbSelectReaderAddressChange();
-  void Button11Click();  // command-code check
+public slots:
+    void CommPortChange();
+    void btOpenPortClick();
+    void Button5Click();  // remote address of the UDP link
+    void CbSelectReaderAddressChange();
+    void Button11Click();  // command-code check
 
- private:
-  QString Text(const char *key, const char *builtIn) const;
-  bool ReadInteger(QLineEdit *edit, int *value);
+private:
+    QString Text(const char *key, const char *builtIn) const;
+    bool ReadInteger(QLineEdit *edit, int *value);
 
-  Workbench &bench_;
-  QLabel *label26_, *label27_, *label37_;
-  QComboBox *commPort_, *baudrateBox_, *readerAddress_;
-  QPushButton *btOpenPort_, *button5_, *button11_;
-  QGroupBox *groupBox41_;
-  QLineEdit *remoteIp_, *remotePort_, *localPort_;
-  QLabel *remoteIpLabel_, *remotePortLabel_, *localPortLabel_;
-  QPushButton *buContinueReadSNR_, *btStop_;
-  QCheckBox *cbCardUID_, *cbSupport15693_;
-  TfmUSBSelect *usbDialog_ = nullptr;
+    Workbench &bench_;
+    QLabel *label26_, *label27_, *label37_;
+    QComboBox *commPort_, *baudrateBox_, *readerAddress_;
+    QPushButton *btOpenPort_, *button5_, *button11_;
+    QGroupBox *groupBox41_;
+    QLineEdit *remoteIp_, *remotePort_, *localPort_;
+    QLabel *remoteIpLabel_, *remotePortLabel_, *localPortLabel_;
+    QPushButton *buContinueReadSNR_, *btStop_;
+    QCheckBox *cbCardUID_, *cbSupport15693_;
+    TfmUSBSelect *usbDialog_ = nullptr;
 };
 
 }  // namespace qxtool

@@ -12,16 +12,16 @@
 namespace qxtool {
 
 class LanguageTable {
- public:
-  // Opens the file when it exists; false (and no table) otherwise.
-  bool Open(const QString &path);
-  void Release();
-  bool IsOpen() const { return ini_ != nullptr; }
+public:
+    // Opens the file when it exists; false (and no table) otherwise.
+    bool Open(const QString &path);
+    void Release();
+    bool IsOpen() const { return ini_ != nullptr; }
 
-  QString LookupText(const QString &section, const QString &key, const QString &builtIn) const;
+    QString LookupText(const QString &section, const QString &key, const QString &builtIn) const;
 
- private:
-  std::unique_ptr<IniFile> ini_;
+private:
+    std::unique_ptr<IniFile> ini_;
 };
 
 }  // namespace qxtool

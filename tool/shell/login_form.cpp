@@ -12,52 +12,56 @@
 namespace qxtool {
 
 QStringList LoginBaudRates() {
-  return {QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("38400"), QStringLiteral("19200"),
-          QStringLiteral("9600")};
+    return {QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("38400"), QStringLiteral("19200"),
+            QStringLiteral("9600")};
 }
 
 QComboBox *NewBaudRateList(const QString &objectName) {
-  auto *list = new QComboBox;
-  list->setObjectName(objectName);
-  list->addItems(LoginBaudRates());
-  list->setCurrentIndex(0);
-  return list;
+    auto *list = new QComboBox;
+    list->setObjectName(objectName);
+    list->addItems(LoginBaudRates());
+    list->setCurrentIndex(0);
+    return list;
 }
 
 QDialogButtonBox *NewOkCancelButtons(QDialog *dialog) {
-  auto *buttons = new QDialogButtonBox;
-  auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("BtOK"));
-  auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("BtCancel"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
+    auto *buttons = new QDialogButtonBox;
+    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("BtOK"));
+    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("BtCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("LoginForm"));
-  setWindowTitle(QStringLiteral("Reader RunParameter"));
-  auto *group = new QGroupBox(QStringLiteral("Host Communication Setting"));
-  group->setObjectName(QStringLiteral("GroupBox1"));
-  port_ = new QComboBox;
-  port_->setObjectName(QStringLiteral("CbCommPort"));
-  port_->addItems(PortItems());
-  port_->setCurrentIndex(2);
-  baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
-  auto *form = new QFormLayout(group);
-  form->addRow(QStringLiteral("Comm. Port"), port_);
-  form->addRow(QStringLiteral("Baud Rate"), baud_);
+    setObjectName(QStringLiteral("LoginForm"));
+    setWindowTitle(QStringLiteral("Reader RunParameter"));
+    auto *group = new QGroupBox(QStringLiteral("Host Communication Setting"));
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    port_ = new QComboBox;
+    port_->setObjectName(QStringLiteral("CbCommPort"));
+    port_->addItems(PortItems());
+    port_->setCurrentIndex(2);
+    baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
+    auto *form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Comm. Port"), port_);
+    form->addRow(QStringLiteral("Baud Rate"), baud_);
 
-  auto *buttons = NewOkCancelButtons(this);
+    auto *buttons = NewOkCancelButtons(this);
 
-  auto *column = new QVBoxLayout(this);
-  column->addWidget(group);
-  column->addWidget(buttons);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(group);
+    column->addWidget(buttons);
 }
 
-QString TLoginForm::SelectedPort() const { return port_->currentText(); }
+QString TLoginForm::SelectedPort() const {
+    return port_->currentText();
+}
 
-int TLoginForm::SelectedBaudRate() const { return baud_->currentText().toInt(); }
+int TLoginForm::SelectedBaudRate() const {
+    return baud_->currentText().toInt();
+}
 
 }  // namespace qxtool

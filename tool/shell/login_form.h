@@ -17,18 +17,18 @@ QComboBox *NewBaudRateList(const QString &objectName);
 QDialogButtonBox *NewOkCancelButtons(QDialog *dialog);
 
 class TLoginForm : public QDialog {
-  Q_OBJECT
- public:
-  explicit TLoginForm(QWidget *parent = nullptr);
+    Q_OBJECT
+public:
+    explicit TLoginForm(QWidget *parent = nullptr);
 
-  QComboBox *PortList() const { return port_; }
-  QComboBox *BaudRateList() const { return baud_; }
-  QString SelectedPort() const;
-  int SelectedBaudRate() const;
+    QComboBox *PortList() const { return port_; }
+    QComboBox *BaudRateList() const { return baud_; }
+    QString SelectedPort() const;
+    int SelectedBaudRate() const;
 
- private:
-  QComboBox *port_;
-  QComboBox *baud_;
+private:
+    QComboBox *port_;
+    QComboBox *baud_;
 };
 
 }  // namespace qxtool

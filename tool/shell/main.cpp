@@ -1,9 +1,9 @@
 // QXReader: the workbench for the contactless readers of the QX family.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -12,41 +12,43 @@
 #include "reader_main_form.h"
 
 int main(int argc, char *argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("QXReader"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QXReader"));
 
-  // One instance per user: a lock file in the user's runtime folder.
-  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (runtime.isEmpty()) runtime = QDir::tempPath();
-  QLockFile lock(runtime + QStringLiteral("/qxreader.lock"));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
-    QMessageBox::critical(nullptr, QStringLiteral("QXReader"), QStringLiteral("System already process!"));
-    return 1;
-  }
-
-  qxtool::AccessibilityIds::InstallIfRequested();
-  qxtool::TReaderMainForm form(qxtool::ReaderApi::Library());
-  form.show();
-
-  // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
-  // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
-  // (comma-separated objectNames) to press first, one per second.
-  const QString shot = qEnvironmentVariable("QXREADER_SCREENSHOT");
-  if (!shot.isEmpty()) {
-    const QStringList clicks =
-        qEnvironmentVariable("QXREADER_SCREENSHOT_CLICKS").split(',', Qt::SkipEmptyParts);
-    int at = 1500;
-    for (const QString &name : clicks) {
-      QTimer::singleShot(at, &form, [&form, name] {
-        if (auto *b = form.findChild<QAbstractButton *>(name.trimmed())) b->click();
-      });
-      at += 1000;
+    // One instance per user: a lock file in the user's runtime folder.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    QLockFile lock(runtime + QStringLiteral("/qxreader.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        QMessageBox::critical(nullptr, QStringLiteral("QXReader"), QStringLiteral("System already process!"));
+        return 1;
     }
-    QTimer::singleShot(at + 500, &form, [&form, shot] {
-      if (!form.grab().save(shot)) qWarning("QXReader: cannot save %s", qPrintable(shot));
-      form.close();
-    });
-  }
-  return app.exec();
+
+    qxtool::AccessibilityIds::InstallIfRequested();
+    qxtool::TReaderMainForm form(qxtool::ReaderApi::Library());
+    form.show();
+
+    // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
+    // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
+    // (comma-separated objectNames) to press first, one per second.
+    const QString shot = qEnvironmentVariable("QXREADER_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        const QStringList clicks = qEnvironmentVariable("QXREADER_SCREENSHOT_CLICKS").split(',', Qt::SkipEmptyParts);
+        int at = 1500;
+        for (const QString &name : clicks) {
+            QTimer::singleShot(at, &form, [&form, name] {
+                if (auto *b = form.findChild<QAbstractButton *>(name.trimmed()))
+                    b->click();
+            });
+            at += 1000;
+        }
+        QTimer::singleShot(at + 500, &form, [&form, shot] {
+            if (!form.grab().save(shot))
+                qWarning("QXReader: cannot save %s", qPrintable(shot));
+            form.close();
+        });
+    }
+    return app.exec();
 }

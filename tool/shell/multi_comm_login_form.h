@@ -10,30 +10,29 @@ class QListWidget;
 
 namespace qxtool {
 
-
 class TMultiCommLoginForm : public QDialog {
-  Q_OBJECT
- public:
-  explicit TMultiCommLoginForm(QWidget *parent = nullptr);
+    Q_OBJECT
+public:
+    explicit TMultiCommLoginForm(QWidget *parent = nullptr);
 
-  QListWidget *NotSelected() const { return liNoSelect_; }
-  QListWidget *Selected() const { return liSelect_; }
-  QStringList SelectedPorts() const;
-  int SelectedBaudRate() const;
+    QListWidget *NotSelected() const { return liNoSelect_; }
+    QListWidget *Selected() const { return liSelect_; }
+    QStringList SelectedPorts() const;
+    int SelectedBaudRate() const;
 
- public slots:
-  void SelectOne();    // ">"
-  void UnselectOne();  // "<"
-  void SelectAll();    // ">>"
-  void UnselectAll();  // "<<"
+public slots:
+    void SelectOne();    // ">"
+    void UnselectOne();  // "<"
+    void SelectAll();    // ">>"
+    void UnselectAll();  // "<<"
 
- private:
-  static void MoveCurrent(QListWidget *from, QListWidget *to);
-  static void Fill(QListWidget *list);
+private:
+    static void MoveCurrent(QListWidget *from, QListWidget *to);
+    static void Fill(QListWidget *list);
 
-  QListWidget *liNoSelect_;
-  QListWidget *liSelect_;
-  QComboBox *baud_;
+    QListWidget *liNoSelect_;
+    QListWidget *liSelect_;
+    QComboBox *baud_;
 };
 
 }  // namespace qxtool

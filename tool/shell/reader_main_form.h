@@ -21,55 +21,55 @@ class ResultLog;
 class Workbench;
 
 class TReaderMainForm : public QMainWindow {
-  Q_OBJECT
- public:
-  static constexpr int kMessagePanelWidth = 420;
-  static constexpr int kLogoPanelWidth = 45;
+    Q_OBJECT
+public:
+    static constexpr int kMessagePanelWidth = 420;
+    static constexpr int kLogoPanelWidth = 45;
 
-  explicit TReaderMainForm(ReaderApi &api, QWidget *parent = nullptr);
-  ~TReaderMainForm() override;
+    explicit TReaderMainForm(ReaderApi &api, QWidget *parent = nullptr);
+    ~TReaderMainForm() override;
 
-  Workbench &Bench() { return *bench_; }
-  ConnectionBar *Bar() const { return bar_; }
-  QTabWidget *Pages() const { return pages_; }
-  EvaluationPage *Evaluation() const { return evaluation_; }
-  ResultLog &Log();
-  // The tab of the page with that objectName, or nullptr.
-  QWidget *Page(const QString &name) const;
-  bool IsTabShown(const QString &name) const;
-  bool FirstShowDone() const { return firstShowDone_; }
+    Workbench &Bench() { return *bench_; }
+    ConnectionBar *Bar() const { return bar_; }
+    QTabWidget *Pages() const { return pages_; }
+    EvaluationPage *Evaluation() const { return evaluation_; }
+    ResultLog &Log();
+    // The tab of the page with that objectName, or nullptr.
+    QWidget *Page(const QString &name) const;
+    bool IsTabShown(const QString &name) const;
+    bool FirstShowDone() const { return firstShowDone_; }
 
- public slots:
-  void FormShow();  // the first-show sequence; runs once
-  void BitClearClick();
-  void BitSaveLogClick();
-  void SetCommParameterClick();
-  void AboutClick();
+public slots:
+    void FormShow();  // the first-show sequence; runs once
+    void BitClearClick();
+    void BitSaveLogClick();
+    void SetCommParameterClick();
+    void AboutClick();
 
- protected:
-  void showEvent(QShowEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
- private:
-  void BuildPages();
-  void BuildMenus();
-  void ReadSettings();
-  void ApplySettingsWriterState(bool enabled);
-  void SetTabShown(const QString &name, bool shown);
-  void PageChanged(int index);
-  void ShowMessageWindowCaptions();
+private:
+    void BuildPages();
+    void BuildMenus();
+    void ReadSettings();
+    void ApplySettingsWriterState(bool enabled);
+    void SetTabShown(const QString &name, bool shown);
+    void PageChanged(int index);
+    void ShowMessageWindowCaptions();
 
-  Workbench *bench_;
-  ConnectionBar *bar_;
-  QTabWidget *pages_;
-  EvaluationPage *evaluation_;
-  QWidget *logoPanel_;
-  QWidget *megPanel_;
-  QPlainTextEdit *msgWin_;
-  QPushButton *bitClear_, *bitSaveLog_;
-  ResultLog *log_;
-  bool firstShowQueued_ = false;
-  bool firstShowDone_ = false;
+    Workbench *bench_;
+    ConnectionBar *bar_;
+    QTabWidget *pages_;
+    EvaluationPage *evaluation_;
+    QWidget *logoPanel_;
+    QWidget *megPanel_;
+    QPlainTextEdit *msgWin_;
+    QPushButton *bitClear_, *bitSaveLog_;
+    ResultLog *log_;
+    bool firstShowQueued_ = false;
+    bool firstShowDone_ = false;
 };
 
 }  // namespace qxtool

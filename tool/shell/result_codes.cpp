@@ -36,10 +36,11 @@ constexpr ResultMessage kMessages[] = {
 }  // namespace
 
 const ResultMessage *FindResultMessage(int code) {
-  for (const auto &m : kMessages) {
-    if (m.code == code) return &m;
-  }
-  return nullptr;
+    for (const auto &m : kMessages) {
+        if (m.code == code)
+            return &m;
+    }
+    return nullptr;
 }
 
 }  // namespace qxtool

@@ -7,9 +7,9 @@
 namespace qxtool {
 
 struct ResultMessage {
-  int code;
-  const char *key;
-  const char *builtIn;
+    int code;
+    const char *key;
+    const char *builtIn;
 };
 
 // The row of a code, or nullptr.

@@ -12,28 +12,28 @@ namespace qxtool {
 class ReaderApi;
 
 class TfmUSBSelect : public QDialog {
-  Q_OBJECT
- public:
-  static constexpr const char *kDriverItem = "Using Driver V1.0";
+    Q_OBJECT
+public:
+    static constexpr const char *kDriverItem = "Using Driver V1.0";
 
-  explicit TfmUSBSelect(ReaderApi &api, QWidget *parent = nullptr);
-  ~TfmUSBSelect() override;
+    explicit TfmUSBSelect(ReaderApi &api, QWidget *parent = nullptr);
+    ~TfmUSBSelect() override;
 
-  QComboBox *ReaderList() const { return cbReaderAdd_; }
+    QComboBox *ReaderList() const { return cbReaderAdd_; }
 
- public slots:
-  void btnOpenClick();
-  void btnCloseClick();
-  void Button1Click();
+public slots:
+    void btnOpenClick();
+    void btnCloseClick();
+    void Button1Click();
 
- private:
-  // Reader-found routine handed to the library; it runs during
-  // SearchAndOpenUSBPorts on the calling thread.
-  static void ReaderFound(int32_t index);
-  void ResetList();
+private:
+    // Reader-found routine handed to the library; it runs during
+    // SearchAndOpenUSBPorts on the calling thread.
+    static void ReaderFound(int32_t index);
+    void ResetList();
 
-  ReaderApi &api_;
-  QComboBox *cbReaderAdd_;
+    ReaderApi &api_;
+    QComboBox *cbReaderAdd_;
 };
 
 }  // namespace qxtool

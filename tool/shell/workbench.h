@@ -18,11 +18,11 @@ namespace qxtool {
 
 // State of the main window that pages read and write directly.
 struct MainState {
-  QString portName = QStringLiteral("COM1");  // "USB", "TCP/IP" or "COM1".."COM12"
-  int baudRate = 115200;                       // used when a serial port is opened
-  int deviceAddress = 0;                       // first argument of every library call
-  quint8 sectorStartBlock = 0;                 // MIFARE selection: first block of the sector
-  quint8 authCommand = 0x60;                   // MIFARE selection: 0x60 key A, 0x61 key B
+    QString portName = QStringLiteral("COM1");  // "USB", "TCP/IP" or "COM1".."COM12"
+    int baudRate = 115200;                      // used when a serial port is opened
+    int deviceAddress = 0;                      // first argument of every library call
+    quint8 sectorStartBlock = 0;                // MIFARE selection: first block of the sector
+    quint8 authCommand = 0x60;                  // MIFARE selection: 0x60 key A, 0x61 key B
 };
 
 // Tag that marks the controls writing settings into the reader; the
@@ -32,60 +32,60 @@ constexpr int kSettingsWriterTag = 123465;
 void MarkSettingsWriter(QObject *control);
 
 class Workbench : public QObject {
-  Q_OBJECT
- public:
-  explicit Workbench(ReaderApi &api, QObject *parent = nullptr) : QObject(parent), api_(api) {}
+    Q_OBJECT
+public:
+    explicit Workbench(ReaderApi &api, QObject *parent = nullptr) : QObject(parent), api_(api) {}
 
-  MainState state;
-  // The connection bar's address list ("Get Firmware Version" and the About
-  // box read the selected item's number).
-  QComboBox *readerAddressList = nullptr;
-  // "Config"/"SQLeixbngvln": the Kite Config Tool page shows its special panel.
-  bool kiteToolSpecialPanel = false;
-  // A page running its continuous read keeps the page control on itself.
-  QWidget *lockedPage = nullptr;
+    MainState state;
+    // The connection bar's address list ("Get Firmware Version" and the About
+    // box read the selected item's number).
+    QComboBox *readerAddressList = nullptr;
+    // "Config"/"SQLeixbngvln": the Kite Config Tool page shows its special panel.
+    bool kiteToolSpecialPanel = false;
+    // A page running its continuous read keeps the page control on itself.
+    QWidget *lockedPage = nullptr;
 
-  // "QXReader.ini" as read at start. WriteSetting writes a key back to that
-  // same file, creating the program folder when needed.
-  IniFile &Settings() { return settings_; }
-  bool WriteSetting(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
+    // "QXReader.ini" as read at start. WriteSetting writes a key back to that
+    // same file, creating the program folder when needed.
+    IniFile &Settings() { return settings_; }
+    bool WriteSetting(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
 
-  ReaderApi &Api() { return api_; }
-  LanguageTable &Language() { return language_; }
-  ResultLog &Log() { return *log_; }
-  void SetLog(ResultLog *log) { log_ = log; }
+    ReaderApi &Api() { return api_; }
+    LanguageTable &Language() { return language_; }
+    ResultLog &Log() { return *log_; }
+    void SetLog(ResultLog *log) { log_ = log; }
 
-  QString LookupText(const QString &section, const QString &key, const QString &builtIn) const {
-    return language_.LookupText(section, key, builtIn);
-  }
-  void LogStatus(const QString &text) { log_->LogStatus(text); }
-  void LogResult(int code, const QString &prefix) { log_->LogResult(code, prefix); }
+    QString LookupText(const QString &section, const QString &key, const QString &builtIn) const {
+        return language_.LookupText(section, key, builtIn);
+    }
+    void LogStatus(const QString &text) { log_->LogStatus(text); }
+    void LogResult(int code, const QString &prefix) { log_->LogResult(code, prefix); }
 
-  // Message boxes of the pages and dialogs (modal). Tests install a hook that
-  // records them instead.
-  enum class MessageKind { Warning, Error };
-  void ShowMessage(MessageKind kind, const QString &caption, const QString &text);
-  using MessageHook = std::function<void(MessageKind, const QString &, const QString &)>;
-  void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
+    // Message boxes of the pages and dialogs (modal). Tests install a hook that
+    // records them instead.
+    enum class MessageKind { Warning, Error };
+    void ShowMessage(MessageKind kind, const QString &caption, const QString &text);
+    using MessageHook = std::function<void(MessageKind, const QString &, const QString &)>;
+    void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
- signals:
-  // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
-  void continuousReadsStopRequested();
-  // "Get Serial Number" read the reader's address and serial number; the
-  // model pages copy them into their own address and serial edits.
-  void readerSerialRead(int address, const QString &serial);
-  // The main window is closing; pages end their loops.
-  void closing();
-  // The language file's captions are being applied at first show; pages
-  // with captions of their own ("Kite Config Tool") apply theirs.
-  void languageApplied();
+signals:
+    // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
+    void continuousReadsStopRequested();
+    // "Get Serial Number" read the reader's address and serial number; the
+    // model pages copy them into their own address and serial edits.
+    void readerSerialRead(int address, const QString &serial);
+    // The main window is closing; pages end their loops.
+    void closing();
+    // The language file's captions are being applied at first show; pages
+    // with captions of their own ("Kite Config Tool") apply theirs.
+    void languageApplied();
 
- private:
-  ReaderApi &api_;
-  LanguageTable language_;
-  IniFile settings_;
-  ResultLog *log_ = nullptr;
-  MessageHook messageHook_;
+private:
+    ReaderApi &api_;
+    LanguageTable language_;
+    IniFile settings_;
+    ResultLog *log_ = nullptr;
+    MessageHook messageHook_;
 };
 
 }  // namespace qxtool

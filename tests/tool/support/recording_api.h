@@ -13,76 +13,81 @@
 namespace qxtest {
 
 class RecordingApi : public qxtool::ReaderApi {
- public:
-  QStringList calls;
-  QMap<QString, int> results;  // export name -> result (default 0)
-  QString version = QStringLiteral("Ver3.79 for RS232, USB and UDP Interface");
-  QList<int> usbReaders;        // indexes reported during SearchAndOpenUSBPorts
-  QByteArray lastPorts;         // CreateCommPort's port list
-  qxtool::UsbReaderFoundRoutine usbRoutine = nullptr;
-  qxtool::AutoReadRoutine autoRead = nullptr;
+public:
+    QStringList calls;
+    QMap<QString, int> results;  // export name -> result (default 0)
+    QString version = QStringLiteral("Ver3.79 for RS232, USB and UDP Interface");
+    QList<int> usbReaders;  // indexes reported during SearchAndOpenUSBPorts
+    QByteArray lastPorts;   // CreateCommPort's port list
+    qxtool::UsbReaderFoundRoutine usbRoutine = nullptr;
+    qxtool::AutoReadRoutine autoRead = nullptr;
 
-  int Result(const QString &name) const { return results.value(name, 0); }
-  QStringList CallsTo(const QString &name) const {
-    QStringList out;
-    for (const QString &c : calls)
-      if (c.startsWith(name + "(")) out << c;
-    return out;
-  }
-  int32_t Record(const QString &name, const QStringList &args = {}) {
-    calls << name + "(" + args.join(',') + ")";
-    return Result(name);
-  }
+    int Result(const QString &name) const { return results.value(name, 0); }
+    QStringList CallsTo(const QString &name) const {
+        QStringList out;
+        for (const QString &c : calls)
+            if (c.startsWith(name + "("))
+                out << c;
+        return out;
+    }
+    int32_t Record(const QString &name, const QStringList &args = {}) {
+        calls << name + "(" + args.join(',') + ")";
+        return Result(name);
+    }
 
-  int32_t GetVersionAPI(char *v) override;
-  int32_t SetCommunicationType(int32_t t) override { return Record("QX_SetCommunicationType", {QString::number(t)}); }
-  int32_t OpenComm(const char *p, int32_t b) override { return Record("OpenComm", {p, QString::number(b)}); }
-  int32_t CloseComm() override { return Record("CloseComm"); }
-  int32_t SetRS232BytesTimeOut(int32_t v) override { return Record("SetRS232BytesTimeOut", {QString::number(v)}); }
-  int32_t UDPRun(int32_t p) override { return Record("QX_UDPRun", {QString::number(p)}); }
-  int32_t UDPStop() override { return Record("QX_UDPStop"); }
-  int32_t SetRemoteIPPort(const char *ip, int32_t p) override {
-    return Record("QX_SetRemoteIPPort", {ip, QString::number(p)});
-  }
-  int32_t SearchUSBReadersCallBack(qxtool::UsbReaderFoundRoutine r) override {
-    usbRoutine = r;
-    return Record("SearchUSBReadersCallBack", {r ? "routine" : "null"});
-  }
-  int32_t SearchAndOpenUSBPorts() override {
-    for (int i : usbReaders)
-      if (usbRoutine) usbRoutine(i);
-    Record("SearchAndOpenUSBPorts");
-    return static_cast<int32_t>(usbReaders.size());
-  }
-  int32_t CloseUSBPorts() override { return Record("CloseUSBPorts"); }
-  int32_t UsingUSBPort(int32_t i) override { return Record("UsingUSBPort", {QString::number(i)}); }
-  int32_t CreateCommPort(int32_t n, uint8_t *ports, int32_t b) override {
-    lastPorts = QByteArray(reinterpret_cast<const char *>(ports), n);
-    return Record("CreateCommPort", {QString::number(n), QString::fromLatin1(lastPorts.toHex()), QString::number(b)});
-  }
-  int32_t WriteCommandCode(int32_t, uint8_t *, int32_t *) override { return Record("WriteCommandCode"); }
-  int32_t ReadCommandCode(int32_t, uint8_t *, int32_t *) override { return Record("ReadCommandCode"); }
-  int32_t SetOnAutoRead(qxtool::AutoReadRoutine r) override {
-    autoRead = r;
-    return Record("SetOnAutoRead", {r ? "routine" : "null"});
-  }
-  int32_t GetSerialNum(int32_t a, int32_t *ra, uint8_t *s) override;
-  int32_t SetSerialNum(int32_t a, const uint8_t *s) override {
-    return Record("SetSerialNum", {QString::number(a), QString::fromLatin1(reinterpret_cast<const char *>(s), 8)});
-  }
-  int32_t GetVersionNum(int32_t a, char *v) override;
-  int32_t SetLED(int32_t a, int32_t s) override { return Record("SetLED", {QString::number(a), QString::number(s)}); }
-  int32_t ActiveLED(int32_t a, int32_t l, int32_t on, int32_t c) override {
-    return Record("ActiveLED", {QString::number(a), QString::number(l), QString::number(on), QString::number(c)});
-  }
-  int32_t ActiveBuzzer(int32_t a, int32_t m, const uint8_t *p) override;
-  int32_t ReaderReset(int32_t a) override { return Record("ReaderReset", {QString::number(a)}); }
-  int32_t GetKey(int32_t a, uint8_t *k) override;
-  int32_t RF_Field(int32_t a, int32_t v) override { return Record("RF_Field", {QString::number(a), QString::number(v)}); }
+    int32_t GetVersionAPI(char *v) override;
+    int32_t SetCommunicationType(int32_t t) override { return Record("QX_SetCommunicationType", {QString::number(t)}); }
+    int32_t OpenComm(const char *p, int32_t b) override { return Record("OpenComm", {p, QString::number(b)}); }
+    int32_t CloseComm() override { return Record("CloseComm"); }
+    int32_t SetRS232BytesTimeOut(int32_t v) override { return Record("SetRS232BytesTimeOut", {QString::number(v)}); }
+    int32_t UDPRun(int32_t p) override { return Record("QX_UDPRun", {QString::number(p)}); }
+    int32_t UDPStop() override { return Record("QX_UDPStop"); }
+    int32_t SetRemoteIPPort(const char *ip, int32_t p) override {
+        return Record("QX_SetRemoteIPPort", {ip, QString::number(p)});
+    }
+    int32_t SearchUSBReadersCallBack(qxtool::UsbReaderFoundRoutine r) override {
+        usbRoutine = r;
+        return Record("SearchUSBReadersCallBack", {r ? "routine" : "null"});
+    }
+    int32_t SearchAndOpenUSBPorts() override {
+        for (int i : usbReaders)
+            if (usbRoutine)
+                usbRoutine(i);
+        Record("SearchAndOpenUSBPorts");
+        return static_cast<int32_t>(usbReaders.size());
+    }
+    int32_t CloseUSBPorts() override { return Record("CloseUSBPorts"); }
+    int32_t UsingUSBPort(int32_t i) override { return Record("UsingUSBPort", {QString::number(i)}); }
+    int32_t CreateCommPort(int32_t n, uint8_t *ports, int32_t b) override {
+        lastPorts = QByteArray(reinterpret_cast<const char *>(ports), n);
+        return Record("CreateCommPort",
+                      {QString::number(n), QString::fromLatin1(lastPorts.toHex()), QString::number(b)});
+    }
+    int32_t WriteCommandCode(int32_t, uint8_t *, int32_t *) override { return Record("WriteCommandCode"); }
+    int32_t ReadCommandCode(int32_t, uint8_t *, int32_t *) override { return Record("ReadCommandCode"); }
+    int32_t SetOnAutoRead(qxtool::AutoReadRoutine r) override {
+        autoRead = r;
+        return Record("SetOnAutoRead", {r ? "routine" : "null"});
+    }
+    int32_t GetSerialNum(int32_t a, int32_t *ra, uint8_t *s) override;
+    int32_t SetSerialNum(int32_t a, const uint8_t *s) override {
+        return Record("SetSerialNum", {QString::number(a), QString::fromLatin1(reinterpret_cast<const char *>(s), 8)});
+    }
+    int32_t GetVersionNum(int32_t a, char *v) override;
+    int32_t SetLED(int32_t a, int32_t s) override { return Record("SetLED", {QString::number(a), QString::number(s)}); }
+    int32_t ActiveLED(int32_t a, int32_t l, int32_t on, int32_t c) override {
+        return Record("ActiveLED", {QString::number(a), QString::number(l), QString::number(on), QString::number(c)});
+    }
+    int32_t ActiveBuzzer(int32_t a, int32_t m, const uint8_t *p) override;
+    int32_t ReaderReset(int32_t a) override { return Record("ReaderReset", {QString::number(a)}); }
+    int32_t GetKey(int32_t a, uint8_t *k) override;
+    int32_t RF_Field(int32_t a, int32_t v) override {
+        return Record("RF_Field", {QString::number(a), QString::number(v)});
+    }
 
-  QByteArray serial = "12345678";
-  QByteArray firmware = "QX-FW 2.10";
-  QByteArray keys = "12#";
+    QByteArray serial = "12345678";
+    QByteArray firmware = "QX-FW 2.10";
+    QByteArray keys = "12#";
 };
 
 }  // namespace qxtest

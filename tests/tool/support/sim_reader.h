@@ -11,18 +11,18 @@
 namespace qxtest {
 
 class SimReader {
- public:
-  SimReader();
-  ~SimReader();
-  qxsim::Reader &Reader() { return reader_; }
-  qxsim::PtyLink &Link() { return *link_; }
-  std::string SlavePath() const { return link_->SlavePath(); }
-  // Commands received so far with that command code.
-  int CountCommands(uint8_t code) const;
+public:
+    SimReader();
+    ~SimReader();
+    qxsim::Reader &Reader() { return reader_; }
+    qxsim::PtyLink &Link() { return *link_; }
+    std::string SlavePath() const { return link_->SlavePath(); }
+    // Commands received so far with that command code.
+    int CountCommands(uint8_t code) const;
 
- private:
-  qxsim::Reader reader_;
-  std::unique_ptr<qxsim::PtyLink> link_;
+private:
+    qxsim::Reader reader_;
+    std::unique_ptr<qxsim::PtyLink> link_;
 };
 
 }  // namespace qxtest

@@ -16,30 +16,30 @@ namespace qxtest {
 
 // A fresh program folder, named by QXREADER_HOME while the object lives.
 class TempHome {
- public:
-  TempHome();
-  ~TempHome();
-  QString Path() const { return dir_.path(); }
-  void Write(const QString &name, const QByteArray &text) const;
-  QStringList Files(const QString &sub = {}) const;  // file names in the folder (or a subfolder)
+public:
+    TempHome();
+    ~TempHome();
+    QString Path() const { return dir_.path(); }
+    void Write(const QString &name, const QByteArray &text) const;
+    QStringList Files(const QString &sub = {}) const;  // file names in the folder (or a subfolder)
 
- private:
-  QTemporaryDir dir_;
-  QByteArray previous_;
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
 };
 
 // The main window with captured message boxes and file errors.
 struct Window {
-  explicit Window(qxtool::ReaderApi &api, bool show = true);
-  ~Window();
-  qxtool::TReaderMainForm &operator*() { return *form; }
-  qxtool::TReaderMainForm *operator->() { return form.get(); }
-  // The log's lines without the blank ones.
-  QStringList StatusLines() const;
+    explicit Window(qxtool::ReaderApi &api, bool show = true);
+    ~Window();
+    qxtool::TReaderMainForm &operator*() { return *form; }
+    qxtool::TReaderMainForm *operator->() { return form.get(); }
+    // The log's lines without the blank ones.
+    QStringList StatusLines() const;
 
-  std::unique_ptr<qxtool::TReaderMainForm> form;
-  QStringList messages;  // "caption|text"
-  QStringList fileErrors;
+    std::unique_ptr<qxtool::TReaderMainForm> form;
+    QStringList messages;  // "caption|text"
+    QStringList fileErrors;
 };
 
 // Runs f on the next modal dialog that opens (of type D), then returns.
@@ -54,15 +54,15 @@ void OnNextDialog(F f);
 namespace qxtest {
 template <class D, class F>
 void OnNextDialog(F f) {
-  auto *timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, f] {
-    if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      f(d);
-    }
-  });
-  timer->start();
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            f(d);
+        }
+    });
+    timer->start();
 }
 }  // namespace qxtest
