@@ -17,52 +17,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "../panels/evaluation_page.h"
 #include "about_box.h"
 #include "connection_bar.h"
 #include "edition.h"
+#include "evaluation_page.h"
+#include "page_table.h"
 #include "program_folder.h"
 #include "workbench.h"
 
 namespace qxtool {
 
 namespace {
-
-// The pages in their order on the page control. captionKey is the key of
-// section "TabCaption", shownKey the key of section "TabIndex".
-struct PageInfo {
-    const char *name;
-    const char *caption;
-    const char *captionKey;  // nullptr: fixed caption
-    const char *shownKey;    // nullptr: not governed by the settings file
-    int shownDefault;
-};
-
-constexpr PageInfo kPages[] = {
-    {"TabEvaluation", "Evaluation", "TabEvaluation", "TabEvaluation", 1},
-    {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1},
-    {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1},
-    {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1},
-    {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1},
-    {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1},
-    {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1},
-    {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1},
-    {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1},
-    {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1},
-    {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1},
-    {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1},
-    {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1},
-    {"tabNFC", "NFC", nullptr, "tabNFC", 1},
-    {"TabDebug", "Debug", nullptr, "Debug", 0},
-    {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1},
-    {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0},
-    {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0},
-    {"tabHeron", "Heron Config", nullptr, "TabHeron", 1},
-    {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0},
-    {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0},
-    {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0},
-    {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1},
-};
 
 // Order in which the settings file sets captions, then shown states (the
 // order of the keys in the file's documentation; "Debug" comes later).
@@ -78,14 +43,6 @@ constexpr const char *kShownOrder[] = {"TabWrenConfig",      "TabMIFARE",     "T
 // Moved to the front when the evaluation page is hidden: the first one shown.
 constexpr const char *kFrontCandidates[] = {"TabFinchConfig", "TabKiteConfigKite1", "TabKiteConfig",
                                             "TabWrenConfig",  "TabRavenConfig",     "TabMIFARE"};
-
-const PageInfo *FindPage(const QString &name) {
-    for (const auto &p : kPages) {
-        if (name == QLatin1String(p.name))
-            return &p;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -160,6 +117,10 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     ResultLog::SetAutoReadTarget(log_);
     api.SetOnAutoRead(&ResultLog::AutoReadCallback);
     connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
+    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) {
+        if (QWidget *page = Page(name))
+            pages_->setCurrentWidget(page);
+    });
     resize(1280, 760);
 }
 
@@ -173,18 +134,12 @@ ResultLog &TReaderMainForm::Log() {
 }
 
 void TReaderMainForm::BuildPages() {
-    for (const auto &info : kPages) {
-        QWidget *page = nullptr;
-        if (QLatin1String(info.name) == QLatin1String("TabEvaluation")) {
-            evaluation_ = new EvaluationPage(*bench_);
-            page = evaluation_;
-        } else {
-            // Pages whose controls other parts of the workbench provide.
-            page = new QWidget;
-            page->setObjectName(QString::fromLatin1(info.name));
-        }
+    for (const PageInfo &info : PageTable()) {
+        QWidget *page = CreatePage(info, *bench_);
+        bench_->RegisterPage(page);
         pages_->addTab(page, QString::fromLatin1(info.caption));
     }
+    evaluation_ = qobject_cast<EvaluationPage *>(Page(QStringLiteral("TabEvaluation")));
 }
 
 QWidget *TReaderMainForm::Page(const QString &name) const {

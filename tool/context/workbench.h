@@ -2,6 +2,7 @@
 // the library, the result log and the replaceable texts.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -55,6 +56,13 @@ public:
     ResultLog &Log() { return *log_; }
     void SetLog(ResultLog *log) { log_ = log; }
 
+    // The pages of the page control, by objectName: a page that works with another one (the model
+    // pages run the evaluation page's "Get Serial Number") finds it here.
+    void RegisterPage(QWidget *page) { pages_.push_back(page); }
+    QWidget *PageNamed(const QString &name) const;
+    // Asks the main window to make a page current (the NFC page's "Operate card").
+    void RequestPage(const QString &name) { emit pageRequested(name); }
+
     QString LookupText(const QString &section, const QString &key, const QString &builtIn) const {
         return language_.LookupText(section, key, builtIn);
     }
@@ -69,6 +77,7 @@ public:
     void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
 signals:
+    void pageRequested(const QString &name);
     // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
     void continuousReadsStopRequested();
     // "Get Serial Number" read the reader's address and serial number; the
@@ -86,6 +95,7 @@ private:
     IniFile settings_;
     ResultLog *log_ = nullptr;
     MessageHook messageHook_;
+    QList<QWidget *> pages_;
 };
 
 }  // namespace qxtool

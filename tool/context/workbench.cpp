@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QVariant>
+#include <QWidget>
 
 namespace qxtool {
 
@@ -49,6 +50,14 @@ void Workbench::ShowMessage(MessageKind kind, const QString &caption, const QStr
     } else {
         QMessageBox::warning(parent, caption, text);
     }
+}
+
+QWidget *Workbench::PageNamed(const QString &name) const {
+    for (QWidget *page : pages_) {
+        if (page->objectName() == name)
+            return page;
+    }
+    return nullptr;
 }
 
 }  // namespace qxtool
