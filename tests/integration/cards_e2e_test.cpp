@@ -7,7 +7,7 @@
 
 #include "cards/mifare_classic.h"
 #include "cards/ultralight.h"
-#include "lib_link_env.h"
+#include "link_env.h"
 
 using namespace qxsim;
 using namespace qxsim::test;

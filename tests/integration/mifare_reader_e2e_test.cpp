@@ -9,7 +9,7 @@
 
 #include "cards/mifare_classic.h"
 #include "cards/ultralight.h"
-#include "lib_link_env.h"
+#include "link_env.h"
 #include "sim_test_util.h"
 
 using namespace qxsim;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <qxapi.h>
 
-#include "lib_link_env.h"
+#include "link_env.h"
 
 using namespace qxsim;
 using namespace qxsim::test;

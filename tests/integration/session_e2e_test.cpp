@@ -12,7 +12,7 @@
 
 #include "cards/desfire_ev1.h"
 #include "cards/mifare_classic.h"
-#include "lib_link_env.h"
+#include "link_env.h"
 
 using namespace qxsim;
 using namespace qxsim::test;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "lib_link_env.h"
+#include "link_env.h"
 
 using namespace qxsim;
 using namespace qxsim::test;

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "cards/iso15693.h"
-#include "lib_link_env.h"
+#include "link_env.h"
 
 using namespace qxsim;
 using namespace qxsim::test;
