@@ -1,6 +1,6 @@
 // The pages of the page control TP_FunctionGroup, in their order: each row names the page, its
 // built-in caption, the keys of "QXReader.ini" that set its caption and whether it is shown, and
-// the function that builds it. Adding a page is one class under pages/ or models/ and one row here.
+// the function that builds it. Adding a page is one class under panels/ or config/ and one row here.
 #pragma once
 
 #include <QString>
