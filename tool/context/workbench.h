@@ -2,6 +2,7 @@
 // the library, the result log and the replaceable texts.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
