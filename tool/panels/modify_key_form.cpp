@@ -13,10 +13,8 @@ TModifyKeyForm::TModifyKeyForm(QWidget *parent) : QDialog(parent) {
     etKeyA_->setObjectName(QStringLiteral("EtKEYA"));
     etKeyB_ = new QLineEdit(QStringLiteral("FFFFFFFFFFFF"));
     etKeyB_->setObjectName(QStringLiteral("EtKEYB"));
-    for (QLineEdit *e : {etKeyA_, etKeyB_}) {
-        e->setMaxLength(12);
+    for (QLineEdit *e : {etKeyA_, etKeyB_})
         e->setMinimumWidth(160);
-    }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
