@@ -359,9 +359,9 @@ void MifarePage::AuthenticationClick() {
 }
 
 void MifarePage::ReadClick() {
-    QByteArray data;
-    if (card_.ReadBlock(AbsoluteBlock(), &data) == 0)
-        rows_[size_t(RowOf(speBlockID_->value()))]->setText(CardRoutines::Hex(data));
+    QByteArray block;
+    if (card_.ReadBlock(AbsoluteBlock(), &block) == 0)
+        rows_[size_t(RowOf(speBlockID_->value()))]->setText(CardRoutines::Hex(block));
 }
 
 void MifarePage::WriteClick() {
@@ -372,15 +372,15 @@ void MifarePage::HaltClick() {
     card_.Halt();
 }
 
-void MifarePage::ShowSector(const QByteArray &data) {
+void MifarePage::ShowSector(const QByteArray &blocks) {
     for (int r = 0; r < 4; ++r)
-        rows_[size_t(r)]->setText(CardRoutines::Hex(data.mid(16 * r, 16)));
+        rows_[size_t(r)]->setText(CardRoutines::Hex(blocks.mid(16 * r, 16)));
 }
 
 void MifarePage::ReadSectorClick() {
-    QByteArray data;
-    if (card_.ReadSector(bench_.state.sectorStartBlock, &data) == 0)
-        ShowSector(data);
+    QByteArray blocks;
+    if (card_.ReadSector(bench_.state.sectorStartBlock, &blocks) == 0)
+        ShowSector(blocks);
 }
 
 // ---- Value blocks -------------------------------------------------------------------------------
@@ -468,9 +468,9 @@ void MifarePage::HLReadClick() {
     auto serial = HighLevelSerial();
     if (!serial)
         return;
-    std::array<uint8_t, kReplyBufferSize> data{};
+    std::array<uint8_t, kReplyBufferSize> block{};
     const int code =
-        bench_.Api().MF_HLRead(Address(), HighLevelMode(), AbsoluteBlock(), 1, serial->data(), data.data());
+        bench_.Api().MF_HLRead(Address(), HighLevelMode(), AbsoluteBlock(), 1, serial->data(), block.data());
     if (code != 0) {
         bench_.LogResult(code, QString());
         return;
@@ -478,7 +478,7 @@ void MifarePage::HLReadClick() {
     ShowHighLevelSerial(*serial);
     if (speBlockID_->value() <= 3)
         rows_[size_t(speBlockID_->value())]->setText(
-            CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(data.data()), 16)));
+            CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(block.data()), 16)));
     bench_.LogStatus(QStringLiteral("High level read sector [") + Number(bench_.state.sectorStartBlock) +
                      QStringLiteral("](OK)"));
 }

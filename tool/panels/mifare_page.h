@@ -85,7 +85,7 @@ private:
     int Address() const;
     int RowOf(int block) const { return block % 4; }
     void SerialEditChanged(const QString &text);
-    void ShowSector(const QByteArray &data);
+    void ShowSector(const QByteArray &blocks);
     // The high-level serial: the edit's four pairs in reverse order; nullopt
     // (and a status line) when the edit does not hold 8 hex digits.
     std::optional<std::array<uint8_t, 4>> HighLevelSerial();

@@ -80,6 +80,7 @@ QWidget *TModifyAccessBitsForm::CreateBitsPage() {
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setMinimumHeight(220);
+    memo_->setMinimumWidth(720);
     grid->addWidget(memo_, 2, 0, 1, 2);
     return page;
 }
