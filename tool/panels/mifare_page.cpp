@@ -507,43 +507,41 @@ void MifarePage::HLWriteClick() {
                  QStringLiteral("High Level Write "));
 }
 
-void MifarePage::HLInitialClick() {
+void MifarePage::HighLevelValue(const std::function<int(uint8_t mode, uint8_t sector, uint8_t *serial)> &call,
+                                const QString &success, const QString &successEnd, const QString &prefix) {
     auto serial = HighLevelSerial();
     if (!serial)
         return;
-    const int code =
-        bench_.Api().MF_HLInitVal(Address(), HighLevelMode(), static_cast<uint8_t>(cbEPROMKey_->currentIndex()),
-                                  serial->data(), cSpValue_->value());
+    const int code = call(HighLevelMode(), static_cast<uint8_t>(cbEPROMKey_->currentIndex()), serial->data());
     if (code == 0)
         ShowHighLevelSerial(*serial);
-    card_.Report(code, {QStringLiteral("High level initial value (OK) - ") + etMifareSN_->text()},
-                 QStringLiteral("High level initial value -"));
+    card_.Report(code, {success + etMifareSN_->text() + successEnd}, prefix);
+}
+
+void MifarePage::HLInitialClick() {
+    HighLevelValue(
+        [this](uint8_t mode, uint8_t sector, uint8_t *serial) {
+            return bench_.Api().MF_HLInitVal(Address(), mode, sector, serial, cSpValue_->value());
+        },
+        QStringLiteral("High level initial value (OK) - "), QString(), QStringLiteral("High level initial value -"));
 }
 
 void MifarePage::HLIncrementClick() {
-    auto serial = HighLevelSerial();
-    if (!serial)
-        return;
-    int32_t value = cSpValue_->value();
-    const int code = bench_.Api().MF_HLInc(Address(), HighLevelMode(),
-                                           static_cast<uint8_t>(cbEPROMKey_->currentIndex()), serial->data(), &value);
-    if (code == 0)
-        ShowHighLevelSerial(*serial);
-    card_.Report(code, {QStringLiteral("High Level increment (OK) - ") + etMifareSN_->text() + QStringLiteral(")")},
-                 QStringLiteral("High level increment -"));
+    HighLevelValue(
+        [this](uint8_t mode, uint8_t sector, uint8_t *serial) {
+            int32_t value = cSpValue_->value();  // the new value the reader returns is not shown
+            return bench_.Api().MF_HLInc(Address(), mode, sector, serial, &value);
+        },
+        QStringLiteral("High Level increment (OK) - "), QStringLiteral(")"), QStringLiteral("High level increment -"));
 }
 
 void MifarePage::HLDecrementClick() {
-    auto serial = HighLevelSerial();
-    if (!serial)
-        return;
-    int32_t value = cSpValue_->value();
-    const int code = bench_.Api().MF_HLDec(Address(), HighLevelMode(),
-                                           static_cast<uint8_t>(cbEPROMKey_->currentIndex()), serial->data(), &value);
-    if (code == 0)
-        ShowHighLevelSerial(*serial);
-    card_.Report(code, {QStringLiteral("High level decremnet (OK) - ") + etMifareSN_->text() + QStringLiteral(")")},
-                 QStringLiteral("High level decremnet -"));
+    HighLevelValue(
+        [this](uint8_t mode, uint8_t sector, uint8_t *serial) {
+            int32_t value = cSpValue_->value();
+            return bench_.Api().MF_HLDec(Address(), mode, sector, serial, &value);
+        },
+        QStringLiteral("High level decremnet (OK) - "), QStringLiteral(")"), QStringLiteral("High level decremnet -"));
 }
 
 void MifarePage::HLLoadKeyFromEEClick() {

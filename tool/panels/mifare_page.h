@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "card_routines.h"
@@ -91,6 +92,10 @@ private:
     std::optional<std::array<uint8_t, 4>> HighLevelSerial();
     void ShowHighLevelSerial(const std::array<uint8_t, 4> &serial);
     quint8 HighLevelMode() const;
+    // The high-level value commands: call with mode, "-->Sector#" and the serial; on success the
+    // serial edit takes the returned serial and success + serial + successEnd is logged.
+    void HighLevelValue(const std::function<int(uint8_t mode, uint8_t sector, uint8_t *serial)> &call,
+                        const QString &success, const QString &successEnd, const QString &prefix);
     void WriteTrailer(const QString &text);
     void AutoReadStep();
     void StoreKeyStep();
