@@ -485,6 +485,19 @@ private slots:
         QCOMPARE(form.KeyB(7), QStringLiteral("FF FF FF FF FF FF"));
     }
 
+    void keyListFromTheSettingsFile() {
+        auto *keys = Find<QComboBox>("CbKeyValue");
+        QCOMPARE(keys->itemText(0), QStringLiteral("FF FF FF FF FF FF"));
+        QCOMPARE(keys->count(), 4);
+        w_.reset();
+        home_->Write("QXReader.ini", "[Mifare]\r\nKeyList=D3 F7 D3 F7 D3 F7;FF FF FF FF FF FF\r\n");
+        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        Find<QTabWidget>("TP_FunctionGroup")->setCurrentWidget(Page());
+        keys = Find<QComboBox>("CbKeyValue");
+        QCOMPARE(keys->count(), 2);
+        QCOMPARE(keys->currentText(), QStringLiteral("D3 F7 D3 F7 D3 F7"));
+    }
+
     void minusOneIsAFailureInEveryAction() {
         RecordingApi api;
         Window w(api);

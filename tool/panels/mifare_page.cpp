@@ -31,7 +31,8 @@ constexpr int kMaxValue = 10000000;
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
-// The key list of "Load KEY": the transport key, the MAD keys A and B, and zeros.
+// The key list of "Load KEY": the transport key, the MAD keys A and B, and zeros; "Mifare"/"KeyList"
+// in the settings file (keys separated by ';') replaces it.
 const char *const kDefaultKeyList = "FF FF FF FF FF FF;A0 A1 A2 A3 A4 A5;B0 B1 B2 B3 B4 B5;00 00 00 00 00 00";
 
 void Paint(QLineEdit *row, const QColor &color, bool enabled) {
@@ -270,6 +271,21 @@ QWidget *MifarePage::CreateHighLevelGroup() {
     grid->addWidget(Button("BitHLDecrement", "Decrement", &MifarePage::HLDecrementClick), 4, 2);
     grid->addWidget(storeProgress_, 5, 0, 1, 3);
     return group;
+}
+
+void MifarePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (keyListRead_)
+        return;
+    // The settings file is read after the pages are built: its key list replaces the built-in one
+    // the first time the page is shown.
+    keyListRead_ = true;
+    const QString keys = QString::fromStdString(bench_.Settings().ReadString("Mifare", "KeyList", ""));
+    if (keys.trimmed().isEmpty())
+        return;
+    cbKeyValue_->clear();
+    cbKeyValue_->addItems(keys.split(';', Qt::SkipEmptyParts));
+    cbKeyValue_->setCurrentIndex(0);
 }
 
 // ---- Selection ----------------------------------------------------------------------------------

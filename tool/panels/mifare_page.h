@@ -73,6 +73,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *CreateSelectionGroup();
@@ -121,6 +122,7 @@ private:
     QPushButton *button10_ = nullptr;
     QTimer *autoTimer_ = nullptr;
 
+    bool keyListRead_ = false;
     int autoStep_ = -1;  // step of the running AUTO READ cycle, -1 between cycles
     int storeSector_ = -1;
     std::array<std::array<uint8_t, 6>, 32> storeKeys_{};
