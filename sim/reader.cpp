@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "cards/registry.h"
-#include "codes.h"
-#include "reader_services.h"
+#include "core/codes.h"
+#include "cards/reader_services.h"
 
 namespace qxsim {
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "cards/registry.h"
-#include "codes.h"
+#include "core/codes.h"
 #include "reader.h"
-#include "reader_services.h"
+#include "cards/reader_services.h"
 
 namespace qxsim {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "../frame.h"
-#include "../reader_state.h"
+#include "../core/frame.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../bytes.h"
+#include "../core/bytes.h"
 
 namespace qxsim {
 

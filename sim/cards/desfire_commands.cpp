@@ -9,8 +9,8 @@
 // each further part fetched with 0xCF. Any other DESFire command drops the parts not yet fetched.
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 #include "desfire_ev1.h"
 
 namespace qxsim {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

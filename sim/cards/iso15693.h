@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../command_table.h"
+#include "../core/command_table.h"
 #include "card.h"
 #include "families.h"
 

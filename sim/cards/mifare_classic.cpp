@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../frame.h"
+#include "../core/codes.h"
+#include "../core/frame.h"
 #include "type_a.h"
 
 namespace qxsim {

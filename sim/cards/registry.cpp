@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "../reader_services.h"
+#include "reader_services.h"
 #include "families.h"
 #include "mifare_classic.h"
 #include "type_a.h"

@@ -11,8 +11,8 @@
 
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "bytes.h"
-#include "cards/card.h"
-#include "cards/part_state.h"
+#include "part_state.h"
 
 namespace qxsim {
+
+class Card;  // a card family's model (sim/cards/card.h)
 
 struct FieldEntry {
     std::string name;  // handle for control lines and tests ("card1", ...)
