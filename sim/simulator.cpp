@@ -14,8 +14,8 @@ Simulator::~Simulator() {
     Stop();
 }
 
-LinkSpec ParseLinkSpec(const nlohmann::json &j) {
-    LinkSpec s;
+LinkConfig ParseLinkConfig(const nlohmann::json &j) {
+    LinkConfig s;
     try {
         s.type = j.at("type").get<std::string>();
         s.name = j.value("name", s.type);
@@ -38,7 +38,7 @@ void Simulator::Load(const nlohmann::json &config) {
         throw std::invalid_argument("the configuration is a JSON object");
     if (config.contains("links"))
         for (const auto &l : config["links"])
-            AddLink(ParseLinkSpec(l));
+            AddLink(ParseLinkConfig(l));
     auto add_reader = [&](const nlohmann::json &r) {
         auto reader = std::make_unique<Reader>();
         reader->Configure(r);
@@ -59,7 +59,7 @@ void Simulator::Load(const nlohmann::json &config) {
     }
 }
 
-void Simulator::AddLink(const LinkSpec &s) {
+void Simulator::AddLink(const LinkConfig &s) {
     if (FindLink(s.name))
         throw std::invalid_argument("two links named \"" + s.name + "\"");
     if (s.type == "serial") {

@@ -59,7 +59,7 @@ TEST(SimConfig, BadDescriptionsAreRefusedWithAReason) {
 TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     Simulator sim;
     sim.Load(DeskConfig());
-    LinkSpec serial;
+    LinkConfig serial;
     serial.name = "serial";
     serial.type = "serial";
     sim.AddLink(serial);
