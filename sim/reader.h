@@ -70,8 +70,10 @@ public:
     static constexpr size_t kMaxReportData = 250;
 
 private:
-    std::optional<Bytes> BuildReport(const Card &card) const;  // under the lock
-    void SendReport(const Bytes &report);                      // outside the lock
+    std::optional<Bytes> Answer(const Request &req, const std::string &link);  // under the lock
+    void Log(LogEntry entry);                                                  // under the lock
+    std::optional<Bytes> BuildReport(const Card &card) const;                  // under the lock
+    void SendReport(const Bytes &report);                                      // outside the lock
 
     mutable std::mutex mu_;
     ReaderState state_;
