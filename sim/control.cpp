@@ -152,7 +152,7 @@ void FaultVerb(Line &l) {
 }
 
 void StateVerb(Line &l) {
-    l.out << l.reader().ToJson().dump(2) << "\n";
+    l.out << l.reader().ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
 void LogVerb(Line &l) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/json_number.h"
 #include "links/pty_link.h"
 #include "links/udp_link.h"
 #include "links/usb_link.h"
@@ -22,9 +23,9 @@ LinkConfig ParseLinkConfig(const nlohmann::json &j) {
         s.path = j.value("path", "");
         s.pace = j.value("pace", false);
         s.bind = j.value("bind", s.bind);
-        s.port = j.value("port", 0);
+        s.port = JsonWhole<int>(j, "port", 0, 0, 65535);
         s.dir = j.value("dir", "");
-        s.usb_class = j.value("class", 2);
+        s.usb_class = JsonWhole<int>(j, "class", 2, 0, 2);
         s.identity = j.value("identity", s.identity);
         s.instance = j.value("instance", s.instance);
     } catch (const nlohmann::json::exception &e) {

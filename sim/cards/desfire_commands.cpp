@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "../core/codes.h"
+#include "../core/json_number.h"
 #include "../core/reader_state.h"
 #include "desfire_ev1.h"
 
@@ -542,14 +543,10 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "04112233445566"));
     if (!uid || uid->size() != 7)
         throw std::invalid_argument("uid: 7 bytes of hex expected");
-    auto card = std::make_shared<DesfireCard>(*uid, cfg.value("memory", 8192));
+    auto card = std::make_shared<DesfireCard>(*uid, JsonWhole<size_t>(cfg, "memory", 8192, 1024, 65536));
     auto &picc = card->Picc();
-    if (cfg.contains("picc_crypto"))
-        picc.crypto = cfg["picc_crypto"].get<uint8_t>();
-    if (picc.crypto > 2)
-        throw std::invalid_argument("picc_crypto: 0-2 expected");
-    if (cfg.contains("picc_settings"))
-        picc.settings = cfg["picc_settings"].get<uint8_t>();
+    picc.crypto = JsonWhole<uint8_t>(cfg, "picc_crypto", picc.crypto, 0, 2);
+    picc.settings = JsonWhole<uint8_t>(cfg, "picc_settings", picc.settings, 0, 255);
     if (cfg.contains("picc_key")) {
         auto k = FromHex(cfg["picc_key"].get<std::string>());
         if (!k || (k->size() != 16 && k->size() != 24))
@@ -558,12 +555,11 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
         std::copy(k->begin(), k->end(), picc.keys[0].begin());
     }
     for (const auto &a : cfg.value("applications", nlohmann::json::array())) {
-        uint32_t aid = a.at("aid").get<uint32_t>();
-        uint8_t keys = a.value("keys", uint8_t(1)), crypto = a.value("crypto", uint8_t(0));
-        if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2)
-            throw std::invalid_argument("applications: aid 1-FFFFFF, keys 1-14, crypto 0-2");
+        auto aid = uint32_t(JsonWhole(a.at("aid"), "applications: aid", 1, 0xFFFFFF));
+        auto keys = JsonWhole<uint8_t>(a, "keys", 1, 1, 14);
+        auto crypto = JsonWhole<uint8_t>(a, "crypto", 0, 0, 2);
         DesfireCard::App app;
-        app.settings = a.value("settings", uint8_t(0x0F));
+        app.settings = JsonWhole<uint8_t>(a, "settings", 0x0F, 0, 255);
         app.crypto = crypto;
         app.keys.assign(keys, DesfireCard::Key{});
         app.versions.assign(keys, 0);

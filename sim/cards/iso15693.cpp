@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "../core/codes.h"
+#include "../core/json_number.h"
 #include "../core/reader_state.h"
 
 namespace qxsim {
@@ -30,6 +31,14 @@ uint64_t Le64(const uint8_t *b) {
     return v;
 }
 
+// A request AFI selects by family (high nibble) and sub-family (low nibble); 0 in either stands for
+// all of them, so 'X0' reaches every sub-family of family X, '0Y' sub-family Y of every family.
+bool AfiSelects(uint8_t request, uint8_t tag) {
+    bool family = (request >> 4) == 0 || (request >> 4) == (tag >> 4);
+    bool subFamily = (request & 0x0F) == 0 || (request & 0x0F) == (tag & 0x0F);
+    return family && subFamily;
+}
+
 uint64_t LowBits(int n) {
     return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
 }
@@ -52,7 +61,7 @@ uint64_t Iso15693Tag::UidValue() const {
 bool Iso15693Tag::Inventoried(bool afiFlag, uint8_t afi, int maskBits, uint64_t mask) const {
     if (mode_ == Mode::Quiet)
         return false;
-    if (afiFlag && afi != 0 && afi != afi_)
+    if (afiFlag && !AfiSelects(afi, afi_))
         return false;
     return ((UidValue() ^ mask) & LowBits(maskBits)) == 0;
 }
@@ -540,10 +549,7 @@ void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     auto byte = [&](const char *name) -> std::optional<uint8_t> {
         if (!cfg.contains(name))
             return std::nullopt;
-        int v = cfg[name].get<int>();
-        if (v < 0 || v > 255)
-            throw std::invalid_argument(std::string(name) + ": 0-255 expected");
-        return uint8_t(v);
+        return uint8_t(JsonWhole(cfg[name], name, 0, 255));
     };
     if (auto v = byte("afi"))
         tag.SetAfi(*v);
@@ -560,10 +566,7 @@ void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     }
     if (cfg.contains("locked"))
         for (const auto &b : cfg["locked"]) {
-            int n = b.get<int>();
-            if (n < 0 || n >= tag.Blocks())
-                throw std::invalid_argument("locked: block number out of range");
-            tag.LockBlock(n);
+            tag.LockBlock(int(JsonWhole(b, "locked", 0, tag.Blocks() - 1)));
         }
     if (cfg.value("afi_locked", false))
         tag.LockAfi();
@@ -575,7 +578,7 @@ std::shared_ptr<Card> MakeIso15693(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "D4C3B2A1000104E0"));
     if (!uid || uid->size() != 8)
         throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
-    auto tag = std::make_shared<Iso15693Tag>(*uid, cfg.value("blocks", 28));
+    auto tag = std::make_shared<Iso15693Tag>(*uid, JsonWhole<int>(cfg, "blocks", 28, 1, 256));
     ConfigureIso15693(*tag, cfg);
     return tag;
 }
