@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../frame.h"
+#include "../core/codes.h"
+#include "../core/frame.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -144,14 +144,14 @@ uint8_t MifareClassicCard::ReadBlock(int block, Block *out) const {
     const Block &src = mem_[size_t(block)];
     if (IsTrailer(block)) {
         int c = AccessOf(block);
+        if (c < 0)
+            return status::Locked;  // inconsistent access bytes: the whole sector refuses
         Block t{};
-        if (c >= 0) {
-            uint8_t who = KeyBit(auth_->keyB);
-            if (kTrailerRights[c][kReadAcc] & who)
-                std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
-            if (kTrailerRights[c][kReadB] & who)
-                std::copy(src.begin() + 10, src.end(), t.begin() + 10);
-        }
+        uint8_t who = KeyBit(auth_->keyB);
+        if (kTrailerRights[c][kReadAcc] & who)
+            std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
+        if (kTrailerRights[c][kReadB] & who)
+            std::copy(src.begin() + 10, src.end(), t.begin() + 10);
         *out = t;  // key A never leaves the card
         return status::Ok;
     }

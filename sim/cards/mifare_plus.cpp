@@ -12,8 +12,9 @@
 
 #include "iso14443_4.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -346,10 +347,7 @@ std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg) {
         throw std::invalid_argument("uid: 4 or 7 bytes of hex expected");
     bool fourK = cfg.value("type", "") == "mifareplus4k";
     auto card = std::make_shared<MifarePlusCard>(*uid, fourK);
-    int level = cfg.value("level", 0);
-    if (level < 0 || level > 3)
-        throw std::invalid_argument("level: 0-3 expected");
-    card->level = level;
+    card->level = JsonWhole<int>(cfg, "level", 0, 0, 3);
     if (cfg.contains("blocks"))
         for (auto it = cfg["blocks"].begin(); it != cfg["blocks"].end(); ++it) {
             int b = std::stoi(it.key());

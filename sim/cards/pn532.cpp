@@ -20,8 +20,8 @@
 #include "families.h"
 #include "iso14443_4.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {

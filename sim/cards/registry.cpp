@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "../reader_services.h"
 #include "families.h"
 #include "mifare_classic.h"
+#include "reader_services.h"
 #include "type_a.h"
 #include "ultralight.h"
 

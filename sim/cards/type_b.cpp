@@ -11,8 +11,9 @@
 
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -199,7 +200,7 @@ std::shared_ptr<Card> MakeTypeB(const nlohmann::json &cfg) {
     if (!pupi || pupi->size() != 4)
         throw std::invalid_argument("uid: the 4-byte PUPI in hex");
     auto card = std::make_shared<TypeBCard>(*pupi);
-    card->afi = cfg.value("afi", uint8_t(0));
+    card->afi = JsonWhole<uint8_t>(cfg, "afi", 0, 0, 255);
     if (cfg.contains("blocks")) {
         auto b = FromHex(cfg["blocks"].get<std::string>());
         if (!b || b->size() % 4 || b->size() > 64)

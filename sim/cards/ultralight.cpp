@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../frame.h"
-#include "../reader_state.h"
+#include "../core/frame.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "cards/type_a.h"
-#include "codes.h"
+#include "../core/codes.h"
+#include "card.h"
+#include "type_a.h"
 
 namespace qxsim {
 

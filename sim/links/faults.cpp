@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "frame.h"
+#include "../core/frame.h"
 
 namespace qxsim {
 
