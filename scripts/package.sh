@@ -31,6 +31,12 @@ expect=(
   "qxreader ./usr/share/applications/qxreader.desktop"
   "qxreader ./usr/share/metainfo/qxreader.metainfo.xml"
 )
+# The PC/SC driver is built where pcsc-lite is found.
+if ls "$out"/libifd-qx_*.deb >/dev/null 2>&1; then
+  expect+=("libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Info.plist"
+           "libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Linux/libifdqx.so"
+           "libifd-qx ./usr/share/doc/libifd-qx/examples/reader.conf.d/qx-serial")
+fi
 for entry in "${expect[@]}"; do
   read -r name path <<<"$entry"
   deb=$(ls "$out/${name}"_*.deb 2>/dev/null | head -1) || true
