@@ -49,8 +49,15 @@ bool StartsWithNoCase(const std::string &s, const char *prefix) {
 }  // namespace
 
 std::optional<ChannelName> ParseChannelName(const std::string &name) {
-    auto fields = SplitAt(name, ',');
-    const std::string base = fields[0];
+    // Options are the trailing ":KEY=VALUE" fields (pcscd's reader.conf takes ':' and '=' in a
+    // DEVICENAME, but not ',').
+    auto fields = SplitAt(name, ':');
+    size_t first_option = fields.size();
+    while (first_option > 1 && fields[first_option - 1].find('=') != std::string::npos)
+        --first_option;
+    std::string base = fields[0];
+    for (size_t i = 1; i < first_option; ++i)
+        base += ":" + fields[i];
     ChannelName c;
 
     if (!base.empty() && base[0] == '/') {
@@ -89,16 +96,19 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
         return std::nullopt;
     }
 
-    for (size_t i = 1; i < fields.size(); ++i) {
+    for (size_t i = first_option; i < fields.size(); ++i) {
         const size_t eq = fields[i].find('=');
-        if (eq == std::string::npos)
-            return std::nullopt;
         const std::string key = fields[i].substr(0, eq), value = fields[i].substr(eq + 1);
         if (key == "address") {
             auto v = Number(value, 0, 4095);
             if (!v)
                 return std::nullopt;
             c.address = *v;
+        } else if (key == "contact") {
+            auto v = Number(value, 0, 255);
+            if (!v)
+                return std::nullopt;
+            c.contact_selector = *v;
         } else if (key == "baud" && c.kind == ChannelName::Kind::Serial) {
             auto v = Number(value, 1200, 921600);
             if (!v)

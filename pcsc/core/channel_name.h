@@ -7,8 +7,9 @@
 //   usb, usb:N            the first, or the N-th USB reader
 //   usb:VVVV/PPPP:...     pcscd's name for a hot-plugged reader: the first USB reader
 //
-// followed by options, each ",KEY=VALUE": address=N (device address 0-4095, default 0) and, for
-// serial ports, baud=N (default 115200).
+// followed by options, each ":KEY=VALUE": address=N (device address 0-4095, default 0), for
+// serial ports baud=N (default 115200), and contact=N: the reader has an ISO 7816 slot (contact card
+// or SAM) that the reader's ISO 7816 commands reach with selector N (0-255), offered as a second slot.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct ChannelName {
     int usb_index = 0;   // USB
     int address = 0;
     int baud = 115200;
+    std::optional<int> contact_selector;
 };
 
 // nullopt for a name that is none of the forms above, or an option out of range.

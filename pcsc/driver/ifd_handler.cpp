@@ -1,5 +1,6 @@
-// The IFD handler interface (version 3) that pcscd loads: one QxReader per reader index of the
-// Lun (its upper 16 bits); each reader has the one contactless slot.
+// The IFD handler interface (version 3) that pcscd loads: one reader per reader index of the Lun
+// (its upper 16 bits); slot 0 is the contactless field, slot 1 the ISO 7816 slot of a reader whose
+// channel name asks for it (":contact=N").
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "contact_slot.h"
 #include "qx_reader.h"
 
 extern "C" {
@@ -19,18 +21,35 @@ extern "C" {
 namespace {
 
 using qxpcsc::Bytes;
-using qxpcsc::QxReader;
+using qxpcsc::Slot;
 
 constexpr DWORD kMaxReaders = 16;
 
-std::mutex g_mutex;
-std::map<DWORD, std::unique_ptr<QxReader>> g_readers;
+struct Reader {
+    std::unique_ptr<qxpcsc::QxReader> field;
+    std::unique_ptr<qxpcsc::ContactSlot> contact;
+};
 
-QxReader *Find(DWORD lun) {
-    if ((lun & 0xFFFF) != 0)
-        return nullptr;  // one slot per reader
+std::mutex g_mutex;
+std::map<DWORD, Reader> g_readers;
+
+Reader *FindReader(DWORD lun) {
     auto it = g_readers.find(lun >> 16);
-    return it == g_readers.end() ? nullptr : it->second.get();
+    return it == g_readers.end() ? nullptr : &it->second;
+}
+
+Slot *Find(DWORD lun) {
+    Reader *r = FindReader(lun);
+    if (!r)
+        return nullptr;
+    switch (lun & 0xFFFF) {
+        case 0:
+            return r->field.get();
+        case 1:
+            return r->contact.get();
+        default:
+            return nullptr;
+    }
 }
 
 RESPONSECODE Put(PDWORD length, PUCHAR value, const void *data, DWORD size) {
@@ -49,16 +68,25 @@ RESPONSECODE PutByte(PDWORD length, PUCHAR value, UCHAR v) {
 
 QX_IFD_EXPORT RESPONSECODE IFDHCreateChannelByName(DWORD Lun, LPSTR DeviceName) {
     std::lock_guard lock(g_mutex);
-    if ((Lun & 0xFFFF) != 0 || (Lun >> 16) >= kMaxReaders || g_readers.count(Lun >> 16) || !DeviceName)
+    if (!DeviceName || (Lun >> 16) >= kMaxReaders)
+        return IFD_COMMUNICATION_ERROR;
+    if (FindReader(Lun)) {
+        // pcscd opens each further slot of a reader with the same name: nothing to do.
+        return Find(Lun) ? IFD_SUCCESS : IFD_COMMUNICATION_ERROR;
+    }
+    if ((Lun & 0xFFFF) != 0)
         return IFD_COMMUNICATION_ERROR;
     auto name = qxpcsc::ParseChannelName(DeviceName);
     if (!name || !qxpcsc::LibraryLink::Acquire(*name))
         return IFD_COMMUNICATION_ERROR;
-    auto reader = std::make_unique<QxReader>(*name);
-    if (!reader->Alive()) {
+    Reader reader;
+    reader.field = std::make_unique<qxpcsc::QxReader>(*name);
+    if (!reader.field->Alive()) {
         qxpcsc::LibraryLink::Release();
         return IFD_COMMUNICATION_ERROR;
     }
+    if (name->contact_selector)
+        reader.contact = std::make_unique<qxpcsc::ContactSlot>(name->address, *name->contact_selector);
     g_readers[Lun >> 16] = std::move(reader);
     return IFD_SUCCESS;
 }
@@ -71,10 +99,12 @@ QX_IFD_EXPORT RESPONSECODE IFDHCreateChannel(DWORD Lun, DWORD Channel) {
 
 QX_IFD_EXPORT RESPONSECODE IFDHCloseChannel(DWORD Lun) {
     std::lock_guard lock(g_mutex);
-    QxReader *reader = Find(Lun);
-    if (!reader)
+    Slot *slot = Find(Lun);
+    if (!slot)
         return IFD_COMMUNICATION_ERROR;
-    reader->PowerDown();
+    slot->PowerDown();
+    if ((Lun & 0xFFFF) != 0)
+        return IFD_SUCCESS;  // the reader goes with its slot 0
     g_readers.erase(Lun >> 16);
     qxpcsc::LibraryLink::Release();
     return IFD_SUCCESS;
@@ -85,8 +115,10 @@ QX_IFD_EXPORT RESPONSECODE IFDHGetCapabilities(DWORD Lun, DWORD Tag, PDWORD Leng
     if (!Length || !Value)
         return IFD_COMMUNICATION_ERROR;
     switch (Tag) {
-        case TAG_IFD_SLOTS_NUMBER:
-            return PutByte(Length, Value, 1);
+        case TAG_IFD_SLOTS_NUMBER: {
+            Reader *r = FindReader(Lun);
+            return PutByte(Length, Value, r && r->contact ? 2 : 1);
+        }
         case TAG_IFD_SIMULTANEOUS_ACCESS:
             return PutByte(Length, Value, UCHAR(kMaxReaders));
         case TAG_IFD_THREAD_SAFE:
@@ -95,7 +127,7 @@ QX_IFD_EXPORT RESPONSECODE IFDHGetCapabilities(DWORD Lun, DWORD Tag, PDWORD Leng
         default:
             break;
     }
-    QxReader *reader = Find(Lun);
+    Slot *reader = Find(Lun);
     if (!reader)
         return IFD_COMMUNICATION_ERROR;
     switch (Tag) {
@@ -135,7 +167,7 @@ QX_IFD_EXPORT RESPONSECODE IFDHSetProtocolParameters(DWORD Lun, DWORD Protocol, 
 
 QX_IFD_EXPORT RESPONSECODE IFDHPowerICC(DWORD Lun, DWORD Action, PUCHAR Atr, PDWORD AtrLength) {
     std::lock_guard lock(g_mutex);
-    QxReader *reader = Find(Lun);
+    Slot *reader = Find(Lun);
     if (!reader)
         return IFD_COMMUNICATION_ERROR;
     if (AtrLength)
@@ -163,7 +195,7 @@ QX_IFD_EXPORT RESPONSECODE IFDHPowerICC(DWORD Lun, DWORD Action, PUCHAR Atr, PDW
 QX_IFD_EXPORT RESPONSECODE IFDHTransmitToICC(DWORD Lun, SCARD_IO_HEADER SendPci, PUCHAR TxBuffer, DWORD TxLength,
                                              PUCHAR RxBuffer, PDWORD RxLength, PSCARD_IO_HEADER RecvPci) {
     std::lock_guard lock(g_mutex);
-    QxReader *reader = Find(Lun);
+    Slot *reader = Find(Lun);
     if (!reader || !RxLength || !RxBuffer || (!TxBuffer && TxLength)) {
         if (RxLength)
             *RxLength = 0;
@@ -177,11 +209,11 @@ QX_IFD_EXPORT RESPONSECODE IFDHTransmitToICC(DWORD Lun, SCARD_IO_HEADER SendPci,
         return IFD_COMMUNICATION_ERROR;
     Bytes response;
     switch (reader->Transmit(Bytes(TxBuffer, TxBuffer + TxLength), &response)) {
-        case QxReader::TransmitResult::Ok:
+        case Slot::TransmitResult::Ok:
             break;
-        case QxReader::TransmitResult::CardGone:
+        case Slot::TransmitResult::CardGone:
             return IFD_ICC_NOT_PRESENT;
-        case QxReader::TransmitResult::Error:
+        case Slot::TransmitResult::Error:
             return IFD_COMMUNICATION_ERROR;
     }
     if (response.size() > capacity)
@@ -200,8 +232,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHControl(DWORD Lun, DWORD, PUCHAR, DWORD, PUCHAR, 
 
 QX_IFD_EXPORT RESPONSECODE IFDHICCPresence(DWORD Lun) {
     std::lock_guard lock(g_mutex);
-    QxReader *reader = Find(Lun);
+    Slot *reader = Find(Lun);
     if (!reader)
         return IFD_COMMUNICATION_ERROR;
-    return reader->Poll() == QxReader::Presence::Present ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT;
+    return reader->Poll() == Slot::Presence::Present ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT;
 }

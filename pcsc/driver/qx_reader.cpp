@@ -10,7 +10,6 @@ namespace qxpcsc {
 namespace {
 
 // Reader status bytes the driver tells apart.
-constexpr int kNoCard = 0x11;
 constexpr int kAccessRefused = 0x17;
 constexpr int kAuthFailed = 0x20;
 constexpr int kNotAuthenticated = 0x22;
@@ -172,7 +171,7 @@ bool QxReader::Select(Bytes *uid, uint8_t atqa[2], uint8_t *sak) {
     return false;
 }
 
-QxReader::Presence QxReader::Poll() {
+Slot::Presence QxReader::Poll() {
     if (powered_) {
         if (std::chrono::steady_clock::now() - last_use_ < kIdleBeforeCheck)
             return Presence::Present;
@@ -271,7 +270,7 @@ bool QxReader::Reactivate() {
     return true;
 }
 
-QxReader::TransmitResult QxReader::Transmit(const Bytes &apdu, Bytes *response) {
+Slot::TransmitResult QxReader::Transmit(const Bytes &apdu, Bytes *response) {
     Touch();
     if (!powered_)
         return TransmitResult::CardGone;

@@ -12,6 +12,7 @@
 #include "../core/card_atr.h"
 #include "../core/channel_name.h"
 #include "../core/pseudo_apdu.h"
+#include "slot.h"
 
 namespace qxpcsc {
 
@@ -24,7 +25,8 @@ public:
     static void Release();
 };
 
-class QxReader : private FrameLink, private StorageCard {
+// The contactless slot.
+class QxReader : public Slot, private FrameLink, private StorageCard {
 public:
     explicit QxReader(const ChannelName &name);
     ~QxReader() override;
@@ -33,20 +35,18 @@ public:
     // Whether the reader answers at all (its firmware version).
     bool Alive();
 
-    enum class Presence { Present, Absent, Changed };
     // Polls the field. A powered card that is in use is not disturbed: it is checked only when it
     // has been idle for a while, and then restored (ISO 14443-4: R(NAK) presence check; MIFARE:
     // reactivated and authenticated again as before).
-    Presence Poll();
+    Presence Poll() override;
 
     // Activates the card: ATR, or nullopt when no usable card answers.
-    std::optional<Bytes> PowerUp();
-    void PowerDown();
-    bool Powered() const { return powered_; }
-    const Bytes &Atr() const { return atr_; }
+    std::optional<Bytes> PowerUp() override;
+    void PowerDown() override;
+    bool Powered() const override { return powered_; }
+    const Bytes &Atr() const override { return atr_; }
 
-    enum class TransmitResult { Ok, CardGone, Error };
-    TransmitResult Transmit(const Bytes &apdu, Bytes *response);
+    TransmitResult Transmit(const Bytes &apdu, Bytes *response) override;
 
 private:
     FrameAnswer Exchange(const Bytes &block, unsigned waitMs) override;

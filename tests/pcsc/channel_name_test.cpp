@@ -9,12 +9,14 @@ namespace {
 using K = ChannelName::Kind;
 
 TEST(ChannelNameTest, Forms) {
-    auto tty = ParseChannelName("/dev/ttyUSB0,address=5,baud=9600");
+    auto tty = ParseChannelName("/dev/ttyUSB0:address=5:baud=9600");
     ASSERT_TRUE(tty);
     EXPECT_EQ(tty->kind, K::Serial);
     EXPECT_EQ(tty->device, "/dev/ttyUSB0");
     EXPECT_EQ(tty->address, 5);
     EXPECT_EQ(tty->baud, 9600);
+    EXPECT_FALSE(tty->contact_selector);
+    EXPECT_EQ(ParseChannelName("COM1:contact=1")->contact_selector, 1);
 
     auto com = ParseChannelName("COM3");
     ASSERT_TRUE(com);
@@ -22,7 +24,7 @@ TEST(ChannelNameTest, Forms) {
     EXPECT_EQ(com->baud, 115200);
     EXPECT_EQ(com->address, 0);
 
-    auto udp = ParseChannelName("udp:127.0.0.1:4001:4002,address=4095");
+    auto udp = ParseChannelName("udp:127.0.0.1:4001:4002:address=4095");
     ASSERT_TRUE(udp);
     EXPECT_EQ(udp->kind, K::Udp);
     EXPECT_EQ(udp->host, "127.0.0.1");
@@ -33,6 +35,7 @@ TEST(ChannelNameTest, Forms) {
 
     EXPECT_EQ(ParseChannelName("usb")->usb_index, 0);
     EXPECT_EQ(ParseChannelName("usb:2")->usb_index, 2);
+    EXPECT_EQ(ParseChannelName("usb:address=7")->address, 7);
     auto hotplug = ParseChannelName("usb:04d8/000c:libudev:0:/dev/bus/usb/001/005");
     ASSERT_TRUE(hotplug);
     EXPECT_EQ(hotplug->kind, K::Usb);
@@ -42,8 +45,10 @@ TEST(ChannelNameTest, Forms) {
 TEST(ChannelNameTest, RefusedNames) {
     for (const char *bad :
          {"", "ttyUSB0", "COM0", "COMx", "COM256", "udp:localhost:4001", "udp:127.0.0.1", "udp:127.0.0.1:0",
-          "udp:127.0.0.1:70000", "udp:1.2.3:5", "usb:x", "usbx", "/dev/ttyS0,address=4096", "/dev/ttyS0,address=-1",
-          "/dev/ttyS0,baud=fast", "/dev/ttyS0,colour=red", "/dev/ttyS0,address", "udp:127.0.0.1:4001,baud=9600"})
+          "udp:127.0.0.1:70000", "udp:1.2.3:5", "usb:x", "usbx", "/dev/ttyS0:address=4096", "/dev/ttyS0:address=-1",
+          "/dev/ttyS0:baud=fast", "/dev/ttyS0:colour=red",
+
+          "udp:127.0.0.1:4001:baud=9600", "COM1:contact=256", "usb:address=1:0"})
         EXPECT_FALSE(ParseChannelName(bad)) << bad;
 }
 

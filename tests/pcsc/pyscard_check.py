@@ -1,7 +1,8 @@
 """PC/SC applications' view of the virtual reader through pcscd and libifdqx.so (pyscard).
 
 Usage: pyscard_check.py PHASE   with PHASE mifare (a MIFARE 1K A1B2C3D4 in the field), desfire (a
-DESFire EV1 04112233445566) or apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh).
+DESFire EV1 04112233445566), apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh) or contact
+(the scripted card in the reader's ISO 7816 slot, the reader's second slot).
 """
 import sys
 import time
@@ -16,8 +17,8 @@ def fail(text):
     sys.exit(1)
 
 
-def card_connection():
-    ours = [r for r in readers() if "QX" in str(r)]
+def card_connection(slot):
+    ours = [r for r in readers() if "QX" in str(r) and str(r).endswith(slot)]
     if not ours:
         fail("no QX reader in %s" % readers())
     deadline = time.monotonic() + 10
@@ -85,10 +86,18 @@ def apdu(c):
     send(c, "00 CA 00 00 00", "6D 00")
 
 
-PHASES = {"mifare": mifare, "desfire": desfire, "apdu": apdu}
+def contact(c):
+    atr = toHexString(c.getATR())
+    if atr != "3B 02 14 50":
+        fail("ATR " + atr)
+    send(c, "00 A4 00 00 02 3F 00", "90 00")
+    send(c, "80 CA 9F 7F 00", "90 00", "01 02 03")
+
+
+PHASES = {"mifare": mifare, "desfire": desfire, "apdu": apdu, "contact": contact}
 
 if __name__ == "__main__":
-    connection = card_connection()
+    connection = card_connection(" 01" if sys.argv[1] == "contact" else " 00")
     PHASES[sys.argv[1]](connection)
     connection.disconnect()
     print("OK", sys.argv[1])

@@ -141,8 +141,11 @@ cards_on_link() {
 
 # --- serial ---------------------------------------------------------------------------------------
 LINK=serial
-if start_sim --serial-link "$WORK/com1"; then
-    if start_pcscd "$WORK/com1"; then
+cat >"$WORK/contact.json" <<'JSON'
+{"parts": {"iso7816": {"present": true, "atr": "3B021450", "script": {"80CA9F7F00": "0102039000"}}}}
+JSON
+if start_sim --serial-link "$WORK/com1" --config "$WORK/contact.json"; then
+    if start_pcscd "$WORK/com1:contact=0"; then
         # pcsc_scan sees the reader, a card arriving with its ATR, and the card leaving.
         timeout 12 pcsc_scan -t 8 >"$WORK/scan.out" 2>&1 &
         SCAN=$!
@@ -156,6 +159,7 @@ if start_sim --serial-link "$WORK/com1"; then
         grep -q "Card inserted" "$WORK/scan.out" || fail "pcsc_scan sees no card inserted"
         grep -q "Card removed" "$WORK/scan.out" || fail "pcsc_scan sees no card removed"
         [ $FAILURES = 0 ] || cat "$WORK/scan.out"
+        pyscard contact
         cards_on_link
         stop_pcscd
     fi
