@@ -104,13 +104,8 @@ void Reader::Configure(const json &j) {
         if (j.contains("log_limit"))
             s.log_limit = size_t(JsonWhole(j["log_limit"], "log_limit", 0, kMaxLogLimit));
         for (auto &[name, card] : cards) {
-            if (name.empty()) {
-                do
-                    name = "card" + std::to_string(next_card_++);
-                while (std::any_of(s.field.begin(), s.field.end(), [&](auto &e) { return e.name == name; }));
-            }
             card->ToIdle();
-            s.field.push_back(FieldEntry{name, card});
+            s.field.push_back(FieldEntry{name.empty() ? FreeCardName(s.field) : name, card});
         }
         state_ = std::move(s);
     } catch (const json::exception &e) {
