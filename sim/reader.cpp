@@ -93,9 +93,10 @@ std::string Reader::AddCard(std::shared_ptr<Card> card, std::string name) {
         else if (InField(state_.field, name))
             throw std::invalid_argument("a card named \"" + name + "\" is in the field already");
         card->ToIdle();  // a card entering the field powers up idle
-        state_.field.push_back(FieldEntry{name, card});
+        const Card &entered = *card;
+        state_.field.push_back(FieldEntry{name, std::move(card)});
         if (state_.AutoReadEnabled())
-            report = BuildReport(*card);
+            report = BuildReport(entered);
     }
     if (report)
         SendReport(*report);

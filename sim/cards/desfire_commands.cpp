@@ -62,7 +62,7 @@ Bytes Parts(ReaderState &st, const Bytes &data, uint8_t more) {
 // A card command: payload of exactly `size` bytes (0 = any size of at least 1), CID first.
 using Op = std::function<Bytes(Context &, DesfireCard &)>;
 Handler CardCommand(size_t size, Op op) {
-    return [size, op](Context &c) -> std::optional<Bytes> {
+    return [size, op = std::move(op)](Context &c) -> std::optional<Bytes> {
         c.st.parts.desfire.pending.clear();
         c.st.parts.desfire.hl_record.reset();
         const Bytes &p = c.p();

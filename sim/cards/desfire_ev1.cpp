@@ -130,7 +130,7 @@ uint8_t DesfireCard::ChangeKey(uint8_t keyNo, uint8_t crypto, uint8_t version, c
     if (keyNo == 0) {
         if (auth_ != 0 || !(app->settings & 0x01))
             return PermissionDenied;
-    } else if (rule == 0xF) {
+    } else if (rule == 0xF) {     // NOLINT(bugprone-branch-clone): each branch is one rule of the key settings
         return PermissionDenied;  // keys frozen
     } else if (rule == 0xE) {
         if (auth_ != keyNo)
