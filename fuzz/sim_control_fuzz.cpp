@@ -1,0 +1,40 @@
+// Feeds control lines (the program's standard input) to a simulator with one reader holding a card
+// of each family and one UDP link that is never started. Every line must end in its output or an
+// "error: ..." line, never in an exception.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "control.h"
+
+namespace {
+
+const nlohmann::json &Families() {
+    static const nlohmann::json config = [] {
+        std::ifstream in(QXSIM_SOURCE_DIR "/examples/all-families.json");
+        return nlohmann::json::parse(in);
+    }();
+    return config;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    using namespace qxsim;
+    Simulator sim;
+    sim.Load(Families());
+    LinkConfig udp;
+    udp.name = udp.type = "udp";
+    sim.AddLink(udp);
+    std::ostringstream out;
+    Control control(sim, out);
+    std::string text(reinterpret_cast<const char *>(data), size);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!control.Run(line))
+            break;
+    return 0;
+}
