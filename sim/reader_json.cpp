@@ -52,12 +52,12 @@ std::string PrintableText(std::string t) {
 void Reader::Configure(const json &j) {
     if (!j.is_object())
         throw std::invalid_argument("a reader is a JSON object");
-    // Cards first, so that a bad card leaves the reader unchanged.
-    std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
-    if (j.contains("cards"))
-        for (const auto &c : j["cards"])
-            cards.emplace_back(c.value("name", ""), MakeCard(c));
     try {
+        // Cards first, so that a bad card leaves the reader unchanged.
+        std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
+        if (j.contains("cards"))
+            for (const auto &c : j["cards"])
+                cards.emplace_back(c.is_object() ? c.value("name", "") : "", MakeCard(c));
         std::lock_guard<std::mutex> lock(mu_);
         ReaderState s = state_;
         s.address = JsonWhole<uint16_t>(j, "address", s.address, 0, 0xFFF);
