@@ -34,9 +34,7 @@ constexpr uint8_t kPnTimeout = 0x01;
 constexpr uint8_t kPnBadTarget = 0x27;  // wrong context: no such target
 
 Bytes Reply(std::initializer_list<uint8_t> head, const Bytes &tail = {}) {
-    Bytes r(head);
-    r.insert(r.end(), tail.begin(), tail.end());
-    return r;
+    return Joined(Bytes(head), tail);
 }
 
 // Target data of one Type A card: Tg, SENS_RES (2, as received), SEL_RES, NFCID length, NFCID,
@@ -80,9 +78,7 @@ Bytes ListTargets(ReaderState &st, uint8_t max, const Bytes &uid) {
         pn.targets.push_back(card);
         pn.selected_target = ++n;
     }
-    Bytes r{n};
-    r.insert(r.end(), data.begin(), data.end());
-    return r;
+    return Joined(Bytes{n}, data);
 }
 
 std::shared_ptr<Card> Target(ReaderState &st, uint8_t tg) {
