@@ -67,8 +67,9 @@ MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
     size_t n = u.size();
     if (n == 4)
         b0[n++] = Xor(u.data(), 4);
-    b0[n++] = FinalSak();
-    auto atqa = Atqa();
+    // This class's own SAK and ATQA (no derived class changes them), named so in the constructor.
+    b0[n++] = MifareClassicCard::FinalSak();
+    auto atqa = MifareClassicCard::Atqa();
     b0[n++] = atqa[0];
     b0[n++] = atqa[1];
     for (int s = 0; s < Sectors(); ++s)
