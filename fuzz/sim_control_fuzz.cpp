@@ -3,28 +3,16 @@
 // "error: ..." line, never in an exception.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "control.h"
-
-namespace {
-
-const nlohmann::json &Families() {
-    static const nlohmann::json config = [] {
-        std::ifstream in(QXSIM_SOURCE_DIR "/examples/all-families.json");
-        return nlohmann::json::parse(in);
-    }();
-    return config;
-}
-
-}  // namespace
+#include "sim_families.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace qxsim;
     Simulator sim;
-    sim.Load(Families());
+    sim.Load(AllFamilies());
     LinkConfig udp;
     udp.name = udp.type = "udp";
     sim.AddLink(udp);

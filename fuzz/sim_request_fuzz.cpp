@@ -4,29 +4,17 @@
 // [command][payload length][payload], framed properly so that they reach the handlers.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 
 #include "core/frame.h"
 #include "reader.h"
-
-namespace {
-
-const nlohmann::json &Families() {
-    static const nlohmann::json config = [] {
-        std::ifstream in(QXSIM_SOURCE_DIR "/examples/all-families.json");
-        return nlohmann::json::parse(in);
-    }();
-    return config;
-}
-
-}  // namespace
+#include "sim_families.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace qxsim;
     if (size == 0)
         return 0;
     Reader reader;
-    reader.Configure(Families());
+    reader.Configure(AllFamilies());
     if (data[0] & 1) {
         RequestFramer framer;
         for (auto &c : framer.Feed(data + 1, size - 1))

@@ -254,14 +254,20 @@ Bytes CommitPerso(Context &, MifarePlusCard &m) {
     return Status(m.CommitPerso());
 }
 
+// The selected MIFARE Plus card when it is at security level `level`; otherwise the refusal.
+MifarePlusCard *AtLevel(Context &c, int level, uint8_t *refusal) {
+    auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
+    *refusal = !m ? status::NoCard : m->level != level ? status::NotSupported : status::Ok;
+    return *refusal ? nullptr : m;
+}
+
 std::optional<Bytes> Sl1AesAuth(Context &c) {
     if (c.p().size() != 16)
         return Status(status::ParamRange);
-    auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
+    uint8_t refusal = 0;
+    MifarePlusCard *m = AtLevel(c, 1, &refusal);
     if (!m)
-        return Status(status::NoCard);
-    if (m->level != 1)
-        return Status(status::NotSupported);
+        return Status(refusal);
     Block k = m->Key(0x9004);
     return Status(std::equal(k.begin(), k.end(), c.p().begin()) ? status::Ok : status::NoAuth);
 }
@@ -270,11 +276,10 @@ std::optional<Bytes> Sl2AesAuth(Context &c) {
     const Bytes &p = c.p();
     if (p.size() != 24)
         return Status(status::ParamRange);
-    auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
+    uint8_t refusal = 0;
+    MifarePlusCard *m = AtLevel(c, 2, &refusal);
     if (!m)
-        return Status(status::NoCard);
-    if (m->level != 2)
-        return Status(status::NotSupported);
+        return Status(refusal);
     uint16_t bnr = Bnr(p, 0);
     Block k = m->Key(bnr);
     if (!MifarePlusCard::IsKey(bnr) || !std::equal(k.begin(), k.end(), p.begin() + 2))
