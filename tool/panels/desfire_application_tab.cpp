@@ -16,8 +16,6 @@ namespace qxtool::desfire {
 
 namespace {
 
-const QStringList kFileTypes = {QStringLiteral("Standard Data"), QStringLiteral("Backup Data"), QStringLiteral("Value"),
-                                QStringLiteral("Linear Record"), QStringLiteral("Cyclic Record")};
 // Read, Write, Read & Write, Change: their captions and places in the access word.
 const char *const kKeyCaptions[4] = {"Read Key", "Write Key", "Read & Write Key", "Change Key"};
 constexpr int kKeyShifts[4] = {12, 8, 4, 0};
@@ -144,7 +142,7 @@ QWidget *ApplicationTab::CreateSettingsGroup() {
     group->setObjectName(QStringLiteral("gb_EV_FileSettings"));
     cidSettings_ = CidSpin("cs_EV_CIDFileSettings");
     settingsFileNo_ = Decimal("lbedt_EV_SettingsFileID", 2, "0");
-    settingsType_ = new RadioGroup("rg_EV_SettingsFileType", QStringLiteral("File Type"), kFileTypes, -1, 2);
+    settingsType_ = new RadioGroup("rg_EV_SettingsFileType", QStringLiteral("File Type"), kFileTypeItems, -1, 2);
     settingsType_->setEnabled(false);  // shows the card's answer only
     settingsComm_ = new RadioGroup("rg_EV_SettingsComm", QStringLiteral("Communication Settings"), kCommItems, -1, 3);
     const char *const keyNames[4] = {"lbedt_EV_SetReadKey", "lbedt_EV_SetWriteKey", "lbedt_EV_SetRWKey",
@@ -332,7 +330,7 @@ QStringList ApplicationTab::ShowFileSettings(const quint8 *r) {
     if (type > 4)
         return {QStringLiteral("      File Type: Error")};
     settingsType_->SetIndex(type);
-    QStringList d{"      File Type: " + kFileTypes[type] + " File"};
+    QStringList d{"      File Type: " + kFileTypeItems[type] + " File"};
     const int comm = CommIndex(r[1]);
     if (comm < 0) {
         d << QStringLiteral("      Communication Settings: Error");

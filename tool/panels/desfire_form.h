@@ -37,6 +37,9 @@ inline const QStringList kCryptoShortItems = {QStringLiteral("(3)DES"), QStringL
                                               QStringLiteral("AES")};
 inline const QStringList kCommItems = {QStringLiteral("Plain Data"), QStringLiteral("MACing Check"),
                                        QStringLiteral("Encryption")};
+inline const QStringList kFileTypeItems = {QStringLiteral("Standard Data"), QStringLiteral("Backup Data"),
+                                           QStringLiteral("Value"), QStringLiteral("Linear Record"),
+                                           QStringLiteral("Cyclic Record")};
 constexpr int kAes = 2;
 constexpr int kEncryption = 2;
 
