@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "cards/desfire_ev1.h"
 #include "cards/registry.h"
@@ -485,6 +486,29 @@ private slots:
         QCOMPARE(Text("lbedt_EV_HLRecordSize"), QStringLiteral("4"));
         QVERIFY(Find<QPushButton>("bu_EV_HLClearRecords")->isEnabled());
         QVERIFY(!Find<QPushButton>("bu_EV_HLCredit")->isEnabled());
+    }
+
+    void longReadKeepsTheWindowResponsive() {
+        EnterApplication();
+        Radio("rg_EV_CreateComm", 0);
+        Click("bu_EV_CreateDataFile");
+        Radio("rg_EV_DataComm", 0);
+        Lines();
+        sim_->Link().Faults().Once({qxsim::FaultKind::Delay, 400});
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        Find<QPushButton>("bu_EV_ReadData")->click();
+        QVERIFY(Page()->Busy());
+        QVERIFY(!Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
+        QVERIFY(!Find<QWidget>("pb_EV_Progress")->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!Page()->Busy(), 5000);
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the event loop ran during the read
+        QVERIFY(Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
+        QVERIFY(Find<QWidget>("pb_EV_Progress")->isHidden());
+        QCOMPARE(Lines().mid(0, 3),
+                 (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 32"}));
     }
 
     void autoReadSendsTheOutputSettingsAndReports() {

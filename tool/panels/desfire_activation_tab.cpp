@@ -130,8 +130,8 @@ void ActivationTab::RatsClick() {
         Report(bench_, QStringLiteral("***RATS Failed"));
         return;
     }
-    // The first byte (TL) is the length of the ATS, itself included.
-    const QString hex = HexText(ats, std::min<int>(ats[0], kReplyBufferSize - 1));
+    // The first byte (TL) is the length of the ATS, itself included; never more than arrived.
+    const QString hex = HexText(ats, std::clamp<int>(std::min<int>(ats[0], count), 0, kReplyBufferSize));
     ats_->setText(hex);
     Report(bench_, QStringLiteral("RATS OK"));
     bench_.LogStatus(QStringLiteral("The ATS is: ") + hex);
