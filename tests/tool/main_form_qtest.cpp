@@ -126,7 +126,16 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        QCOMPARE(disabled, QStringList{"BuSetSerial"});
+        // Every page's writers (the evaluation page's "Set Serial Number", the card and model pages'
+        // settings buttons) and nothing else.
+        QStringList writers;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c->property("tag").toInt() == qxtool::kSettingsWriterTag)
+                writers << c->objectName();
+        QVERIFY(writers.contains("BuSetSerial"));
+        disabled.sort();
+        writers.sort();
+        QCOMPARE(disabled, writers);
     }
 
     void languageFileReplacesTexts() {
