@@ -486,6 +486,14 @@ private slots:
         QCOMPARE(Text("lbedt_EV_HLRecordSize"), QStringLiteral("4"));
         QVERIFY(Find<QPushButton>("bu_EV_HLClearRecords")->isEnabled());
         QVERIFY(!Find<QPushButton>("bu_EV_HLCredit")->isEnabled());
+
+        // For the documentation: QX_SCREENSHOT=FILE saves the window after the session.
+        if (const QString shot = qEnvironmentVariable("QX_SCREENSHOT"); !shot.isEmpty()) {
+            (*w_)->Bench().RequestPage("TabDesEv1");
+            Find<QTabWidget>("pc_EV_SubPages")->setCurrentIndex(4);
+            QTest::qWait(300);
+            QVERIFY((*w_)->grab().save(shot));
+        }
     }
 
     void longReadKeepsTheWindowResponsive() {

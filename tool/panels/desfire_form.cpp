@@ -97,7 +97,7 @@ QPushButton *Button(const char *name, const char *caption) {
 }
 
 QLabel *Caption(const QString &text, QWidget *buddy) {
-    auto *l = new QLabel(text);
+    auto *l = new QLabel(QString(text).replace(QChar('&'), QStringLiteral("&&")));  // "Read & Write Key"
     l->setBuddy(buddy);
     return l;
 }
