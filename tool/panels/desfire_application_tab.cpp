@@ -20,10 +20,6 @@ namespace {
 const char *const kKeyCaptions[4] = {"Read Key", "Write Key", "Read & Write Key", "Change Key"};
 constexpr int kKeyShifts[4] = {12, 8, 4, 0};
 
-QLineEdit *Decimal(const char *name, int maxLength, const char *text) {
-    return FilteredEdit(name, KeyFilter::Decimal, maxLength, QString::fromLatin1(text));
-}
-
 QLineEdit *Plain(const char *name, int maxLength, const char *text) {
     auto *e = new QLineEdit(QString::fromLatin1(text));
     e->setObjectName(QString::fromLatin1(name));
@@ -79,7 +75,7 @@ QWidget *ApplicationTab::CreateCreateGroup() {
     auto *group = new QGroupBox(QStringLiteral("Create File"));
     group->setObjectName(QStringLiteral("gb_EV_CreateFile"));
     cidCreate_ = CidSpin("cs_EV_CIDCreateFile");
-    createFileNo_ = Decimal("lbedt_EV_CreateFileID", 2, "0");
+    createFileNo_ = DecimalEdit("lbedt_EV_CreateFileID", "0", 2);
     createComm_ =
         new RadioGroup("rg_EV_CreateComm", QStringLiteral("Communication Settings"), kCommItems, kEncryption, 3);
     const char *const keyNames[4] = {"lbedt_EV_ReadKey", "lbedt_EV_WriteKey", "lbedt_EV_RWKey", "lbedt_EV_ChangeKey"};
@@ -90,7 +86,7 @@ QWidget *ApplicationTab::CreateCreateGroup() {
     grid->addWidget(createFileNo_, 0, 3);
     grid->addWidget(createComm_, 1, 0, 1, 4);
     for (int i = 0; i < 4; ++i) {
-        createKeys_[i] = Decimal(keyNames[i], 2, "00");
+        createKeys_[i] = DecimalEdit(keyNames[i], "00", 2);
         grid->addWidget(Caption(kKeyCaptions[i], createKeys_[i]), 2 + i / 2, (i % 2) * 2);
         grid->addWidget(createKeys_[i], 2 + i / 2, (i % 2) * 2 + 1);
     }
@@ -98,7 +94,7 @@ QWidget *ApplicationTab::CreateCreateGroup() {
 
     dataType_ = new RadioGroup("rg_EV_DataFileType", QStringLiteral("File Type"),
                                {QStringLiteral("standard data"), QStringLiteral("backup data")}, 0, 2);
-    fileSize_ = Decimal("lbedt_EV_FileSize", 8, "128");
+    fileSize_ = DecimalEdit("lbedt_EV_FileSize", "128", 8);
     auto *createData = Button("bu_EV_CreateDataFile", "CreateDataFile");
     grid->addWidget(dataType_, 5, 0, 1, 2);
     grid->addWidget(Caption("File Size", fileSize_), 5, 2);
@@ -122,8 +118,8 @@ QWidget *ApplicationTab::CreateCreateGroup() {
 
     recordType_ = new RadioGroup("rg_EV_RecordFileType", QStringLiteral("File Type"),
                                  {QStringLiteral("linear record"), QStringLiteral("cyclic record")}, 0, 2);
-    recordSize_ = Decimal("lbedt_EV_CreateRecordSize", 8, "16");
-    maxRecords_ = Decimal("lbedt_EV_CreateMaxRecords", 8, "8");
+    recordSize_ = DecimalEdit("lbedt_EV_CreateRecordSize", "16", 8);
+    maxRecords_ = DecimalEdit("lbedt_EV_CreateMaxRecords", "8", 8);
     auto *createRecord = Button("bu_EV_CreateRecordFile", "CreateRecordFile");
     grid->addWidget(recordType_, 10, 0, 1, 4);
     grid->addWidget(Caption("Record Size", recordSize_), 11, 0);
@@ -141,7 +137,7 @@ QWidget *ApplicationTab::CreateSettingsGroup() {
     auto *group = new QGroupBox(QStringLiteral("File Settings"));
     group->setObjectName(QStringLiteral("gb_EV_FileSettings"));
     cidSettings_ = CidSpin("cs_EV_CIDFileSettings");
-    settingsFileNo_ = Decimal("lbedt_EV_SettingsFileID", 2, "0");
+    settingsFileNo_ = DecimalEdit("lbedt_EV_SettingsFileID", "0", 2);
     settingsType_ = new RadioGroup("rg_EV_SettingsFileType", QStringLiteral("File Type"), kFileTypeItems, -1, 2);
     settingsType_->setEnabled(false);  // shows the card's answer only
     settingsComm_ = new RadioGroup("rg_EV_SettingsComm", QStringLiteral("Communication Settings"), kCommItems, -1, 3);
@@ -159,7 +155,7 @@ QWidget *ApplicationTab::CreateSettingsGroup() {
     grid->addWidget(settingsType_, 1, 0, 1, 4);
     grid->addWidget(settingsComm_, 2, 0, 1, 4);
     for (int i = 0; i < 4; ++i) {
-        settingsKeys_[i] = Decimal(keyNames[i], 2, "");
+        settingsKeys_[i] = DecimalEdit(keyNames[i], "", 2);
         grid->addWidget(Caption(kKeyCaptions[i], settingsKeys_[i]), 3 + i / 2, (i % 2) * 2);
         grid->addWidget(settingsKeys_[i], 3 + i / 2, (i % 2) * 2 + 1);
     }

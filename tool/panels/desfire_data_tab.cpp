@@ -14,22 +14,7 @@
 
 namespace qxtool::desfire {
 
-namespace {
-
-// Reads return up to this many bytes.
-constexpr int kReadBufferSize = 8192;
-
-QLineEdit *Decimal(const char *name, const char *text) {
-    return FilteredEdit(name, KeyFilter::Decimal, 8, QString::fromLatin1(text));
-}
-
-struct ReadBuffer {
-    std::vector<quint8> data = std::vector<quint8>(kReadBufferSize);
-    int32_t count = 0;
-    QString Hex() const { return HexText(data.data(), std::clamp<int>(count, 0, kReadBufferSize)); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 DataTab::DataTab(Workbench &bench, BackgroundCall &longCall, QWidget *parent)
     : QWidget(parent), bench_(bench), longCall_(longCall) {
@@ -61,8 +46,8 @@ QWidget *DataTab::CreateDataGroup() {
     group->setObjectName(QStringLiteral("gb_EV_DataFile"));
     auto *grid = new QGridLayout(group);
     data_ = CreateFileInputs("Data", "0", grid);
-    dataOffset_ = Decimal("lbedt_EV_DataOffset", "0");
-    dataLength_ = Decimal("lbedt_EV_DataLength", "32");
+    dataOffset_ = DecimalEdit("lbedt_EV_DataOffset", "0");
+    dataLength_ = DecimalEdit("lbedt_EV_DataLength", "32");
     dataText_ = FilteredEdit("lbedt_EV_Data", KeyFilter::Hex, 2 * kReadBufferSize);
     auto *read = Button("bu_EV_ReadData", "ReadData");
     auto *write = Button("bu_EV_WriteData", "WriteData");
@@ -87,8 +72,8 @@ QWidget *DataTab::CreateValueGroup() {
     valueText_ = new QLineEdit;
     valueText_->setObjectName(QStringLiteral("lbedt_EV_Value"));
     valueText_->setReadOnly(true);
-    increment_ = Decimal("lbedt_EV_Increment", "1");
-    decrement_ = Decimal("lbedt_EV_Decrement", "1");
+    increment_ = DecimalEdit("lbedt_EV_Increment", "1");
+    decrement_ = DecimalEdit("lbedt_EV_Decrement", "1");
     auto *get = Button("bu_EV_GetValue", "GetValue");
     auto *credit = Button("bu_EV_Credit", "Credit");
     auto *limited = Button("bu_EV_LimitedCredit", "LimitedCredit");
@@ -115,10 +100,10 @@ QWidget *DataTab::CreateRecordGroup() {
     group->setObjectName(QStringLiteral("gb_EV_RecordFile"));
     auto *grid = new QGridLayout(group);
     record_ = CreateFileInputs("Record", "2", grid);
-    recordOffset_ = Decimal("lbedt_EV_RecordOffset", "0");
-    recordNumber_ = Decimal("lbedt_EV_RecordNumber", "0");
-    recordSize_ = Decimal("lbedt_EV_RecordSize", "16");
-    recordLength_ = Decimal("lbedt_EV_RecordLength", "0");
+    recordOffset_ = DecimalEdit("lbedt_EV_RecordOffset", "0");
+    recordNumber_ = DecimalEdit("lbedt_EV_RecordNumber", "0");
+    recordSize_ = DecimalEdit("lbedt_EV_RecordSize", "16");
+    recordLength_ = DecimalEdit("lbedt_EV_RecordLength", "0");
     recordText_ = FilteredEdit("lbedt_EV_RecordData", KeyFilter::Hex, 2 * kReadBufferSize);
     auto *read = Button("bu_EV_ReadRecord", "ReadRecord");
     auto *write = Button("bu_EV_WriteRecord", "WriteRecord");
@@ -185,10 +170,11 @@ void DataTab::ReadDataClick() {
                 Report(bench_, QStringLiteral("***DesFire card MF_DFEV1_ReadData Failed"));
                 return;
             }
-            dataText_->setText(buffer->Hex());
-            dataLength_->setText(QString::number(buffer->count));
+            dataText_->setText(HexText(buffer->data.data(), buffer->Count()));
+            dataLength_->setText(QString::number(buffer->Count()));
             Report(bench_, QStringLiteral("DesFire Card MF_DFEV1_ReadData OK "),
-                   {"      Data Length: " + QString::number(buffer->count), "      Data : " + buffer->Hex()});
+                   {"      Data Length: " + QString::number(buffer->Count()),
+                    "      Data : " + HexText(buffer->data.data(), buffer->Count())});
         });
 }
 
@@ -284,11 +270,12 @@ void DataTab::ReadRecordClick() {
                 Report(bench_, QStringLiteral("***MF_DFEV1_ReadRecord Failed"));
                 return;
             }
-            recordText_->setText(buffer->Hex());
+            recordText_->setText(HexText(buffer->data.data(), buffer->Count()));
             if (records == 0)
-                recordLength_->setText(QString::number(buffer->count));
+                recordLength_->setText(QString::number(buffer->Count()));
             Report(bench_, QStringLiteral("MF_DFEV1_ReadRecord OK "),
-                   {"      Data Length: " + QString::number(buffer->count), "      Data : " + buffer->Hex()});
+                   {"      Data Length: " + QString::number(buffer->Count()),
+                    "      Data : " + HexText(buffer->data.data(), buffer->Count())});
         });
 }
 

@@ -78,6 +78,10 @@ QLineEdit *FilteredEdit(const char *name, KeyFilter filter, int maxLength, const
     return e;
 }
 
+QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength) {
+    return FilteredEdit(name, KeyFilter::Decimal, maxLength, QString::fromLatin1(text));
+}
+
 QSpinBox *Spin(const char *name, int min, int max, int value) {
     auto *s = new QSpinBox;
     s->setObjectName(QString::fromLatin1(name));

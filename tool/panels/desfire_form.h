@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QGroupBox>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -25,6 +28,8 @@ enum class KeyFilter { Hex, Decimal };
 // A line edit named name whose keys pass the filter (hex digits turned upper
 // case, or decimal digits; Backspace passes; Enter moves the focus on).
 QLineEdit *FilteredEdit(const char *name, KeyFilter filter, int maxLength, const QString &text = {});
+// A decimal edit (numbers, offsets, lengths, sizes): at most maxLength digits.
+QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength = 8);
 QSpinBox *Spin(const char *name, int min, int max, int value);
 // "CID": 0 to 14, 1 at start.
 QSpinBox *CidSpin(const char *name);
@@ -84,6 +89,14 @@ private:
 
     Workbench &bench_;
     bool ok_ = true;
+};
+
+// The output of the reads that may return up to 8192 bytes (filled on a worker).
+constexpr int kReadBufferSize = 8192;
+struct ReadBuffer {
+    std::vector<quint8> data = std::vector<quint8>(kReadBufferSize);
+    int32_t count = 0;
+    int Count() const { return std::clamp<int>(count, 0, kReadBufferSize); }
 };
 
 // Upper-case hex of bytes, no separators.

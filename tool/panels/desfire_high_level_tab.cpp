@@ -20,8 +20,6 @@ namespace qxtool::desfire {
 
 namespace {
 
-constexpr int kReadBufferSize = 8192;
-
 QComboBox *Numbers(const char *name, int last) {
     auto *box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
@@ -36,10 +34,6 @@ QComboBox *Choice(const char *name, const QStringList &items, int current) {
     box->addItems(items);
     box->setCurrentIndex(current);
     return box;
-}
-
-QLineEdit *Decimal(const char *name, const char *text) {
-    return FilteredEdit(name, KeyFilter::Decimal, 8, QString::fromLatin1(text));
 }
 
 bool IsRecordType(int type) {
@@ -77,14 +71,14 @@ QWidget *HighLevelTab::CreateFileSettingGroup() {
     auto *group =
         new QGroupBox(QStringLiteral("DESFire EV1 File Setting (these parameters is needed for auto-read mode)"));
     group->setObjectName(QStringLiteral("gb_EV_FileSetting"));
-    fsAid_ = Decimal("lbedt_EV_FSAID", "1");
+    fsAid_ = DecimalEdit("lbedt_EV_FSAID", "1");
     fsKeyNo_ = Numbers("cb_EV_FSKeyNo", 14);
     fsFileNo_ = Numbers("cb_EV_FSFileNo", 31);
     fsFileType_ = Choice("cb_EV_FSFileType", kFileTypeItems, 0);
     fsComm_ = Choice("cb_EV_FSComm", kCommItems, kEncryption);
-    fsOffset_ = Decimal("lbedt_EV_FSOffset", "0");
-    fsLength_ = Decimal("lbedt_EV_FSLength", "16");
-    fsRecordSize_ = Decimal("lbedt_EV_FSRecordSize", "0");
+    fsOffset_ = DecimalEdit("lbedt_EV_FSOffset", "0");
+    fsLength_ = DecimalEdit("lbedt_EV_FSLength", "16");
+    fsRecordSize_ = DecimalEdit("lbedt_EV_FSRecordSize", "0");
     auto *save = Button("bu_EV_FSSave", "Save");
     MarkSettingsWriter(save);
     auto *grid = new QGridLayout(group);
@@ -125,16 +119,16 @@ QWidget *HighLevelTab::CreateCommandGroup() {
     auto *group = new QGroupBox(QStringLiteral("High Level Commands"));
     group->setObjectName(QStringLiteral("gb_EV_HighLevel"));
     cid_ = CidSpin("cs_EV_CIDHL");
-    aid_ = Decimal("lbedt_EV_HLAID", "1");
+    aid_ = DecimalEdit("lbedt_EV_HLAID", "1");
     keyIndex_ = Numbers("cb_EV_HLKeyIndex", 9);
     fileNo_ = Numbers("cb_EV_HLFileNo", 31);
     comm_ = Choice("cb_EV_HLComm", kCommItems, kEncryption);
     fileType_ = new RadioGroup("rg_EV_HLFileType", QStringLiteral("File Type"), kFileTypeItems, 0, 3);
-    offset_ = Decimal("lbedt_EV_HLOffset", "0");
-    length_ = Decimal("lbedt_EV_HLLength", "16");
-    recordSize_ = Decimal("lbedt_EV_HLRecordSize", "0");
+    offset_ = DecimalEdit("lbedt_EV_HLOffset", "0");
+    length_ = DecimalEdit("lbedt_EV_HLLength", "16");
+    recordSize_ = DecimalEdit("lbedt_EV_HLRecordSize", "0");
     data_ = FilteredEdit("lbedt_EV_HLData", KeyFilter::Hex, 2 * kReadBufferSize);
-    value_ = Decimal("lbedt_EV_HLValue", "");
+    value_ = DecimalEdit("lbedt_EV_HLValue", "");
     limitedCredit_ = new QCheckBox(QStringLiteral("Limited Credit"));
     limitedCredit_->setObjectName(QStringLiteral("ch_EV_HLLimitedCredit"));
     auto *grid = new QGridLayout(group);
@@ -265,11 +259,7 @@ void HighLevelTab::ReadClick() {
     if (!in.Ok())
         return;
     const auto type = static_cast<quint8>(std::max(fileType_->Index(), 0));
-    struct Buffer {
-        std::vector<quint8> data = std::vector<quint8>(kReadBufferSize);
-        int32_t count = 0;
-    };
-    auto buffer = std::make_shared<Buffer>();
+    auto buffer = std::make_shared<ReadBuffer>();
     const int address = bench_.state.deviceAddress;
     ReaderApi &api = bench_.Api();
     longCall_.Run(
@@ -282,7 +272,7 @@ void HighLevelTab::ReadClick() {
                 bench_.LogStatus(QStringLiteral("Error: Called MF_DFEV1HL_Read() Failed !"));
                 return;
             }
-            const int count = std::clamp<int>(buffer->count, 0, kReadBufferSize);
+            const int count = buffer->Count();
             bench_.LogStatus(QStringLiteral("Called MF_DFEV1HL_Read() OK! "));
             bench_.LogStatus(QString::number(count) + " bytes have read:");
             if (count != 0) {
