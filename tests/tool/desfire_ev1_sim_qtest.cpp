@@ -510,11 +510,14 @@ private slots:
         Find<QPushButton>("bu_EV_ReadData")->click();
         QVERIFY(Page()->Busy());
         QVERIFY(!Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
+        QVERIFY(!Find<QPushButton>("bu_EV_DESELECT")->isEnabled());  // nothing comes between the parts
+        QCOMPARE((*w_)->Bench().lockedPage, Page());
         QVERIFY(!Find<QWidget>("pb_EV_Progress")->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!Page()->Busy(), 5000);
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the event loop ran during the read
         QVERIFY(Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
         QVERIFY(Find<QWidget>("pb_EV_Progress")->isHidden());
+        QCOMPARE((*w_)->Bench().lockedPage, nullptr);
         QCOMPARE(Lines().mid(0, 3),
                  (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 32"}));
     }

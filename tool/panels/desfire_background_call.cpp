@@ -1,17 +1,9 @@
 #include "desfire_background_call.h"
 
-#include <QProgressBar>
 #include <QThread>
-#include <QWidget>
 #include <memory>
 
 namespace qxtool::desfire {
-
-BackgroundCall::BackgroundCall(QWidget *page, QProgressBar *bar, QObject *parent)
-    : QObject(parent), page_(page), bar_(bar) {
-    bar_->setRange(0, 0);
-    bar_->setVisible(false);
-}
 
 BackgroundCall::~BackgroundCall() {
     if (thread_) {
@@ -28,13 +20,10 @@ void BackgroundCall::Run(std::function<int()> work, std::function<void(int)> don
     connect(thread_, &QThread::finished, this, [this, result, done = std::move(done)] {
         thread_->deleteLater();
         thread_ = nullptr;
-        page_->setEnabled(true);
-        bar_->setVisible(false);
-        done(*result);
         emit finished();
+        done(*result);
     });
-    page_->setEnabled(false);
-    bar_->setVisible(true);
+    emit started();
     thread_->start();
 }
 

@@ -1,24 +1,20 @@
 // Runs one long library call (a read of up to 8192 bytes) on a worker thread
-// while the window stays responsive: the page is disabled and a busy
-// progress bar shows until the call returns; the result is then handed to
-// the user-interface thread.
+// so that the window stays responsive; the result is handed back to the
+// user-interface thread. The page shows its busy state between started() and
+// finished().
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
-class QProgressBar;
 class QThread;
-class QWidget;
 
 namespace qxtool::desfire {
 
 class BackgroundCall : public QObject {
     Q_OBJECT
 public:
-    // page: disabled while a call runs; bar: shown while a call runs.
-    BackgroundCall(QWidget *page, QProgressBar *bar, QObject *parent = nullptr);
+    explicit BackgroundCall(QObject *parent = nullptr) : QObject(parent) {}
     ~BackgroundCall() override;  // waits for a call still running
 
     bool Busy() const { return thread_ != nullptr; }
@@ -27,11 +23,10 @@ public:
     void Run(std::function<int()> work, std::function<void(int)> done);
 
 signals:
+    void started();
     void finished();
 
 private:
-    QWidget *page_;
-    QProgressBar *bar_;
     QThread *thread_ = nullptr;
 };
 

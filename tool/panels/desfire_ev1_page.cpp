@@ -28,7 +28,9 @@ DesfireEv1Page::DesfireEv1Page(Workbench &bench, QWidget *parent) : QWidget(pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(CreateStrip());
     layout->addWidget(subPages_, 1);
-    longCall_ = new BackgroundCall(subPages_, progress_, this);
+    longCall_ = new BackgroundCall(this);
+    connect(longCall_, &BackgroundCall::started, this, [this] { ShowBusy(true); });
+    connect(longCall_, &BackgroundCall::finished, this, [this] { ShowBusy(false); });
     subPages_->addTab(new ActivationTab(bench_), QStringLiteral("1: 14443-3 && 4"));
     subPages_->addTab(new SecurityTab(bench_), QStringLiteral("2: Security"));
     subPages_->addTab(new CardTab(bench_), QStringLiteral("3: Card Level "));
@@ -51,21 +53,39 @@ QWidget *DesfireEv1Page::CreateStrip() {
                        "card from tab page 1 to tab page 5"));
     hint->setWordWrap(true);
     cidDeselect_ = CidSpin("cs_EV_CIDDeselect");
-    auto *deselect = Button("bu_EV_DESELECT", "DESELECT");
+    deselect_ = Button("bu_EV_DESELECT", "DESELECT");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pb_EV_Progress"));
     progress_->setFormat(QStringLiteral("Reading..."));
     progress_->setTextVisible(true);
     progress_->setMaximumWidth(160);
+    progress_->setRange(0, 0);  // busy: the library reports no progress of its own
+    progress_->setVisible(false);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(hint, 1);
     row->addWidget(progress_);
     row->addWidget(Caption(QStringLiteral("CID"), cidDeselect_));
     row->addWidget(cidDeselect_);
-    row->addWidget(deselect);
-    connect(deselect, &QPushButton::clicked, this, &DesfireEv1Page::DeselectClick);
+    row->addWidget(deselect_);
+    connect(deselect_, &QPushButton::clicked, this, &DesfireEv1Page::DeselectClick);
     return strip;
+}
+
+void DesfireEv1Page::ShowBusy(bool busy) {
+    // Nothing else may talk to the card between the parts of a read: the sub-pages and DESELECT wait,
+    // and the main window stays on this page.
+    subPages_->setEnabled(!busy);
+    deselect_->setEnabled(!busy);
+    progress_->setVisible(busy);
+    if (busy && bench_.lockedPage == nullptr) {
+        bench_.lockedPage = this;
+        lockedByRead_ = true;
+    } else if (!busy && lockedByRead_) {
+        if (bench_.lockedPage == this)
+            bench_.lockedPage = nullptr;
+        lockedByRead_ = false;
+    }
 }
 
 void DesfireEv1Page::DeselectClick() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QProgressBar;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
@@ -33,9 +34,12 @@ private slots:
 
 private:
     QWidget *CreateStrip();
+    void ShowBusy(bool busy);
 
     Workbench &bench_;
     QSpinBox *cidDeselect_ = nullptr;
+    QPushButton *deselect_ = nullptr;
+    bool lockedByRead_ = false;
     QProgressBar *progress_ = nullptr;
     QTabWidget *subPages_ = nullptr;
     desfire::BackgroundCall *longCall_ = nullptr;
