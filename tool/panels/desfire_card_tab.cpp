@@ -264,7 +264,7 @@ void CardTab::GetFreeMemClick() {
            {"There are " + QString::number(bytes) + " free bytes in the card"});
 }
 
-bool CardTab::ConfigurationData(QByteArray *data) {
+bool CardTab::ConfigurationData(QByteArray *out) {
     const auto refuse = [this](const char *why) {
         Report(bench_, QStringLiteral("***MF_DFEV1_SetConfiguration Failed"));
         bench_.LogStatus(QString::fromLatin1(why));
@@ -273,7 +273,7 @@ bool CardTab::ConfigurationData(QByteArray *data) {
     InputReader in(bench_);
     switch (option_->Index()) {
         case 0:
-            data->append(static_cast<char>((formatEnable_->isChecked() ? 0 : 1) | (randomId_->isChecked() ? 2 : 0)));
+            out->append(static_cast<char>((formatEnable_->isChecked() ? 0 : 1) | (randomId_->isChecked() ? 2 : 0)));
             return true;
         case 1: {
             const QByteArray key = in.HexPairs(defaultKey_);
@@ -284,15 +284,15 @@ bool CardTab::ConfigurationData(QByteArray *data) {
             if (defaultKeyVersion_->text().isEmpty())
                 defaultKeyVersion_->setText(QStringLiteral("00"));
             const auto version = in.Decimal(defaultKeyVersion_, 0, 255);
-            *data = key + QByteArray(1, static_cast<char>(version));
+            *out = key + QByteArray(1, static_cast<char>(version));
             return in.Ok();
         }
         case 2: {
             const QString text = userAts_->text();
-            *data = in.HexPairs(userAts_);
+            *out = in.HexPairs(userAts_);
             if (!in.Ok())
                 return false;
-            if (text.size() % 2 != 0 || data->size() < 5 || data->size() > 20)
+            if (text.size() % 2 != 0 || out->size() < 5 || out->size() > 20)
                 return refuse("***The length of ATS is incorrect");
             return true;
         }
@@ -302,12 +302,12 @@ bool CardTab::ConfigurationData(QByteArray *data) {
 }
 
 void CardTab::SetConfigurationClick() {
-    QByteArray data;
-    if (!ConfigurationData(&data))
+    QByteArray bytes;
+    if (!ConfigurationData(&bytes))
         return;
     const int code = bench_.Api().MF_DFEV1_SetConfiguration(
         bench_.state.deviceAddress, static_cast<quint8>(cidConfig_->value()), static_cast<quint8>(option_->Index()),
-        reinterpret_cast<const quint8 *>(data.constData()), static_cast<int32_t>(data.size()));
+        reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int32_t>(bytes.size()));
     Report(bench_, code == 0 ? QStringLiteral("MF_DFEV1_SetConfiguration OK")
                              : QStringLiteral("***MF_DFEV1_SetConfiguration Failed"));
 }

@@ -41,7 +41,7 @@ private:
     QWidget *CreateListGroup();
     QWidget *CreateConfigurationGroup();
     // The data of SetConfiguration for the selected option, or false (logged) when it cannot be built.
-    bool ConfigurationData(QByteArray *data);
+    bool ConfigurationData(QByteArray *out);
     QSpinBox *Cid(const char *name);
 
     Workbench &bench_;

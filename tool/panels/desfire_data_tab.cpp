@@ -192,11 +192,11 @@ void DataTab::Write(const FileInputs &file, QLineEdit *offsetEdit, QLineEdit *le
     auto &api = bench_.Api();
     const auto cid = static_cast<quint8>(file.cid->value());
     const auto comm = static_cast<quint8>(CommCode(file.comm->Index()));
-    const auto *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    const auto *payload = reinterpret_cast<const quint8 *>(bytes.constData());
     const auto length = static_cast<quint32>(bytes.size());
     const int address = bench_.state.deviceAddress;
-    const int code = record ? api.MF_DFEV1_WriteRecord(address, cid, fileNo, comm, offset, length, data)
-                            : api.MF_DFEV1_WriteData(address, cid, fileNo, comm, offset, length, data);
+    const int code = record ? api.MF_DFEV1_WriteRecord(address, cid, fileNo, comm, offset, length, payload)
+                            : api.MF_DFEV1_WriteData(address, cid, fileNo, comm, offset, length, payload);
     if (record)
         Report(bench_, code == 0 ? QStringLiteral("MF_DFEV1_WriteRecord OK!")
                                  : QStringLiteral("***MF_DFEV1_WriteRecord Failed"));
