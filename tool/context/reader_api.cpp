@@ -22,11 +22,30 @@
 #pragma weak QX_UDPRun
 #pragma weak QX_UDPStop
 #pragma weak QX_SetRemoteIPPort
-// DESFire EV1 page.
+// MIFARE Classic.
 #pragma weak MF_Request
 #pragma weak MF_Anticoll
-#pragma weak MF_Anticoll2
 #pragma weak MF_Select
+#pragma weak MF_Halt
+#pragma weak MF_LoadKey
+#pragma weak MF_StoreKeyToEE
+#pragma weak MF_LoadKeyFromEE
+#pragma weak MF_Auth
+#pragma weak MF_Read
+#pragma weak MF_Write
+#pragma weak MF_InitValue
+#pragma weak MF_ReadValue
+#pragma weak MF_Increment
+#pragma weak MF_Decrement
+#pragma weak MF_Restore
+#pragma weak MF_Transfer
+#pragma weak MF_HLRead
+#pragma weak MF_HLWrite
+#pragma weak MF_HLInitVal
+#pragma weak MF_HLInc
+#pragma weak MF_HLDec
+// DESFire EV1 page.
+#pragma weak MF_Anticoll2
 #pragma weak MF_Select2
 #pragma weak RATS
 #pragma weak PPS
@@ -84,7 +103,6 @@
 #pragma weak SetExtPort
 #pragma weak GetPort
 #pragma weak Read_FormatData
-#pragma weak MF_StoreKeyToEE
 #pragma weak AutoRead_Run
 #pragma weak AutoRead_Stop
 #pragma weak ReadOriginalData
@@ -150,15 +168,46 @@ public:
     int32_t GetKey(int32_t a, uint8_t *k) override { return Call(&::GetKey, a, k); }
     int32_t RF_Field(int32_t a, int32_t v) override { return Call(&::RF_Field, a, static_cast<uint8_t>(v)); }
 
-    // DESFire EV1 page.
-    int32_t MF_Request(int32_t a, uint8_t mode, uint8_t *atqa) override { return Call(&::MF_Request, a, mode, atqa); }
-    int32_t MF_Anticoll(int32_t a, uint8_t *serial, uint8_t *extra) override {
-        return Call(&::MF_Anticoll, a, serial, extra);
+    // MIFARE Classic.
+    int32_t MF_Request(int32_t a, uint8_t m, uint8_t *q) override { return Call(&::MF_Request, a, m, q); }
+    int32_t MF_Anticoll(int32_t a, uint8_t *s, uint8_t *x) override { return Call(&::MF_Anticoll, a, s, x); }
+    int32_t MF_Select(int32_t a, const uint8_t *s) override { return Call(&::MF_Select, a, s); }
+    int32_t MF_Halt(int32_t a, uint8_t v) override { return Call(&::MF_Halt, a, v); }
+    int32_t MF_LoadKey(int32_t a, const uint8_t *k) override { return Call(&::MF_LoadKey, a, k); }
+    int32_t MF_StoreKeyToEE(int32_t a, uint8_t t, uint8_t s, const uint8_t *k) override {
+        return Call(&::MF_StoreKeyToEE, a, t, s, k);
     }
+    int32_t MF_LoadKeyFromEE(int32_t a, uint8_t t, uint8_t s) override { return Call(&::MF_LoadKeyFromEE, a, t, s); }
+    int32_t MF_Auth(int32_t a, uint8_t t, const uint8_t *s, uint8_t b) override { return Call(&::MF_Auth, a, t, s, b); }
+    int32_t MF_Read(int32_t a, uint8_t b, uint8_t n, uint8_t *d) override { return Call(&::MF_Read, a, b, n, d); }
+    int32_t MF_Write(int32_t a, uint8_t b, uint8_t n, const uint8_t *d) override {
+        return Call(&::MF_Write, a, b, n, d);
+    }
+    int32_t MF_InitValue(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_InitValue, a, b, v); }
+    int32_t MF_ReadValue(int32_t a, uint8_t b, int32_t *v) override { return Call(&::MF_ReadValue, a, b, v); }
+    int32_t MF_Increment(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_Increment, a, b, v); }
+    int32_t MF_Decrement(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_Decrement, a, b, v); }
+    int32_t MF_Restore(int32_t a, uint8_t b) override { return Call(&::MF_Restore, a, b); }
+    int32_t MF_Transfer(int32_t a, uint8_t b) override { return Call(&::MF_Transfer, a, b); }
+    int32_t MF_HLRead(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, uint8_t *d) override {
+        return Call(&::MF_HLRead, a, m, b, n, s, d);
+    }
+    int32_t MF_HLWrite(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, const uint8_t *d) override {
+        return Call(&::MF_HLWrite, a, m, b, n, s, d);
+    }
+    int32_t MF_HLInitVal(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t v) override {
+        return Call(&::MF_HLInitVal, a, m, sec, s, v);
+    }
+    int32_t MF_HLInc(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Call(&::MF_HLInc, a, m, sec, s, v);
+    }
+    int32_t MF_HLDec(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Call(&::MF_HLDec, a, m, sec, s, v);
+    }
+    // DESFire EV1 page.
     int32_t MF_Anticoll2(int32_t a, uint8_t *serial, uint8_t *extra) override {
         return Call(&::MF_Anticoll2, a, serial, extra);
     }
-    int32_t MF_Select(int32_t a, const uint8_t *serial) override { return Call(&::MF_Select, a, serial); }
     int32_t MF_Select2(int32_t a, const uint8_t *serial) override { return Call(&::MF_Select2, a, serial); }
     int32_t RATS(int32_t a, int32_t cid, uint8_t fsdi, uint8_t *ats, int32_t *count) override {
         return Call(&::RATS, a, cid, fsdi, ats, count);
@@ -324,9 +373,6 @@ public:
     int32_t GetPort(int32_t a, uint8_t *v) override { return Call(&::GetPort, a, v); }
     int32_t Read_FormatData(int32_t a, const uint8_t *p, uint8_t *d) override {
         return Call(&::Read_FormatData, a, p[0], p[1], p[2], p[3], p[4], d, int32_t{0});
-    }
-    int32_t MF_StoreKeyToEE(int32_t a, int32_t t, int32_t s, const uint8_t *k) override {
-        return Call(&::MF_StoreKeyToEE, a, static_cast<uint8_t>(t), static_cast<uint8_t>(s), k);
     }
     int32_t AutoRead_Run() override { return Call(&::AutoRead_Run); }
     int32_t AutoRead_Stop() override { return Call(&::AutoRead_Stop); }

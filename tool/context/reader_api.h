@@ -47,12 +47,33 @@ public:
     virtual int32_t GetKey(int32_t address, uint8_t *keys) = 0;
     virtual int32_t RF_Field(int32_t address, int32_t value) = 0;
 
+    // MIFARE Classic: the card routines shared by the card pages and the MIFARE page's own calls.
+    virtual int32_t MF_Request(int32_t address, uint8_t mode, uint8_t *atqa) = 0;
+    virtual int32_t MF_Anticoll(int32_t address, uint8_t *serial, uint8_t *extra) = 0;
+    virtual int32_t MF_Select(int32_t address, const uint8_t *serial) = 0;
+    virtual int32_t MF_Halt(int32_t address, uint8_t value) = 0;
+    virtual int32_t MF_LoadKey(int32_t address, const uint8_t *key) = 0;
+    virtual int32_t MF_StoreKeyToEE(int32_t address, uint8_t keyType, uint8_t sector, const uint8_t *key) = 0;
+    virtual int32_t MF_LoadKeyFromEE(int32_t address, uint8_t keyType, uint8_t sector) = 0;
+    virtual int32_t MF_Auth(int32_t address, uint8_t keyType, const uint8_t *serial, uint8_t block) = 0;
+    virtual int32_t MF_Read(int32_t address, uint8_t block, uint8_t count, uint8_t *data) = 0;
+    virtual int32_t MF_Write(int32_t address, uint8_t block, uint8_t count, const uint8_t *data) = 0;
+    virtual int32_t MF_InitValue(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_ReadValue(int32_t address, uint8_t block, int32_t *value) = 0;
+    virtual int32_t MF_Increment(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_Decrement(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_Restore(int32_t address, uint8_t block) = 0;
+    virtual int32_t MF_Transfer(int32_t address, uint8_t block) = 0;
+    virtual int32_t MF_HLRead(int32_t address, uint8_t mode, uint8_t block, uint8_t count, uint8_t *serial,
+                              uint8_t *data) = 0;
+    virtual int32_t MF_HLWrite(int32_t address, uint8_t mode, uint8_t block, uint8_t count, uint8_t *serial,
+                               const uint8_t *data) = 0;
+    virtual int32_t MF_HLInitVal(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t value) = 0;
+    virtual int32_t MF_HLInc(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
+    virtual int32_t MF_HLDec(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
     // DESFire EV1 page: ISO 14443-3/-4 activation, the MF_DFEV1_ and MF_DFEV1HL_ commands, auto-read
     // and the output settings it may send first. Not pure: a test double answers -1 for what it leaves out.
-    virtual int32_t MF_Request(int32_t, uint8_t, uint8_t *) { return -1; }
-    virtual int32_t MF_Anticoll(int32_t, uint8_t *, uint8_t *) { return -1; }
     virtual int32_t MF_Anticoll2(int32_t, uint8_t *, uint8_t *) { return -1; }
-    virtual int32_t MF_Select(int32_t, const uint8_t *) { return -1; }
     virtual int32_t MF_Select2(int32_t, const uint8_t *) { return -1; }
     virtual int32_t RATS(int32_t, int32_t, uint8_t, uint8_t *, int32_t *) { return -1; }
     virtual int32_t PPS(int32_t, int32_t, uint8_t, uint8_t) { return -1; }
@@ -141,7 +162,6 @@ public:
     virtual int32_t SetExtPort(int32_t address, int32_t value) = 0;
     virtual int32_t GetPort(int32_t address, uint8_t *value) = 0;
     virtual int32_t Read_FormatData(int32_t address, const uint8_t *params5, uint8_t *data) = 0;
-    virtual int32_t MF_StoreKeyToEE(int32_t address, int32_t keyType, int32_t sector, const uint8_t *key6) = 0;
     virtual int32_t AutoRead_Run() = 0;
     virtual int32_t AutoRead_Stop() = 0;
     virtual int32_t ReadOriginalData(int32_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count) = 0;

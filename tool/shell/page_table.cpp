@@ -2,6 +2,8 @@
 
 #include "desfire_ev1_page.h"
 #include "evaluation_page.h"
+#include "mifare_four_page.h"
+#include "mifare_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -15,8 +17,8 @@ QWidget *Make(Workbench &bench) {
 
 constexpr PageInfo kPages[] = {
     {"TabEvaluation", "Evaluation", "TabEvaluation", "TabEvaluation", 1, &Make<EvaluationPage>},
-    {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1, nullptr},
-    {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1, nullptr},
+    {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1, &Make<MifarePage>},
+    {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1, &Make<MifareFourPage>},
     {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, nullptr},
     {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, nullptr},
     {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, nullptr},
