@@ -1,6 +1,8 @@
 #include "page_table.h"
 
+#include "debug_page.h"
 #include "evaluation_page.h"
+#include "nfc_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -26,8 +28,8 @@ constexpr PageInfo kPages[] = {
     {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, nullptr},
     {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, nullptr},
     {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, nullptr},
-    {"tabNFC", "NFC", nullptr, "tabNFC", 1, nullptr},
-    {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},
+    {"tabNFC", "NFC", nullptr, "tabNFC", 1, &Make<NfcPage>},
+    {"TabDebug", "Debug", nullptr, "Debug", 0, &Make<DebugPage>},
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
     {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, nullptr},
     {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
