@@ -48,6 +48,13 @@ QString BytesToHexPairs(const uint8_t *data, int count) {
     return out;
 }
 
+QString BytesToSpacedHex(const uint8_t *data, int count) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += BytesToHexPairs(data + i, 1) + QLatin1Char(' ');
+    return out;
+}
+
 std::optional<uint16_t> HexWordHighFirst(const QString &text) {
     const auto high = HexByte(text.left(2));
     if (!high)

@@ -12,6 +12,8 @@ namespace qxtool {
 std::optional<QByteArray> HexPairsToBytes(const QString &text);
 // Upper-case pairs without separators.
 QString BytesToHexPairs(const uint8_t *data, int count);
+// Upper-case pairs, each followed by a blank ("04 A1 B2 C3 ").
+QString BytesToSpacedHex(const uint8_t *data, int count);
 // One hex number of up to two digits ("B" is 0x0B); empty or not hex: none.
 std::optional<uint8_t> HexByte(const QString &text);
 // The register address of the debug page: the first two digits are the high

@@ -2,7 +2,10 @@
 
 #include "debug_page.h"
 #include "evaluation_page.h"
+#include "iso14443a_page.h"
 #include "nfc_page.h"
+#include "shc1102_page.h"
+#include "ultralight_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -18,9 +21,9 @@ constexpr PageInfo kPages[] = {
     {"TabEvaluation", "Evaluation", "TabEvaluation", "TabEvaluation", 1, &Make<EvaluationPage>},
     {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1, nullptr},
     {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1, nullptr},
-    {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, nullptr},
-    {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, nullptr},
-    {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, nullptr},
+    {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, &Make<UltraLightPage>},
+    {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, &Make<Iso14443APage>},
+    {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, &Make<Shc1102Page>},
     {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, nullptr},
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
