@@ -209,7 +209,7 @@ private slots:
 
         for (int block = 2; block < 16; ++block)
             Edit(QString("EditShc1102Data%1").arg(block))
-                ->setText(QString("%1 00 00 %1").arg(block, 2, 16, QChar('0')));
+                ->setText(QString("%1 00 00 %1").arg(block, 2, 16, QChar('0')).toUpper());
         Edit("EditShc1102Data8")->setText("A0 A1 A2 A3");
         Edit("EditShc1102Data9")->setText("XY 00 00 00");
         const int passThrough = sim_->CountCommands(0x34);
