@@ -12,29 +12,14 @@
 #include "cards/registry.h"
 #include "cards/ultralight.h"
 #include "faults.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_sim_fixture.h"
 
 using namespace qxtest;
 
-class CardPagesSimTest : public QObject {
+class CardPagesSimTest : public PageSimFixture {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
 
-    template <class T>
-    T *Find(const QString &name) {
-        T *c = (*w_)->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
-    void Click(const char *button) { Find<QPushButton>(button)->click(); }
     QLineEdit *Edit(const QString &name) { return Find<QLineEdit>(name); }
-    QStringList Lines() { return (*w_)->Log().Lines(); }
-    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
-    QString LastStatus() { return w_->StatusLines().last(); }
     // Clicks and returns the text of the numbered line it wrote (without its number).
     QString Step(const char *button) {
         Click(button);
@@ -54,14 +39,8 @@ class CardPagesSimTest : public QObject {
 
 private slots:
     void initTestCase() { sim_ = std::make_unique<SimReader>(); }
-    void init() {
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-    }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
     void cleanupTestCase() { sim_.reset(); }
 
     void ultralightPageWindow() {

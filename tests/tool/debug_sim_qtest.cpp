@@ -9,42 +9,17 @@
 #include <QTest>
 
 #include "faults.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_sim_fixture.h"
 
 using namespace qxtest;
 
-class DebugSimTest : public QObject {
+class DebugSimTest : public PageSimFixture {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
-
-    template <class T>
-    T *Find(const char *name) {
-        T *c = (*w_)->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    void Click(const char *button) { Find<QPushButton>(button)->click(); }
-    QString LastStatus() { return w_->StatusLines().last(); }
-    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
-    template <class F>
-    auto State(F f) {
-        return sim_->Reader().With(f);
-    }
 
 private slots:
     void initTestCase() { sim_ = std::make_unique<SimReader>(); }
-    void init() {
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-    }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
     void cleanupTestCase() { sim_.reset(); }
 
     void preparedHostCommandsSendTheirDataLength() {

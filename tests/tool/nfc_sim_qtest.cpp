@@ -18,28 +18,15 @@
 
 #include "cards/registry.h"
 #include "nfc_page.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_sim_fixture.h"
 
 using namespace qxtest;
 
-class NfcSimTest : public QObject {
+class NfcSimTest : public PageSimFixture {
     Q_OBJECT
     qxsim::Reader peer_;
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
 
-    template <class T>
-    T *Find(const char *name) {
-        T *c = (*w_)->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    void Click(const char *button) { Find<QPushButton>(button)->click(); }
     QLineEdit *Edit(const char *name) { return Find<QLineEdit>(name); }
-    QStringList Lines() { return (*w_)->Log().Lines(); }
     QStringList LastLines(int n) { return Lines().mid(Lines().size() - n); }
     qxtool::NfcPage *Page() { return Find<qxtool::NfcPage>("tabNFC"); }
     // Talks to the reader at that address in that peer mode (0 sender, 1 receiver).
@@ -62,14 +49,10 @@ private slots:
         sim_->Reader().AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}), "card2");
     }
     void init() {
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        OpenWindow();
         UseReader(1, 0);
     }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
+    void cleanup() { CloseWindow(); }
     void cleanupTestCase() { sim_.reset(); }
 
     void rawPn532Command() {
