@@ -64,7 +64,7 @@ private slots:
         const int before = sim_->CountCommands(0xF0);
         Edit("lbedtGenNFC_Send")->setText("0G");  // pasted past the key filter
         Click("btnGenNFC");
-        QVERIFY2(Lines().last().contains("not hex"), qPrintable(Lines().last()));
+        QCOMPARE(Lines().last(), Numbered("PN532: the data to send must be hex pairs, nothing sent"));
         QCOMPARE(sim_->CountCommands(0xF0), before);
         QCOMPARE(Edit("lbedtGenNFC_Send")->text(), QString("0G"));
 

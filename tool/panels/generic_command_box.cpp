@@ -48,7 +48,7 @@ bool GenericCommandBox::SendOnce() {
         return true;
     const auto block = HexPairsToBytes(text);
     if (!block || block->isEmpty() || block->size() > kMaxBlock) {
-        bench_.LogStatus(title() + QStringLiteral(": the data to send is not hex, nothing sent"));
+        bench_.LogStatus(title() + QStringLiteral(": the data to send must be hex pairs, nothing sent"));
         return false;
     }
     uint8_t buffer[kReplyBufferSize] = {};
