@@ -203,6 +203,7 @@ private slots:
         Click("btnNFCSeclect_MF");
         QCOMPARE(Lines().last(), QString("PN_SelectTarget OK"));
         QCOMPARE(int(sim_->Reader().With([](qxsim::ReaderState &s) { return s.parts.pn532.selected_target; })), 2);
+        QCOMPARE(Find<QLineEdit>("EtMifareSN")->text(), QString("0A0B0C0D"));  // the MIFARE page's serial
 
         Find<QComboBox>("cbNFCBaudRate")->setCurrentIndex(1);  // the reader lists only 106 kbps cards
         Click("btnInListTgs_MF");
@@ -224,6 +225,10 @@ private slots:
         Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(1)->setChecked(true);
         Click("btnNFCOperateCard");
         QCOMPARE((*w_)->findChild<QTabWidget *>("TP_FunctionGroup")->currentWidget(), (*w_)->Page("Tab_MifarePlus"));
+
+        Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(0)->setChecked(true);
+        Click("btnNFCOperateCard");
+        QCOMPARE((*w_)->findChild<QTabWidget *>("TP_FunctionGroup")->currentWidget(), (*w_)->Page("TabMIFARE"));
     }
 
     void hiddenInitialisation() {

@@ -75,7 +75,7 @@ public:
 
     // Message boxes of the pages and dialogs (modal). Tests install a hook that
     // records them instead.
-    enum class MessageKind { Warning, Error };
+    enum class MessageKind { Warning, Error, Information };
     void ShowMessage(MessageKind kind, const QString &caption, const QString &text);
     using MessageHook = std::function<void(MessageKind, const QString &, const QString &)>;
     void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }

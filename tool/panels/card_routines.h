@@ -47,10 +47,12 @@ public:
     // True for exactly 32 hex digits.
     static bool IsBlockText(const QString &text);
 
+    // Logs the success lines for code 0, else the code's message behind prefix
+    // (nothing for a code without a message); for the pages' own calls.
+    void Report(int code, const QStringList &success, const QString &prefix);
+
 private:
     int Address() const;
-    // Logs the success lines for code 0, else the code's message behind prefix.
-    void Report(int code, const QStringList &success, const QString &prefix);
 
     Workbench &bench_;
 };

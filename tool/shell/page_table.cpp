@@ -3,6 +3,8 @@
 #include "debug_page.h"
 #include "evaluation_page.h"
 #include "iso14443a_page.h"
+#include "mifare_four_page.h"
+#include "mifare_page.h"
 #include "nfc_page.h"
 #include "shc1102_page.h"
 #include "ultralight_page.h"
@@ -19,8 +21,8 @@ QWidget *Make(Workbench &bench) {
 
 constexpr PageInfo kPages[] = {
     {"TabEvaluation", "Evaluation", "TabEvaluation", "TabEvaluation", 1, &Make<EvaluationPage>},
-    {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1, nullptr},
-    {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1, nullptr},
+    {"TabMIFARE", "Mifare 1K", "TabMIFARE", "QX2", 1, &Make<MifarePage>},
+    {"TabMifare4", "Mifare 4K", nullptr, nullptr, 1, &Make<MifareFourPage>},
     {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, &Make<UltraLightPage>},
     {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, &Make<Iso14443APage>},
     {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, &Make<Shc1102Page>},
