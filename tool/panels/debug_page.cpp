@@ -81,11 +81,10 @@ QGroupBox *DebugPage::CreateHostGroup() {
     auto *listBox2 = new QListWidget;
     listBox2->setObjectName(QStringLiteral("ListBox2"));
     listBox2->setMaximumHeight(60);
-    auto *format = new QLabel(QStringLiteral("CTL,CMD1,CMD0,DATA..."));
+    auto *format = new QLabel(QStringLiteral("CTL,CMD1,CMD0,DATA..."), group);
     format->setVisible(false);
     auto *layout = new QGridLayout(group);
     layout->addWidget(debugBox_, 0, 0, 1, 3);
-    layout->addWidget(format, 1, 0);
     layout->addWidget(checkBox2_, 1, 0);
     layout->addWidget(checkBox3, 1, 1);
     layout->addWidget(send, 2, 0);
