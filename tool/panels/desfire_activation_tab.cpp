@@ -21,15 +21,14 @@ ActivationTab::ActivationTab(Workbench &bench, QWidget *parent) : QWidget(parent
 }
 
 QWidget *ActivationTab::CreateActivationGroup() {
-    auto *group = new QGroupBox(QStringLiteral("ISO 14443-3"));
-    group->setObjectName(QStringLiteral("gb_EV_14443_3"));
+    auto *group = NamedGroup("gb_EV_14443_3", QStringLiteral("ISO 14443-3"));
     auto *grid = new QGridLayout(group);
-    auto *requestIdle = Button("bu_EV_RequestIdle", "RequestIdle");
-    auto *requestAll = Button("bu_EV_RequestAll", "Request All");
-    auto *antiColl1 = Button("bu_EV_AntiCollL1", "AntiColl_L1");
-    auto *select1 = Button("bu_EV_SelectL1", "Select_L1");
-    auto *antiColl2 = Button("bu_EV_AntiCollL2", "AntiColl_L2");
-    auto *select2 = Button("bu_EV_SelectL2", "Select_L2");
+    auto *requestIdle = NamedButton("bu_EV_RequestIdle", "RequestIdle");
+    auto *requestAll = NamedButton("bu_EV_RequestAll", "Request All");
+    auto *antiColl1 = NamedButton("bu_EV_AntiCollL1", "AntiColl_L1");
+    auto *select1 = NamedButton("bu_EV_SelectL1", "Select_L1");
+    auto *antiColl2 = NamedButton("bu_EV_AntiCollL2", "AntiColl_L2");
+    auto *select2 = NamedButton("bu_EV_SelectL2", "Select_L2");
     grid->addWidget(requestIdle, 0, 0);
     grid->addWidget(requestAll, 0, 1);
     grid->addWidget(antiColl1, 1, 0);
@@ -46,20 +45,19 @@ QWidget *ActivationTab::CreateActivationGroup() {
 }
 
 QWidget *ActivationTab::CreateLayer4Group() {
-    auto *group = new QGroupBox(QStringLiteral("ISO 14443-4"));
-    group->setObjectName(QStringLiteral("gb_EV_14443_4"));
+    auto *group = NamedGroup("gb_EV_14443_4", QStringLiteral("ISO 14443-4"));
     cidRats_ = CidSpin("cs_EV_CIDRats");
-    fsdi_ = Spin("cs_EV_FSDI", 0, 8, 5);
+    fsdi_ = NamedSpin("cs_EV_FSDI", 0, 8, 5);
     fsdi_->setEnabled(false);
-    ats_ = FilteredEdit("lbedt_EV_ATS", KeyFilter::Hex, 128);
+    ats_ = FilteredEdit("lbedt_EV_ATS", KeyFilter::Kind::Hex, 128);
     ats_->setReadOnly(true);
     cidPps_ = CidSpin("cs_EV_CIDPps");
-    dsi_ = Spin("cs_EV_DSI", 0, 3, 0);
-    dri_ = Spin("cs_EV_DRI", 0, 3, 0);
+    dsi_ = NamedSpin("cs_EV_DSI", 0, 3, 0);
+    dri_ = NamedSpin("cs_EV_DRI", 0, 3, 0);
     dsi_->setEnabled(false);
     dri_->setEnabled(false);
-    auto *rats = Button("bu_EV_RATS", "RATS");
-    auto *pps = Button("bu_EV_PPS", "PPS");
+    auto *rats = NamedButton("bu_EV_RATS", "RATS");
+    auto *pps = NamedButton("bu_EV_PPS", "PPS");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidRats_), 0, 0);
     grid->addWidget(cidRats_, 0, 1);

@@ -20,13 +20,6 @@ namespace {
 const char *const kKeyCaptions[4] = {"Read Key", "Write Key", "Read & Write Key", "Change Key"};
 constexpr int kKeyShifts[4] = {12, 8, 4, 0};
 
-QLineEdit *Plain(const char *name, int maxLength, const char *text) {
-    auto *e = new QLineEdit(QString::fromLatin1(text));
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 quint32 Le24(const quint8 *p) {
     return p[0] | (p[1] << 8) | (p[2] << 16);
 }
@@ -52,13 +45,11 @@ ApplicationTab::ApplicationTab(Workbench &bench, QWidget *parent) : QWidget(pare
 }
 
 QWidget *ApplicationTab::CreateListGroup() {
-    auto *group = new QGroupBox(QStringLiteral("File IDs"));
-    group->setObjectName(QStringLiteral("gb_EV_FileIDs"));
+    auto *group = NamedGroup("gb_EV_FileIDs", QStringLiteral("File IDs"));
     cidList_ = CidSpin("cs_EV_CIDFileIDs");
-    fileIds_ = new QComboBox;
-    fileIds_->setObjectName(QStringLiteral("cb_EV_FileIDs"));
-    auto *list = Button("bu_EV_GetFileIDs", "GetFileIDs");
-    auto *remove = Button("bu_EV_DeleteFile", "DeleteFile");
+    fileIds_ = NamedCombo("cb_EV_FileIDs", false);
+    auto *list = NamedButton("bu_EV_GetFileIDs", "GetFileIDs");
+    auto *remove = NamedButton("bu_EV_DeleteFile", "DeleteFile");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidList_), 0, 0);
     grid->addWidget(cidList_, 0, 1);
@@ -72,8 +63,7 @@ QWidget *ApplicationTab::CreateListGroup() {
 }
 
 QWidget *ApplicationTab::CreateCreateGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Create File"));
-    group->setObjectName(QStringLiteral("gb_EV_CreateFile"));
+    auto *group = NamedGroup("gb_EV_CreateFile", QStringLiteral("Create File"));
     cidCreate_ = CidSpin("cs_EV_CIDCreateFile");
     createFileNo_ = DecimalEdit("lbedt_EV_CreateFileID", "0", 2);
     createComm_ =
@@ -95,18 +85,17 @@ QWidget *ApplicationTab::CreateCreateGroup() {
     dataType_ = new RadioGroup("rg_EV_DataFileType", QStringLiteral("File Type"),
                                {QStringLiteral("standard data"), QStringLiteral("backup data")}, 0, 2);
     fileSize_ = DecimalEdit("lbedt_EV_FileSize", "128", 8);
-    auto *createData = Button("bu_EV_CreateDataFile", "CreateDataFile");
+    auto *createData = NamedButton("bu_EV_CreateDataFile", "CreateDataFile");
     grid->addWidget(dataType_, 5, 0, 1, 2);
     grid->addWidget(Caption("File Size", fileSize_), 5, 2);
     grid->addWidget(fileSize_, 5, 3);
     grid->addWidget(createData, 6, 0, 1, 4);
 
-    lower_ = Plain("lbedt_EV_LowerLimit", 11, "-2147483648");
-    upper_ = Plain("lbedt_EV_UpperLimit", 11, "2147483647");
-    initValue_ = Plain("lbedt_EV_InitValue", 11, "1");
-    createLimited_ = new QCheckBox(QStringLiteral("Limited Credit"));
-    createLimited_->setObjectName(QStringLiteral("ch_EV_CreateLimitedCredit"));
-    auto *createValue = Button("bu_EV_CreateValueFile", "CreateValueFile");
+    lower_ = NamedEdit("lbedt_EV_LowerLimit", QStringLiteral("-2147483648"), 11);
+    upper_ = NamedEdit("lbedt_EV_UpperLimit", QStringLiteral("2147483647"), 11);
+    initValue_ = NamedEdit("lbedt_EV_InitValue", QStringLiteral("1"), 11);
+    createLimited_ = NamedCheck("ch_EV_CreateLimitedCredit", QStringLiteral("Limited Credit"));
+    auto *createValue = NamedButton("bu_EV_CreateValueFile", "CreateValueFile");
     grid->addWidget(Caption("Lower Limit", lower_), 7, 0);
     grid->addWidget(lower_, 7, 1);
     grid->addWidget(Caption("Upper Limit", upper_), 7, 2);
@@ -120,7 +109,7 @@ QWidget *ApplicationTab::CreateCreateGroup() {
                                  {QStringLiteral("linear record"), QStringLiteral("cyclic record")}, 0, 2);
     recordSize_ = DecimalEdit("lbedt_EV_CreateRecordSize", "16", 8);
     maxRecords_ = DecimalEdit("lbedt_EV_CreateMaxRecords", "8", 8);
-    auto *createRecord = Button("bu_EV_CreateRecordFile", "CreateRecordFile");
+    auto *createRecord = NamedButton("bu_EV_CreateRecordFile", "CreateRecordFile");
     grid->addWidget(recordType_, 10, 0, 1, 4);
     grid->addWidget(Caption("Record Size", recordSize_), 11, 0);
     grid->addWidget(recordSize_, 11, 1);
@@ -134,8 +123,7 @@ QWidget *ApplicationTab::CreateCreateGroup() {
 }
 
 QWidget *ApplicationTab::CreateSettingsGroup() {
-    auto *group = new QGroupBox(QStringLiteral("File Settings"));
-    group->setObjectName(QStringLiteral("gb_EV_FileSettings"));
+    auto *group = NamedGroup("gb_EV_FileSettings", QStringLiteral("File Settings"));
     cidSettings_ = CidSpin("cs_EV_CIDFileSettings");
     settingsFileNo_ = DecimalEdit("lbedt_EV_SettingsFileID", "0", 2);
     settingsType_ = new RadioGroup("rg_EV_SettingsFileType", QStringLiteral("File Type"), kFileTypeItems, -1, 2);
@@ -143,10 +131,9 @@ QWidget *ApplicationTab::CreateSettingsGroup() {
     settingsComm_ = new RadioGroup("rg_EV_SettingsComm", QStringLiteral("Communication Settings"), kCommItems, -1, 3);
     const char *const keyNames[4] = {"lbedt_EV_SetReadKey", "lbedt_EV_SetWriteKey", "lbedt_EV_SetRWKey",
                                      "lbedt_EV_SetChangeKey"};
-    plainSent_ = new QCheckBox(QStringLiteral("Plain Data Sent"));
-    plainSent_->setObjectName(QStringLiteral("ch_EV_PlainDataSent"));
-    auto *get = Button("bu_EV_GetFileSettings", "GetFileSettings");
-    auto *change = Button("bu_EV_ChangeFileSettings", "ChangeFileSettings");
+    plainSent_ = NamedCheck("ch_EV_PlainDataSent", QStringLiteral("Plain Data Sent"));
+    auto *get = NamedButton("bu_EV_GetFileSettings", "GetFileSettings");
+    auto *change = NamedButton("bu_EV_ChangeFileSettings", "ChangeFileSettings");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidSettings_), 0, 0);
     grid->addWidget(cidSettings_, 0, 1);
@@ -171,15 +158,14 @@ QWidget *ApplicationTab::CreateSettingsGroup() {
 
 QWidget *ApplicationTab::CreateSettingsValues() {
     auto *box = new QWidget;
-    infoSize_ = Plain("lbedt_EV_FileSizeInfo", 11, "");
-    infoLow_ = Plain("lbedt_EV_Low", 11, "");
-    infoUpper_ = Plain("lbedt_EV_Upper", 11, "");
-    infoLimitedValue_ = Plain("lbedt_EV_LimitedValue", 11, "");
-    infoLimited_ = new QCheckBox(QStringLiteral("Limited Credit"));
-    infoLimited_->setObjectName(QStringLiteral("ch_EV_SettingsLimitedCredit"));
-    infoRecordSize_ = Plain("lbedt_EV_SetRecordSize", 11, "");
-    infoMaxRecords_ = Plain("lbedt_EV_SetMaxRecords", 11, "");
-    infoCurRecords_ = Plain("lbedt_EV_SetCurRecords", 11, "");
+    infoSize_ = NamedEdit("lbedt_EV_FileSizeInfo", QStringLiteral(""), 11);
+    infoLow_ = NamedEdit("lbedt_EV_Low", QStringLiteral(""), 11);
+    infoUpper_ = NamedEdit("lbedt_EV_Upper", QStringLiteral(""), 11);
+    infoLimitedValue_ = NamedEdit("lbedt_EV_LimitedValue", QStringLiteral(""), 11);
+    infoLimited_ = NamedCheck("ch_EV_SettingsLimitedCredit", QStringLiteral("Limited Credit"));
+    infoRecordSize_ = NamedEdit("lbedt_EV_SetRecordSize", QStringLiteral(""), 11);
+    infoMaxRecords_ = NamedEdit("lbedt_EV_SetMaxRecords", QStringLiteral(""), 11);
+    infoCurRecords_ = NamedEdit("lbedt_EV_SetCurRecords", QStringLiteral(""), 11);
     const struct {
         const char *caption;
         QWidget *edit;

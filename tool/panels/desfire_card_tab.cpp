@@ -14,17 +14,6 @@
 
 namespace qxtool::desfire {
 
-namespace {
-
-QLineEdit *Output(const char *name) {
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-}  // namespace
-
 CardTab::CardTab(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
     auto *grid = new QGridLayout(this);
     auto *note =
@@ -43,15 +32,14 @@ QSpinBox *CardTab::Cid(const char *name) {
 }
 
 QWidget *CardTab::CreateCardGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Card"));
-    group->setObjectName(QStringLiteral("gb_EV_Card"));
+    auto *group = NamedGroup("gb_EV_Card", QStringLiteral("Card"));
     cidFormat_ = Cid("cs_EV_CIDFormat");
     cidVersion_ = Cid("cs_EV_CIDVersion");
     cidFree_ = Cid("cs_EV_CIDFreeMem");
     cidUid_ = Cid("cs_EV_CIDCardUID");
-    version_ = Output("lbedt_EV_Version");
-    freeMem_ = Output("lbedt_EV_FreeMem");
-    cardUid_ = Output("lbedt_EV_CardUID");
+    version_ = NamedReadOnlyEdit("lbedt_EV_Version");
+    freeMem_ = NamedReadOnlyEdit("lbedt_EV_FreeMem");
+    cardUid_ = NamedReadOnlyEdit("lbedt_EV_CardUID");
     const struct {
         const char *name, *caption;
         QSpinBox *cid;
@@ -64,7 +52,7 @@ QWidget *CardTab::CreateCardGroup() {
     auto *grid = new QGridLayout(group);
     int row = 0;
     for (const auto &r : rows) {
-        auto *button = Button(r.name, r.caption);
+        auto *button = NamedButton(r.name, r.caption);
         grid->addWidget(Caption("CID", r.cid), row, 0);
         grid->addWidget(r.cid, row, 1);
         grid->addWidget(button, row, 2);
@@ -78,23 +66,22 @@ QWidget *CardTab::CreateCardGroup() {
 }
 
 QWidget *CardTab::CreateApplicationGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Application"));
-    group->setObjectName(QStringLiteral("gb_EV_Application"));
+    auto *group = NamedGroup("gb_EV_Application", QStringLiteral("Application"));
     cidCreate_ = Cid("cs_EV_CIDCreateApp");
-    aidCreate_ = FilteredEdit("lbedt_EV_AIDCreate", KeyFilter::Hex, 6, QStringLiteral("000001"));
-    aidCreateDec_ = FilteredEdit("lbedt_EV_AIDCreateDec", KeyFilter::Decimal, 8, QStringLiteral("1"));
+    aidCreate_ = FilteredEdit("lbedt_EV_AIDCreate", KeyFilter::Kind::Hex, 6, QStringLiteral("000001"));
+    aidCreateDec_ = FilteredEdit("lbedt_EV_AIDCreateDec", KeyFilter::Kind::Decimal, 8, QStringLiteral("1"));
     PairAidEdits(aidCreate_, aidCreateDec_);
     settings_ =
         new KeySettingsGroup("gb_EV_AppKeySettings", QStringLiteral("Key Settings"),
                              QStringLiteral("Key No. (Access Rights For ChangeKey)"), QStringLiteral("cs_EV_App"));
-    keyCount_ = Spin("cs_EV_KeyCount", 1, 13, 3);
+    keyCount_ = NamedSpin("cs_EV_KeyCount", 1, 13, 3);
     crypto_ = new RadioGroup("rg_EV_AppCrypto", QStringLiteral("Crypto Method"), kCryptoItems, kAes, 3);
-    auto *create = Button("bu_EV_CreateApplication", "CreateApplication");
+    auto *create = NamedButton("bu_EV_CreateApplication", "CreateApplication");
     cidDelete_ = Cid("cs_EV_CIDDeleteApp");
-    aidDelete_ = FilteredEdit("lbedt_EV_AIDDelete", KeyFilter::Hex, 6, QStringLiteral("000001"));
-    aidDeleteDec_ = FilteredEdit("lbedt_EV_AIDDelDec", KeyFilter::Decimal, 8, QStringLiteral("1"));
+    aidDelete_ = FilteredEdit("lbedt_EV_AIDDelete", KeyFilter::Kind::Hex, 6, QStringLiteral("000001"));
+    aidDeleteDec_ = FilteredEdit("lbedt_EV_AIDDelDec", KeyFilter::Kind::Decimal, 8, QStringLiteral("1"));
     PairAidEdits(aidDelete_, aidDeleteDec_);
-    auto *remove = Button("bu_EV_DeleteApplication", "DeleteApplication");
+    auto *remove = NamedButton("bu_EV_DeleteApplication", "DeleteApplication");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidCreate_), 0, 0);
     grid->addWidget(cidCreate_, 0, 1);
@@ -120,13 +107,11 @@ QWidget *CardTab::CreateApplicationGroup() {
 }
 
 QWidget *CardTab::CreateListGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Application IDs"));
-    group->setObjectName(QStringLiteral("gb_EV_ApplicationIDs"));
+    auto *group = NamedGroup("gb_EV_ApplicationIDs", QStringLiteral("Application IDs"));
     cidList_ = Cid("cs_EV_CIDAppIDs");
-    aids_ = new QComboBox;
-    aids_->setObjectName(QStringLiteral("cb_EV_AIDs"));
+    aids_ = NamedCombo("cb_EV_AIDs", false);
     aids_->setMinimumContentsLength(24);
-    auto *list = Button("bu_EV_GetApplicationIDs", "GetApplicationIDs");
+    auto *list = NamedButton("bu_EV_GetApplicationIDs", "GetApplicationIDs");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidList_), 0, 0);
     grid->addWidget(cidList_, 0, 1);
@@ -137,21 +122,18 @@ QWidget *CardTab::CreateListGroup() {
 }
 
 QWidget *CardTab::CreateConfigurationGroup() {
-    auto *group = new QGroupBox(QStringLiteral("SetConfiguration"));
-    group->setObjectName(QStringLiteral("gb_EV_SetConfiguration"));
+    auto *group = NamedGroup("gb_EV_SetConfiguration", QStringLiteral("SetConfiguration"));
     cidConfig_ = Cid("cs_EV_CIDConfig");
     option_ = new RadioGroup(
         "rg_EV_ConfigOption", QStringLiteral("Option"),
         {QStringLiteral("Configuration"), QStringLiteral("Key Version"), QStringLiteral("User ATS")}, 0, 3);
-    formatEnable_ = new QCheckBox(QStringLiteral("Format PICC Enable"));
-    formatEnable_->setObjectName(QStringLiteral("ch_EV_FormatEnable"));
+    formatEnable_ = NamedCheck("ch_EV_FormatEnable", QStringLiteral("Format PICC Enable"));
     formatEnable_->setChecked(true);
-    randomId_ = new QCheckBox(QStringLiteral("Random ID Enable"));
-    randomId_->setObjectName(QStringLiteral("ch_EV_RandomID"));
-    defaultKey_ = FilteredEdit("lbed_EV_DefaultKey", KeyFilter::Hex, 48, QString(32, QChar('0')));
-    defaultKeyVersion_ = FilteredEdit("lbedt_EV_DefaultKeyVersion", KeyFilter::Decimal, 2, QStringLiteral("00"));
-    userAts_ = FilteredEdit("lbedt_EV_UserATS", KeyFilter::Hex, 40, QStringLiteral("067577810280"));
-    auto *set = Button("bu_EV_SetConfiguration", "SetConfiguration");
+    randomId_ = NamedCheck("ch_EV_RandomID", QStringLiteral("Random ID Enable"));
+    defaultKey_ = FilteredEdit("lbed_EV_DefaultKey", KeyFilter::Kind::Hex, 48, QString(32, QChar('0')));
+    defaultKeyVersion_ = FilteredEdit("lbedt_EV_DefaultKeyVersion", KeyFilter::Kind::Decimal, 2, QStringLiteral("00"));
+    userAts_ = FilteredEdit("lbedt_EV_UserATS", KeyFilter::Kind::Hex, 40, QStringLiteral("067577810280"));
+    auto *set = NamedButton("bu_EV_SetConfiguration", "SetConfiguration");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidConfig_), 0, 0);
     grid->addWidget(cidConfig_, 0, 1);

@@ -30,7 +30,7 @@ DataTab::FileInputs DataTab::CreateFileInputs(const char *prefix, const char *fi
     const QByteArray p(prefix);
     FileInputs f;
     f.cid = CidSpin("cs_EV_CID" + p);
-    f.fileNo = FilteredEdit("lbedt_EV_" + p + "FileNo", KeyFilter::Decimal, 2, QString::fromLatin1(fileNo));
+    f.fileNo = FilteredEdit("lbedt_EV_" + p + "FileNo", KeyFilter::Kind::Decimal, 2, QString::fromLatin1(fileNo));
     f.comm =
         new RadioGroup("rg_EV_" + p + "Comm", QStringLiteral("Communication Settings"), kCommItems, kEncryption, 3);
     grid->addWidget(Caption("CID", f.cid), 0, 0);
@@ -42,15 +42,14 @@ DataTab::FileInputs DataTab::CreateFileInputs(const char *prefix, const char *fi
 }
 
 QWidget *DataTab::CreateDataGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Standard / Backup Data File"));
-    group->setObjectName(QStringLiteral("gb_EV_DataFile"));
+    auto *group = NamedGroup("gb_EV_DataFile", QStringLiteral("Standard / Backup Data File"));
     auto *grid = new QGridLayout(group);
     data_ = CreateFileInputs("Data", "0", grid);
     dataOffset_ = DecimalEdit("lbedt_EV_DataOffset", "0");
     dataLength_ = DecimalEdit("lbedt_EV_DataLength", "32");
-    dataText_ = FilteredEdit("lbedt_EV_Data", KeyFilter::Hex, 2 * kReadBufferSize);
-    auto *read = Button("bu_EV_ReadData", "ReadData");
-    auto *write = Button("bu_EV_WriteData", "WriteData");
+    dataText_ = FilteredEdit("lbedt_EV_Data", KeyFilter::Kind::Hex, 2 * kReadBufferSize);
+    auto *read = NamedButton("bu_EV_ReadData", "ReadData");
+    auto *write = NamedButton("bu_EV_WriteData", "WriteData");
     grid->addWidget(Caption("Offset", dataOffset_), 2, 0);
     grid->addWidget(dataOffset_, 2, 1);
     grid->addWidget(Caption("Length", dataLength_), 2, 2);
@@ -65,19 +64,17 @@ QWidget *DataTab::CreateDataGroup() {
 }
 
 QWidget *DataTab::CreateValueGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Value File"));
-    group->setObjectName(QStringLiteral("gb_EV_ValueFile"));
+    auto *group = NamedGroup("gb_EV_ValueFile", QStringLiteral("Value File"));
     auto *grid = new QGridLayout(group);
     value_ = CreateFileInputs("Value", "1", grid);
-    valueText_ = new QLineEdit;
-    valueText_->setObjectName(QStringLiteral("lbedt_EV_Value"));
+    valueText_ = NamedEdit("lbedt_EV_Value");
     valueText_->setReadOnly(true);
     increment_ = DecimalEdit("lbedt_EV_Increment", "1");
     decrement_ = DecimalEdit("lbedt_EV_Decrement", "1");
-    auto *get = Button("bu_EV_GetValue", "GetValue");
-    auto *credit = Button("bu_EV_Credit", "Credit");
-    auto *limited = Button("bu_EV_LimitedCredit", "LimitedCredit");
-    auto *debit = Button("bu_EV_Debit", "Debit");
+    auto *get = NamedButton("bu_EV_GetValue", "GetValue");
+    auto *credit = NamedButton("bu_EV_Credit", "Credit");
+    auto *limited = NamedButton("bu_EV_LimitedCredit", "LimitedCredit");
+    auto *debit = NamedButton("bu_EV_Debit", "Debit");
     grid->addWidget(Caption("Value", valueText_), 2, 0);
     grid->addWidget(valueText_, 2, 1);
     grid->addWidget(get, 2, 2, 1, 2);
@@ -96,18 +93,17 @@ QWidget *DataTab::CreateValueGroup() {
 }
 
 QWidget *DataTab::CreateRecordGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Linear / Cyclic Record File"));
-    group->setObjectName(QStringLiteral("gb_EV_RecordFile"));
+    auto *group = NamedGroup("gb_EV_RecordFile", QStringLiteral("Linear / Cyclic Record File"));
     auto *grid = new QGridLayout(group);
     record_ = CreateFileInputs("Record", "2", grid);
     recordOffset_ = DecimalEdit("lbedt_EV_RecordOffset", "0");
     recordNumber_ = DecimalEdit("lbedt_EV_RecordNumber", "0");
     recordSize_ = DecimalEdit("lbedt_EV_RecordSize", "16");
     recordLength_ = DecimalEdit("lbedt_EV_RecordLength", "0");
-    recordText_ = FilteredEdit("lbedt_EV_RecordData", KeyFilter::Hex, 2 * kReadBufferSize);
-    auto *read = Button("bu_EV_ReadRecord", "ReadRecord");
-    auto *write = Button("bu_EV_WriteRecord", "WriteRecord");
-    auto *clear = Button("bu_EV_ClearRecordFile", "ClearRecordFile");
+    recordText_ = FilteredEdit("lbedt_EV_RecordData", KeyFilter::Kind::Hex, 2 * kReadBufferSize);
+    auto *read = NamedButton("bu_EV_ReadRecord", "ReadRecord");
+    auto *write = NamedButton("bu_EV_WriteRecord", "WriteRecord");
+    auto *clear = NamedButton("bu_EV_ClearRecordFile", "ClearRecordFile");
     grid->addWidget(Caption("Offset", recordOffset_), 2, 0);
     grid->addWidget(recordOffset_, 2, 1);
     grid->addWidget(Caption("Record Number", recordNumber_), 2, 2);
@@ -128,12 +124,11 @@ QWidget *DataTab::CreateRecordGroup() {
 }
 
 QWidget *DataTab::CreateTransactionGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Transaction"));
-    group->setObjectName(QStringLiteral("gb_EV_Transaction"));
+    auto *group = NamedGroup("gb_EV_Transaction", QStringLiteral("Transaction"));
     cidCommit_ = CidSpin("cs_EV_CIDCommit");
     cidAbort_ = CidSpin("cs_EV_CIDAbort");
-    auto *commit = Button("bu_EV_CommitTransaction", "CommitTransaction");
-    auto *abort = Button("bu_EV_AbortTransaction", "AbortTransaction");
+    auto *commit = NamedButton("bu_EV_CommitTransaction", "CommitTransaction");
+    auto *abort = NamedButton("bu_EV_AbortTransaction", "AbortTransaction");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidCommit_), 0, 0);
     grid->addWidget(cidCommit_, 0, 1);

@@ -53,7 +53,7 @@ QWidget *DesfireEv1Page::CreateStrip() {
                        "card from tab page 1 to tab page 5"));
     hint->setWordWrap(true);
     cidDeselect_ = CidSpin("cs_EV_CIDDeselect");
-    deselect_ = Button("bu_EV_DESELECT", "DESELECT");
+    deselect_ = NamedButton("bu_EV_DESELECT", "DESELECT");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pb_EV_Progress"));
     progress_->setFormat(QStringLiteral("Reading..."));

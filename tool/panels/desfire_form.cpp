@@ -10,48 +10,12 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "hex_text.h"
+#include "hex_pairs.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
 
 namespace {
-
-// The key-press handler of the filtered edits. Keys without text (cursor
-// movement, shortcuts such as paste) pass untouched; pasted text is checked
-// when an action reads it.
-class KeyFilterObject : public QObject {
-public:
-    KeyFilterObject(KeyFilter filter, QObject *parent) : QObject(parent), filter_(filter) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (edit && edit->window())
-                edit->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        const QString text = key->text();
-        if (text.size() != 1 || !text[0].isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        const char c = text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : '\0';
-        const char passed = filter_ == KeyFilter::Hex ? HexKeyFilter(c) : DecimalKeyFilter(c);
-        if (passed == 0)
-            return true;
-        if (passed != c && edit) {
-            edit->insert(QString(QChar(passed)));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    KeyFilter filter_;
-};
 
 bool ParseNumber(const QString &text, int base, qint64 *value) {
     if (text.isEmpty() || text.size() > 20)
@@ -70,40 +34,22 @@ bool ParseNumber(const QString &text, int base, qint64 *value) {
 
 }  // namespace
 
-QLineEdit *FilteredEdit(const char *name, KeyFilter filter, int maxLength, const QString &text) {
-    auto *e = new QLineEdit(text);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    e->installEventFilter(new KeyFilterObject(filter, e));
+QLineEdit *FilteredEdit(const char *name, KeyFilter::Kind filter, int maxLength, const QString &text) {
+    QLineEdit *e = NamedEdit(name, text, maxLength);
+    KeyFilter::Install(e, filter);
     return e;
 }
 
 QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength) {
-    return FilteredEdit(name, KeyFilter::Decimal, maxLength, QString::fromLatin1(text));
-}
-
-QSpinBox *Spin(const char *name, int min, int max, int value) {
-    auto *s = new QSpinBox;
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(min, max);
-    s->setValue(value);
-    return s;
+    return FilteredEdit(name, KeyFilter::Kind::Decimal, maxLength, QString::fromLatin1(text));
 }
 
 QSpinBox *CidSpin(const char *name) {
-    return Spin(name, 0, 14, 1);
-}
-
-QPushButton *Button(const char *name, const char *caption) {
-    auto *b = new QPushButton(QString::fromLatin1(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
+    return NamedSpin(name, 0, 14, 1);
 }
 
 QLabel *Caption(const QString &text, QWidget *buddy) {
-    auto *l = new QLabel(QString(text).replace(QChar('&'), QStringLiteral("&&")));  // "Read & Write Key"
-    l->setBuddy(buddy);
-    return l;
+    return CaptionFor(QString(text).replace(QChar('&'), QStringLiteral("&&")), buddy);  // "Read & Write Key"
 }
 
 int CommCode(int index) {
@@ -192,15 +138,10 @@ QByteArray InputReader::HexPairs(const QLineEdit *edit) {
 QByteArray InputReader::HexPairs(const QString &hex) {
     if (!ok_)
         return {};
-    const QByteArray text = hex.toLatin1();
-    for (const char c : text) {
-        if (HexDigitValue(c) > 15) {
-            Fail(QStringLiteral("'%1' is not a valid hex text").arg(hex));
-            return {};
-        }
-    }
-    const std::vector<std::uint8_t> bytes = PackedHexToBytes(text.constData());
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    const std::optional<QByteArray> bytes = HexPairsToBytes(hex);
+    if (!bytes)
+        Fail(QStringLiteral("'%1' is not a valid hex text").arg(hex));
+    return bytes.value_or(QByteArray());
 }
 
 void InputReader::Fail(const QString &message) {

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "hex_key_filter.h"
+#include "page_widgets.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -23,17 +26,13 @@ class Workbench;
 
 namespace desfire {
 
-enum class KeyFilter { Hex, Decimal };
-
 // A line edit named name whose keys pass the filter (hex digits turned upper
 // case, or decimal digits; Backspace passes; Enter moves the focus on).
-QLineEdit *FilteredEdit(const char *name, KeyFilter filter, int maxLength, const QString &text = {});
+QLineEdit *FilteredEdit(const char *name, KeyFilter::Kind filter, int maxLength, const QString &text = {});
 // A decimal edit (numbers, offsets, lengths, sizes): at most maxLength digits.
 QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength = 8);
-QSpinBox *Spin(const char *name, int min, int max, int value);
 // "CID": 0 to 14, 1 at start.
 QSpinBox *CidSpin(const char *name);
-QPushButton *Button(const char *name, const char *caption);
 QLabel *Caption(const QString &text, QWidget *buddy);
 
 inline const QStringList kCryptoItems = {QStringLiteral("DES/3DES"), QStringLiteral("3Key 3DES"),

@@ -21,16 +21,14 @@ namespace qxtool::desfire {
 namespace {
 
 QComboBox *Numbers(const char *name, int last) {
-    auto *box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
+    QComboBox *box = NamedCombo(name, false);
     for (int i = 0; i <= last; ++i)
         box->addItem(QString::number(i));
     return box;
 }
 
 QComboBox *Choice(const char *name, const QStringList &items, int current) {
-    auto *box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
+    QComboBox *box = NamedCombo(name, false);
     box->addItems(items);
     box->setCurrentIndex(current);
     return box;
@@ -79,7 +77,7 @@ QWidget *HighLevelTab::CreateFileSettingGroup() {
     fsOffset_ = DecimalEdit("lbedt_EV_FSOffset", "0");
     fsLength_ = DecimalEdit("lbedt_EV_FSLength", "16");
     fsRecordSize_ = DecimalEdit("lbedt_EV_FSRecordSize", "0");
-    auto *save = Button("bu_EV_FSSave", "Save");
+    auto *save = NamedButton("bu_EV_FSSave", "Save");
     MarkSettingsWriter(save);
     auto *grid = new QGridLayout(group);
     AddPairs(grid, 0,
@@ -98,13 +96,14 @@ QWidget *HighLevelTab::CreateFileSettingGroup() {
 }
 
 QWidget *HighLevelTab::CreateKeySettingGroup() {
-    auto *group = new QGroupBox(QStringLiteral(
-        "DESFire EV1 Key Setting (these parameters is needed for auto-read mode and High Level command)"));
-    group->setObjectName(QStringLiteral("gb_EV_KeySetting"));
+    auto *group = NamedGroup(
+        "gb_EV_KeySetting",
+        QStringLiteral(
+            "DESFire EV1 Key Setting (these parameters is needed for auto-read mode and High Level command)"));
     ksKeyIndex_ = Numbers("cb_EV_KSKeyIndex", 13);
     ksCrypto_ = Choice("cb_EV_KSCrypto", kCryptoShortItems, kAes);
-    ksKey_ = FilteredEdit("lbed_EV_KSKey", KeyFilter::Hex, 48, QString(48, QChar('0')));
-    auto *save = Button("bu_EV_KSSave", "Save");
+    ksKey_ = FilteredEdit("lbed_EV_KSKey", KeyFilter::Kind::Hex, 48, QString(48, QChar('0')));
+    auto *save = NamedButton("bu_EV_KSSave", "Save");
     MarkSettingsWriter(save);
     auto *grid = new QGridLayout(group);
     AddPairs(grid, 0, {{"Key Index", ksKeyIndex_}, {"Crypto", ksCrypto_}});
@@ -116,8 +115,7 @@ QWidget *HighLevelTab::CreateKeySettingGroup() {
 }
 
 QWidget *HighLevelTab::CreateCommandGroup() {
-    auto *group = new QGroupBox(QStringLiteral("High Level Commands"));
-    group->setObjectName(QStringLiteral("gb_EV_HighLevel"));
+    auto *group = NamedGroup("gb_EV_HighLevel", QStringLiteral("High Level Commands"));
     cid_ = CidSpin("cs_EV_CIDHL");
     aid_ = DecimalEdit("lbedt_EV_HLAID", "1");
     keyIndex_ = Numbers("cb_EV_HLKeyIndex", 9);
@@ -127,10 +125,9 @@ QWidget *HighLevelTab::CreateCommandGroup() {
     offset_ = DecimalEdit("lbedt_EV_HLOffset", "0");
     length_ = DecimalEdit("lbedt_EV_HLLength", "16");
     recordSize_ = DecimalEdit("lbedt_EV_HLRecordSize", "0");
-    data_ = FilteredEdit("lbedt_EV_HLData", KeyFilter::Hex, 2 * kReadBufferSize);
+    data_ = FilteredEdit("lbedt_EV_HLData", KeyFilter::Kind::Hex, 2 * kReadBufferSize);
     value_ = DecimalEdit("lbedt_EV_HLValue", "");
-    limitedCredit_ = new QCheckBox(QStringLiteral("Limited Credit"));
-    limitedCredit_->setObjectName(QStringLiteral("ch_EV_HLLimitedCredit"));
+    limitedCredit_ = NamedCheck("ch_EV_HLLimitedCredit", QStringLiteral("Limited Credit"));
     auto *grid = new QGridLayout(group);
     AddPairs(
         grid, 0,
@@ -148,12 +145,12 @@ QWidget *HighLevelTab::CreateCommandGroup() {
 
 QWidget *HighLevelTab::CreateCommandButtons() {
     auto *box = new QWidget;
-    read_ = Button("bu_EV_HLRead", "Read");
-    write_ = Button("bu_EV_HLWrite", "Write");
-    credit_ = Button("bu_EV_HLCredit", "Credit");
-    debit_ = Button("bu_EV_HLDebit", "Debit");
-    getValue_ = Button("bu_EV_HLGetValue", "GetValue");
-    clearRecords_ = Button("bu_EV_HLClearRecords", "Clear Records");
+    read_ = NamedButton("bu_EV_HLRead", "Read");
+    write_ = NamedButton("bu_EV_HLWrite", "Write");
+    credit_ = NamedButton("bu_EV_HLCredit", "Credit");
+    debit_ = NamedButton("bu_EV_HLDebit", "Debit");
+    getValue_ = NamedButton("bu_EV_HLGetValue", "GetValue");
+    clearRecords_ = NamedButton("bu_EV_HLClearRecords", "Clear Records");
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     int i = 0;
@@ -171,12 +168,10 @@ QWidget *HighLevelTab::CreateCommandButtons() {
 }
 
 QWidget *HighLevelTab::CreateAutoReadGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Auto Read"));
-    group->setObjectName(QStringLiteral("gb_EV_AutoRead"));
-    setWiegand_ = new QCheckBox(QStringLiteral("Set Wiegand"));
-    setWiegand_->setObjectName(QStringLiteral("ch_EV_SetWiegand"));
-    autoRead_ = Button("bu_EV_AutoRead", "Auto Read");
-    stop_ = Button("bu_EV_STOP", "STOP");
+    auto *group = NamedGroup("gb_EV_AutoRead", QStringLiteral("Auto Read"));
+    setWiegand_ = NamedCheck("ch_EV_SetWiegand", QStringLiteral("Set Wiegand"));
+    autoRead_ = NamedButton("bu_EV_AutoRead", "Auto Read");
+    stop_ = NamedButton("bu_EV_STOP", "STOP");
     stop_->setEnabled(false);
     auto *grid = new QGridLayout(group);
     grid->addWidget(setWiegand_, 0, 0);

@@ -13,7 +13,7 @@ KeySettingsGroup::KeySettingsGroup(const char *name, const QString &title, const
                                    const QString &prefix)
     : QGroupBox(title) {
     setObjectName(QString::fromLatin1(name));
-    access_ = Spin((prefix + "AccessRights").toLatin1().constData(), 0, 15, 0);
+    access_ = NamedSpin((prefix + "AccessRights").toLatin1().constData(), 0, 15, 0);
     static const char *const kBoxes[4][2] = {{"SettingsChangeable", "Master Key Settings Changeable"},
                                              {"CreateDelete", "Master Key Required For Create/Delete"},
                                              {"DirectoryList", "Master Key Required For Directory List "},

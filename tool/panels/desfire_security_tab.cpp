@@ -35,13 +35,12 @@ SecurityTab::SecurityTab(Workbench &bench, QWidget *parent) : QWidget(parent), b
 }
 
 QWidget *SecurityTab::CreateSelectGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Select Application"));
-    group->setObjectName(QStringLiteral("gb_EV_SelectApplication"));
+    auto *group = NamedGroup("gb_EV_SelectApplication", QStringLiteral("Select Application"));
     cidSelect_ = CidSpin("cs_EV_CIDSelect");
-    aidHex_ = FilteredEdit("lbedt_EV_AIDSelect", KeyFilter::Hex, 6, QStringLiteral("000000"));
-    aidDec_ = FilteredEdit("lbedt_EV_AIDSelectDec", KeyFilter::Decimal, 8, QStringLiteral("0"));
+    aidHex_ = FilteredEdit("lbedt_EV_AIDSelect", KeyFilter::Kind::Hex, 6, QStringLiteral("000000"));
+    aidDec_ = FilteredEdit("lbedt_EV_AIDSelectDec", KeyFilter::Kind::Decimal, 8, QStringLiteral("0"));
     PairAidEdits(aidHex_, aidDec_);
-    auto *select = Button("bu_EV_SelectApplication", "SelectApplication");
+    auto *select = NamedButton("bu_EV_SelectApplication", "SelectApplication");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidSelect_), 0, 0);
     grid->addWidget(cidSelect_, 0, 1);
@@ -55,13 +54,12 @@ QWidget *SecurityTab::CreateSelectGroup() {
 }
 
 QWidget *SecurityTab::CreateAuthenticateGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Authenticate"));
-    group->setObjectName(QStringLiteral("gb_EV_Authenticate"));
+    auto *group = NamedGroup("gb_EV_Authenticate", QStringLiteral("Authenticate"));
     cidAuth_ = CidSpin("cs_EV_CIDAuth");
-    authKeyNo_ = Spin("cs_EV_AuthKeyNo", 0, 14, 0);
-    authKey_ = FilteredEdit("lbed_EV_Key", KeyFilter::Hex, 48, kZeroKey);
+    authKeyNo_ = NamedSpin("cs_EV_AuthKeyNo", 0, 14, 0);
+    authKey_ = FilteredEdit("lbed_EV_Key", KeyFilter::Kind::Hex, 48, kZeroKey);
     authCrypto_ = new RadioGroup("rg_EV_AuthCrypto", QStringLiteral("Crypto Method"), kCryptoItems, kAes, 3);
-    auto *authenticate = Button("bu_EV_Authenticate", "Authenticate");
+    auto *authenticate = NamedButton("bu_EV_Authenticate", "Authenticate");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidAuth_), 0, 0);
     grid->addWidget(cidAuth_, 0, 1);
@@ -76,18 +74,16 @@ QWidget *SecurityTab::CreateAuthenticateGroup() {
 }
 
 QWidget *SecurityTab::CreateKeySettingsGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Key Settings"));
-    group->setObjectName(QStringLiteral("gb_EV_KeySettingsBox"));
+    auto *group = NamedGroup("gb_EV_KeySettingsBox", QStringLiteral("Key Settings"));
     cidSettings_ = CidSpin("cs_EV_CIDKeySettings");
     settings_ = new KeySettingsGroup("gb_EV_KeySettings", QStringLiteral("Master Key Settings"),
                                      QStringLiteral("Access Rights For ChangeKey"), QStringLiteral("cs_EV_"));
-    maxKeys_ = new QLineEdit;
-    maxKeys_->setObjectName(QStringLiteral("lbedt_EV_MaxKeys"));
+    maxKeys_ = NamedEdit("lbedt_EV_MaxKeys");
     maxKeys_->setReadOnly(true);
     newKeyCrypto_ =
         new RadioGroup("rg_EV_NewKeyCrypto", QStringLiteral("Newly Written Key Crypto Method"), kCryptoItems, -1, 3);
-    auto *get = Button("bu_EV_GetKeySettings", "GetKeySettings");
-    auto *change = Button("bu_EV_ChangeKeySettings", "ChangeKeySettings");
+    auto *get = NamedButton("bu_EV_GetKeySettings", "GetKeySettings");
+    auto *change = NamedButton("bu_EV_ChangeKeySettings", "ChangeKeySettings");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidSettings_), 0, 0);
     grid->addWidget(cidSettings_, 0, 1);
@@ -103,13 +99,12 @@ QWidget *SecurityTab::CreateKeySettingsGroup() {
 }
 
 QWidget *SecurityTab::CreateKeyVersionGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Key Version"));
-    group->setObjectName(QStringLiteral("gb_EV_KeyVersion"));
+    auto *group = NamedGroup("gb_EV_KeyVersion", QStringLiteral("Key Version"));
     cidVersion_ = CidSpin("cs_EV_CIDKeyVersion");
-    versionKeyNo_ = Spin("cs_EV_KeyVersionKeyNo", 0, 14, 0);
-    keyVersion_ = FilteredEdit("lbedt_EV_KeyVersion", KeyFilter::Hex, 2);
+    versionKeyNo_ = NamedSpin("cs_EV_KeyVersionKeyNo", 0, 14, 0);
+    keyVersion_ = FilteredEdit("lbedt_EV_KeyVersion", KeyFilter::Kind::Hex, 2);
     keyVersion_->setReadOnly(true);
-    auto *get = Button("bu_EV_GetKeyVersion", "GetKeyVersion");
+    auto *get = NamedButton("bu_EV_GetKeyVersion", "GetKeyVersion");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidVersion_), 0, 0);
     grid->addWidget(cidVersion_, 0, 1);
@@ -123,15 +118,14 @@ QWidget *SecurityTab::CreateKeyVersionGroup() {
 }
 
 QWidget *SecurityTab::CreateChangeKeyGroup() {
-    auto *group = new QGroupBox(QStringLiteral("ChangeKey"));
-    group->setObjectName(QStringLiteral("gb_EV_ChangeKey"));
+    auto *group = NamedGroup("gb_EV_ChangeKey", QStringLiteral("ChangeKey"));
     cidChange_ = CidSpin("cs_EV_CIDChangeKey");
-    changeKeyNo_ = Spin("cs_EV_ChangeKeyNo", 0, 14, 0);
-    changeVersion_ = FilteredEdit("lbedt_EV_ChangeKeyVersion", KeyFilter::Hex, 2, QStringLiteral("0"));
-    newKey_ = FilteredEdit("lbed_EV_NewKey", KeyFilter::Hex, 48, QString(32, QChar('F')));
-    oldKey_ = FilteredEdit("lbed_EV_OldKey", KeyFilter::Hex, 48, kZeroKey);
+    changeKeyNo_ = NamedSpin("cs_EV_ChangeKeyNo", 0, 14, 0);
+    changeVersion_ = FilteredEdit("lbedt_EV_ChangeKeyVersion", KeyFilter::Kind::Hex, 2, QStringLiteral("0"));
+    newKey_ = FilteredEdit("lbed_EV_NewKey", KeyFilter::Kind::Hex, 48, QString(32, QChar('F')));
+    oldKey_ = FilteredEdit("lbed_EV_OldKey", KeyFilter::Kind::Hex, 48, kZeroKey);
     changeCrypto_ = new RadioGroup("rg_EV_ChangeKeyCrypto", QStringLiteral("Crypto Method"), kCryptoItems, kAes, 3);
-    auto *change = Button("bu_EV_ChangeKey", "ChangeKey");
+    auto *change = NamedButton("bu_EV_ChangeKey", "ChangeKey");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidChange_), 0, 0);
     grid->addWidget(cidChange_, 0, 1);
