@@ -22,6 +22,45 @@
 #pragma weak QX_UDPRun
 #pragma weak QX_UDPStop
 #pragma weak QX_SetRemoteIPPort
+// MIFARE Plus, ISO 14443-4 link, Type B, ISO 15693 and my-d pages.
+#pragma weak MF_Plus_WritePerso
+#pragma weak MF_Plus_CommitPerso
+#pragma weak MF_Plus_SL1AESAuth
+#pragma weak MF_Plus_SL2AESAuth
+#pragma weak MF_Plus_FirstAuth
+#pragma weak MF_Plus_FollowAuth
+#pragma weak MF_Plus_SL3ResetAuth
+#pragma weak MF_Plus_SL3Read
+#pragma weak MF_Plus_SL3Write
+#pragma weak MF_Plus_SL3Value
+#pragma weak MF_Plus_AutoReadSetting
+#pragma weak MF_Plus_GetAutoReadSetting
+#pragma weak RATS
+#pragma weak DESELECT
+#pragma weak RequestType_B
+#pragma weak AntiType_B
+#pragma weak SelectType_B
+#pragma weak Halt_B
+#pragma weak SetTypeB
+#pragma weak Request_AB
+#pragma weak Generic_B
+#pragma weak Generic_BEx
+#pragma weak CMD_ISO15693_Inventory
+#pragma weak CMD_ISO15693_Inventory16
+#pragma weak CMD_ISO15693_Stay_Quiet
+#pragma weak CMD_ISO15693_Select
+#pragma weak CMD_ISO15693_Reset_To_Ready
+#pragma weak CMD_ISO15693_Read
+#pragma weak CMD_ISO15693_Write
+#pragma weak CMD_ISO15693_Lock_Block
+#pragma weak CMD_ISO15693_Write_AFI
+#pragma weak CMD_ISO15693_Lock_AFI
+#pragma weak CMD_ISO15693_Write_DSFID
+#pragma weak CMD_ISO15693_Lock_DSFID
+#pragma weak CMD_ISO15693_GET_System_Information
+#pragma weak CMD_ISO15693_GetMultipleBlockSecurity
+#pragma weak CMD_Myd_read
+#pragma weak CMD_Myd_write
 
 namespace qxtool {
 
@@ -74,6 +113,106 @@ public:
     int32_t ReaderReset(int32_t a) override { return Call(&::ReaderReset, a); }
     int32_t GetKey(int32_t a, uint8_t *k) override { return Call(&::GetKey, a, k); }
     int32_t RF_Field(int32_t a, int32_t v) override { return Call(&::RF_Field, a, static_cast<uint8_t>(v)); }
+
+    // MIFARE Plus, ISO 14443-4 link, Type B, ISO 15693 and my-d pages.
+    int32_t MF_Plus_WritePerso(int32_t a, uint8_t c, uint16_t b, const uint8_t *d) override {
+        return Call(&::MF_Plus_WritePerso, a, c, b, d);
+    }
+    int32_t MF_Plus_CommitPerso(int32_t a, uint8_t c) override { return Call(&::MF_Plus_CommitPerso, a, c); }
+    int32_t MF_Plus_SL1AESAuth(int32_t a, const uint8_t *k) override { return Call(&::MF_Plus_SL1AESAuth, a, k); }
+    int32_t MF_Plus_SL2AESAuth(int32_t a, uint16_t b, const uint8_t *k, const uint8_t *m, uint8_t *o) override {
+        return Call(&::MF_Plus_SL2AESAuth, a, b, k, m, o);
+    }
+    int32_t MF_Plus_FirstAuth(int32_t a, uint8_t c, uint16_t b, const uint8_t *k) override {
+        return Call(&::MF_Plus_FirstAuth, a, c, b, k);
+    }
+    int32_t MF_Plus_FollowAuth(int32_t a, uint8_t c, uint8_t t, uint16_t b, const uint8_t *k) override {
+        return Call(&::MF_Plus_FollowAuth, a, c, t, b, k);
+    }
+    int32_t MF_Plus_SL3ResetAuth(int32_t a, uint8_t c) override { return Call(&::MF_Plus_SL3ResetAuth, a, c); }
+    int32_t MF_Plus_SL3Read(int32_t a, uint8_t c, uint8_t t, uint16_t b, uint8_t n, uint8_t mc, uint8_t p, uint8_t mr,
+                            uint8_t *d, uint8_t *cnt) override {
+        return Call(&::MF_Plus_SL3Read, a, c, t, b, n, mc, p, mr, d, cnt);
+    }
+    int32_t MF_Plus_SL3Write(int32_t a, uint8_t c, uint8_t t, uint16_t b, uint8_t p, uint8_t mr,
+                             const uint8_t *d) override {
+        return Call(&::MF_Plus_SL3Write, a, c, t, b, p, mr, d);
+    }
+    int32_t MF_Plus_SL3Value(int32_t a, uint8_t c, uint8_t op, uint16_t b, uint8_t mr, int32_t *v) override {
+        return Call(&::MF_Plus_SL3Value, a, c, op, b, mr, v);
+    }
+    int32_t MF_Plus_AutoReadSetting(int32_t a, const uint8_t *s) override {
+        return Call(&::MF_Plus_AutoReadSetting, a, s);
+    }
+    int32_t MF_Plus_GetAutoReadSetting(int32_t a, uint8_t *s) override {
+        return Call(&::MF_Plus_GetAutoReadSetting, a, s);
+    }
+    int32_t RATS(int32_t a, int32_t c, uint8_t f, uint8_t *ats, int32_t *n) override {
+        return Call(&::RATS, a, c, f, ats, n);
+    }
+    int32_t DESELECT(int32_t a, int32_t c) override { return Call(&::DESELECT, a, c); }
+    int32_t RequestType_B(int32_t a, uint8_t p1, uint8_t p2, uint8_t *q, int32_t *n) override {
+        return Call(&::RequestType_B, a, p1, p2, q, n);
+    }
+    int32_t AntiType_B(int32_t a, uint8_t *f, uint8_t *r) override { return Call(&::AntiType_B, a, f, r); }
+    int32_t SelectType_B(int32_t a, const uint8_t *u, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4) override {
+        return Call(&::SelectType_B, a, u, p1, p2, p3, p4);
+    }
+    int32_t Halt_B(int32_t a, const uint8_t *u) override { return Call(&::Halt_B, a, u); }
+    int32_t SetTypeB(int32_t a) override { return Call(&::SetTypeB, a); }
+    int32_t Request_AB(int32_t a, int32_t *t, uint8_t *d) override { return Call(&::Request_AB, a, t, d); }
+    int32_t Generic_B(int32_t a, uint8_t *n, uint8_t *b) override { return Call(&::Generic_B, a, n, b); }
+    int32_t Generic_BEx(int32_t a, uint8_t m, uint8_t t, uint8_t *n, uint8_t *b) override {
+        return Call(&::Generic_BEx, a, m, t, n, b);
+    }
+    int32_t ISO15693_Inventory(int32_t a, uint8_t f, uint8_t afi, uint8_t ml, const uint8_t *m, uint8_t *d) override {
+        return Call(&::CMD_ISO15693_Inventory, a, f, afi, ml, m, d);
+    }
+    int32_t ISO15693_Inventory16(int32_t a, uint8_t f, uint8_t afi, int32_t *n, uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Inventory16, a, f, afi, n, u);
+    }
+    int32_t ISO15693_StayQuiet(int32_t a, uint8_t f, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Stay_Quiet, a, f, u);
+    }
+    int32_t ISO15693_Select(int32_t a, uint8_t f, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Select, a, f, u);
+    }
+    int32_t ISO15693_ResetToReady(int32_t a, uint8_t f, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Reset_To_Ready, a, f, u);
+    }
+    int32_t ISO15693_Read(int32_t a, uint8_t f, uint8_t b, uint8_t n, const uint8_t *u, uint8_t *d) override {
+        return Call(&::CMD_ISO15693_Read, a, f, b, n, u, d);
+    }
+    int32_t ISO15693_Write(int32_t a, uint8_t f, uint8_t b, uint8_t n, const uint8_t *u, const uint8_t *d) override {
+        return Call(&::CMD_ISO15693_Write, a, f, b, n, u, d);
+    }
+    int32_t ISO15693_LockBlock(int32_t a, uint8_t f, uint8_t b, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Lock_Block, a, f, b, u);
+    }
+    int32_t ISO15693_WriteAFI(int32_t a, uint8_t f, uint8_t v, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Write_AFI, a, f, v, u);
+    }
+    int32_t ISO15693_LockAFI(int32_t a, uint8_t f, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Lock_AFI, a, f, u);
+    }
+    int32_t ISO15693_WriteDSFID(int32_t a, uint8_t f, uint8_t v, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Write_DSFID, a, f, v, u);
+    }
+    int32_t ISO15693_LockDSFID(int32_t a, uint8_t f, const uint8_t *u) override {
+        return Call(&::CMD_ISO15693_Lock_DSFID, a, f, u);
+    }
+    int32_t ISO15693_SystemInformation(int32_t a, uint8_t f, const uint8_t *u, uint8_t *d) override {
+        return Call(&::CMD_ISO15693_GET_System_Information, a, f, u, d);
+    }
+    int32_t ISO15693_BlockSecurity(int32_t a, uint8_t f, uint8_t b, uint8_t n, const uint8_t *u, uint8_t *d) override {
+        return Call(&::CMD_ISO15693_GetMultipleBlockSecurity, a, f, b, n, u, d);
+    }
+    int32_t Myd_Read(int32_t a, uint8_t f, uint8_t p, const uint8_t *u, uint8_t *d) override {
+        return Call(&::CMD_Myd_read, a, f, p, u, d);
+    }
+    int32_t Myd_Write(int32_t a, uint8_t f, uint8_t p, const uint8_t *u, uint8_t *d) override {
+        return Call(&::CMD_Myd_write, a, f, p, u, d);
+    }
 };
 
 }  // namespace

@@ -47,6 +47,53 @@ public:
     virtual int32_t GetKey(int32_t address, uint8_t *keys) = 0;
     virtual int32_t RF_Field(int32_t address, int32_t value) = 0;
 
+    // MIFARE Plus, ISO 14443-4 link, Type B, ISO 15693 and my-d pages.
+    virtual int32_t MF_Plus_WritePerso(int32_t a, uint8_t cid, uint16_t bnr, const uint8_t *data) = 0;
+    virtual int32_t MF_Plus_CommitPerso(int32_t a, uint8_t cid) = 0;
+    virtual int32_t MF_Plus_SL1AESAuth(int32_t a, const uint8_t *key) = 0;
+    virtual int32_t MF_Plus_SL2AESAuth(int32_t a, uint16_t bnr, const uint8_t *key, const uint8_t *mf,
+                                       uint8_t *out) = 0;
+    virtual int32_t MF_Plus_FirstAuth(int32_t a, uint8_t cid, uint16_t bnr, const uint8_t *key) = 0;
+    virtual int32_t MF_Plus_FollowAuth(int32_t a, uint8_t cid, uint8_t type, uint16_t bnr, const uint8_t *key) = 0;
+    virtual int32_t MF_Plus_SL3ResetAuth(int32_t a, uint8_t cid) = 0;
+    virtual int32_t MF_Plus_SL3Read(int32_t a, uint8_t cid, uint8_t type, uint16_t bnr, uint8_t n, uint8_t macCmd,
+                                    uint8_t plain, uint8_t macResp, uint8_t *data, uint8_t *count) = 0;
+    virtual int32_t MF_Plus_SL3Write(int32_t a, uint8_t cid, uint8_t type, uint16_t bnr, uint8_t plain, uint8_t macResp,
+                                     const uint8_t *data) = 0;
+    virtual int32_t MF_Plus_SL3Value(int32_t a, uint8_t cid, uint8_t op, uint16_t bnr, uint8_t macResp, int32_t *v) = 0;
+    virtual int32_t MF_Plus_AutoReadSetting(int32_t a, const uint8_t *setting19) = 0;
+    virtual int32_t MF_Plus_GetAutoReadSetting(int32_t a, uint8_t *setting19) = 0;
+    virtual int32_t RATS(int32_t a, int32_t cid, uint8_t fsdi, uint8_t *ats, int32_t *count) = 0;
+    virtual int32_t DESELECT(int32_t a, int32_t cid) = 0;
+    virtual int32_t RequestType_B(int32_t a, uint8_t p1, uint8_t p2, uint8_t *atqb, int32_t *count) = 0;
+    virtual int32_t AntiType_B(int32_t a, uint8_t *first, uint8_t *rest) = 0;
+    virtual int32_t SelectType_B(int32_t a, const uint8_t *pupi, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4) = 0;
+    virtual int32_t Halt_B(int32_t a, const uint8_t *pupi) = 0;
+    virtual int32_t SetTypeB(int32_t a) = 0;
+    virtual int32_t Request_AB(int32_t a, int32_t *type, uint8_t *data) = 0;
+    virtual int32_t Generic_B(int32_t a, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t Generic_BEx(int32_t a, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t ISO15693_Inventory(int32_t a, uint8_t flags, uint8_t afi, uint8_t maskBits, const uint8_t *mask,
+                                       uint8_t *data) = 0;
+    virtual int32_t ISO15693_Inventory16(int32_t a, uint8_t flags, uint8_t afi, int32_t *count, uint8_t *uids) = 0;
+    virtual int32_t ISO15693_StayQuiet(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_Select(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_ResetToReady(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_Read(int32_t a, uint8_t flags, uint8_t first, uint8_t n, const uint8_t *uid,
+                                  uint8_t *data) = 0;
+    virtual int32_t ISO15693_Write(int32_t a, uint8_t flags, uint8_t first, uint8_t n, const uint8_t *uid,
+                                   const uint8_t *data) = 0;
+    virtual int32_t ISO15693_LockBlock(int32_t a, uint8_t flags, uint8_t block, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_WriteAFI(int32_t a, uint8_t flags, uint8_t afi, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_LockAFI(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_WriteDSFID(int32_t a, uint8_t flags, uint8_t dsfid, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_LockDSFID(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
+    virtual int32_t ISO15693_SystemInformation(int32_t a, uint8_t flags, const uint8_t *uid, uint8_t *data) = 0;
+    virtual int32_t ISO15693_BlockSecurity(int32_t a, uint8_t flags, uint8_t first, uint8_t n, const uint8_t *uid,
+                                           uint8_t *data) = 0;
+    virtual int32_t Myd_Read(int32_t a, uint8_t flags, uint8_t page, const uint8_t *uid, uint8_t *data) = 0;
+    virtual int32_t Myd_Write(int32_t a, uint8_t flags, uint8_t page, const uint8_t *uid, uint8_t *data) = 0;
+
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();
 };

@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "evaluation_page.h"
+#include "iso15693_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -24,7 +25,7 @@ constexpr PageInfo kPages[] = {
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
     {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, nullptr},
     {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, nullptr},
-    {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, nullptr},
+    {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, &Make<Iso15693Page>},
     {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, nullptr},
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, nullptr},
     {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},

@@ -85,6 +85,83 @@ public:
         return Record("RF_Field", {QString::number(a), QString::number(v)});
     }
 
+    // MIFARE Plus, ISO 14443-4 link, Type B, ISO 15693 and my-d pages: recorded by name.
+    int32_t MF_Plus_WritePerso(int32_t, uint8_t, uint16_t, const uint8_t *) override {
+        return Record("MF_Plus_WritePerso");
+    }
+    int32_t MF_Plus_CommitPerso(int32_t, uint8_t) override { return Record("MF_Plus_CommitPerso"); }
+    int32_t MF_Plus_SL1AESAuth(int32_t, const uint8_t *) override { return Record("MF_Plus_SL1AESAuth"); }
+    int32_t MF_Plus_SL2AESAuth(int32_t, uint16_t, const uint8_t *, const uint8_t *, uint8_t *) override {
+        return Record("MF_Plus_SL2AESAuth");
+    }
+    int32_t MF_Plus_FirstAuth(int32_t, uint8_t, uint16_t, const uint8_t *) override {
+        return Record("MF_Plus_FirstAuth");
+    }
+    int32_t MF_Plus_FollowAuth(int32_t, uint8_t, uint8_t, uint16_t, const uint8_t *) override {
+        return Record("MF_Plus_FollowAuth");
+    }
+    int32_t MF_Plus_SL3ResetAuth(int32_t, uint8_t) override { return Record("MF_Plus_SL3ResetAuth"); }
+    int32_t MF_Plus_SL3Read(int32_t, uint8_t, uint8_t, uint16_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t *,
+                            uint8_t *) override {
+        return Record("MF_Plus_SL3Read");
+    }
+    int32_t MF_Plus_SL3Write(int32_t, uint8_t, uint8_t, uint16_t, uint8_t, uint8_t, const uint8_t *) override {
+        return Record("MF_Plus_SL3Write");
+    }
+    int32_t MF_Plus_SL3Value(int32_t, uint8_t, uint8_t, uint16_t, uint8_t, int32_t *) override {
+        return Record("MF_Plus_SL3Value");
+    }
+    int32_t MF_Plus_AutoReadSetting(int32_t, const uint8_t *) override { return Record("MF_Plus_AutoReadSetting"); }
+    int32_t MF_Plus_GetAutoReadSetting(int32_t, uint8_t *) override { return Record("MF_Plus_GetAutoReadSetting"); }
+    int32_t RATS(int32_t, int32_t, uint8_t, uint8_t *, int32_t *) override { return Record("RATS"); }
+    int32_t DESELECT(int32_t, int32_t) override { return Record("DESELECT"); }
+    int32_t RequestType_B(int32_t, uint8_t, uint8_t, uint8_t *, int32_t *) override { return Record("RequestType_B"); }
+    int32_t AntiType_B(int32_t, uint8_t *, uint8_t *) override { return Record("AntiType_B"); }
+    int32_t SelectType_B(int32_t, const uint8_t *, uint8_t, uint8_t, uint8_t, uint8_t) override {
+        return Record("SelectType_B");
+    }
+    int32_t Halt_B(int32_t, const uint8_t *) override { return Record("Halt_B"); }
+    int32_t SetTypeB(int32_t) override { return Record("SetTypeB"); }
+    int32_t Request_AB(int32_t, int32_t *, uint8_t *) override { return Record("Request_AB"); }
+    int32_t Generic_B(int32_t, uint8_t *, uint8_t *) override { return Record("Generic_B"); }
+    int32_t Generic_BEx(int32_t, uint8_t, uint8_t, uint8_t *, uint8_t *) override { return Record("Generic_BEx"); }
+    int32_t ISO15693_Inventory(int32_t, uint8_t, uint8_t, uint8_t, const uint8_t *, uint8_t *) override {
+        return Record("ISO15693_Inventory");
+    }
+    int32_t ISO15693_Inventory16(int32_t, uint8_t, uint8_t, int32_t *, uint8_t *) override {
+        return Record("ISO15693_Inventory16");
+    }
+    int32_t ISO15693_StayQuiet(int32_t, uint8_t, const uint8_t *) override { return Record("ISO15693_StayQuiet"); }
+    int32_t ISO15693_Select(int32_t, uint8_t, const uint8_t *) override { return Record("ISO15693_Select"); }
+    int32_t ISO15693_ResetToReady(int32_t, uint8_t, const uint8_t *) override {
+        return Record("ISO15693_ResetToReady");
+    }
+    int32_t ISO15693_Read(int32_t, uint8_t, uint8_t, uint8_t, const uint8_t *, uint8_t *) override {
+        return Record("ISO15693_Read");
+    }
+    int32_t ISO15693_Write(int32_t, uint8_t, uint8_t, uint8_t, const uint8_t *, const uint8_t *) override {
+        return Record("ISO15693_Write");
+    }
+    int32_t ISO15693_LockBlock(int32_t, uint8_t, uint8_t, const uint8_t *) override {
+        return Record("ISO15693_LockBlock");
+    }
+    int32_t ISO15693_WriteAFI(int32_t, uint8_t, uint8_t, const uint8_t *) override {
+        return Record("ISO15693_WriteAFI");
+    }
+    int32_t ISO15693_LockAFI(int32_t, uint8_t, const uint8_t *) override { return Record("ISO15693_LockAFI"); }
+    int32_t ISO15693_WriteDSFID(int32_t, uint8_t, uint8_t, const uint8_t *) override {
+        return Record("ISO15693_WriteDSFID");
+    }
+    int32_t ISO15693_LockDSFID(int32_t, uint8_t, const uint8_t *) override { return Record("ISO15693_LockDSFID"); }
+    int32_t ISO15693_SystemInformation(int32_t, uint8_t, const uint8_t *, uint8_t *) override {
+        return Record("ISO15693_SystemInformation");
+    }
+    int32_t ISO15693_BlockSecurity(int32_t, uint8_t, uint8_t, uint8_t, const uint8_t *, uint8_t *) override {
+        return Record("ISO15693_BlockSecurity");
+    }
+    int32_t Myd_Read(int32_t, uint8_t, uint8_t, const uint8_t *, uint8_t *) override { return Record("Myd_Read"); }
+    int32_t Myd_Write(int32_t, uint8_t, uint8_t, const uint8_t *, uint8_t *) override { return Record("Myd_Write"); }
+
     QByteArray serial = "12345678";
     QByteArray firmware = "QX-FW 2.10";
     QByteArray keys = "12#";
