@@ -2,6 +2,8 @@
 
 #include "evaluation_page.h"
 #include "iso15693_page.h"
+#include "myd_page.h"
+#include "type_b_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -24,9 +26,9 @@ constexpr PageInfo kPages[] = {
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
     {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, nullptr},
-    {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, nullptr},
+    {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, &Make<TypeBPage>},
     {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, &Make<Iso15693Page>},
-    {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, nullptr},
+    {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, &Make<MydPage>},
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, nullptr},
     {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
