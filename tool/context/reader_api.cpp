@@ -43,9 +43,7 @@
 #pragma weak Halt_B
 #pragma weak SetTypeB
 #pragma weak Request_AB
-#pragma weak Generic_B
 #pragma weak Generic_BEx
-#pragma weak CMD_ISO15693_Inventory
 #pragma weak CMD_ISO15693_Inventory16
 #pragma weak CMD_ISO15693_Stay_Quiet
 #pragma weak CMD_ISO15693_Select
@@ -61,6 +59,32 @@
 #pragma weak CMD_ISO15693_GetMultipleBlockSecurity
 #pragma weak CMD_Myd_read
 #pragma weak CMD_Myd_write
+#pragma weak SetDeviceAddress
+#pragma weak SetFirmwareBaudrate
+#pragma weak SetUserInfo
+#pragma weak GetUserInfo
+#pragma weak SetWiegandStatus
+#pragma weak WiegandMode
+#pragma weak GetWiegandMode
+#pragma weak LcdDisplay
+#pragma weak LcdDisplayLogo
+#pragma weak ReaderC_EXT
+#pragma weak SetExtPort
+#pragma weak GetPort
+#pragma weak Read_FormatData
+#pragma weak MF_StoreKeyToEE
+#pragma weak AutoRead_Run
+#pragma weak AutoRead_Stop
+#pragma weak ReadOriginalData
+#pragma weak MF_HLRequest
+#pragma weak Generic_B
+#pragma weak CMD_ISO15693_Inventory
+#pragma weak SetKiteReaderKey
+#pragma weak GetKiteReaderRandomNUM
+#pragma weak AuthenticationKiteDESKey
+#pragma weak SetKiteReaderKey1
+#pragma weak GetKiteDesKey
+#pragma weak GetKiteAuthTimeCount
 
 namespace qxtool {
 
@@ -161,12 +185,8 @@ public:
     int32_t Halt_B(int32_t a, const uint8_t *u) override { return Call(&::Halt_B, a, u); }
     int32_t SetTypeB(int32_t a) override { return Call(&::SetTypeB, a); }
     int32_t Request_AB(int32_t a, int32_t *t, uint8_t *d) override { return Call(&::Request_AB, a, t, d); }
-    int32_t Generic_B(int32_t a, uint8_t *n, uint8_t *b) override { return Call(&::Generic_B, a, n, b); }
     int32_t Generic_BEx(int32_t a, uint8_t m, uint8_t t, uint8_t *n, uint8_t *b) override {
         return Call(&::Generic_BEx, a, m, t, n, b);
-    }
-    int32_t ISO15693_Inventory(int32_t a, uint8_t f, uint8_t afi, uint8_t ml, const uint8_t *m, uint8_t *d) override {
-        return Call(&::CMD_ISO15693_Inventory, a, f, afi, ml, m, d);
     }
     int32_t ISO15693_Inventory16(int32_t a, uint8_t f, uint8_t afi, int32_t *n, uint8_t *u) override {
         return Call(&::CMD_ISO15693_Inventory16, a, f, afi, n, u);
@@ -213,6 +233,53 @@ public:
     int32_t Myd_Write(int32_t a, uint8_t f, uint8_t p, const uint8_t *u, uint8_t *d) override {
         return Call(&::CMD_Myd_write, a, f, p, u, d);
     }
+    // Reader model configuration pages, the continuous read and the reader-key page.
+    int32_t SetDeviceAddress(int32_t a, uint8_t *na, int32_t m, const uint8_t *s) override {
+        return Call(&::SetDeviceAddress, a, na, static_cast<uint8_t>(m), s);
+    }
+    int32_t SetFirmwareBaudrate(int32_t a, int32_t c) override { return Call(&::SetFirmwareBaudrate, a, c); }
+    int32_t SetUserInfo(int32_t a, const uint8_t *i) override { return Call(&::SetUserInfo, a, i); }
+    int32_t GetUserInfo(int32_t a, uint8_t *i) override { return Call(&::GetUserInfo, a, i); }
+    int32_t SetWiegandStatus(int32_t a, int32_t s) override {
+        return Call(&::SetWiegandStatus, a, static_cast<uint8_t>(s));
+    }
+    int32_t WiegandMode(int32_t a, const uint8_t *s) override { return Call(&::WiegandMode, a, s); }
+    int32_t GetWiegandMode(int32_t a, uint8_t *m) override { return Call(&::GetWiegandMode, a, m); }
+    int32_t LcdDisplay(int32_t a, int32_t p, int32_t n, const char *t) override {
+        return Call(&::LcdDisplay, a, static_cast<uint8_t>(p), static_cast<uint8_t>(n), t);
+    }
+    int32_t LcdDisplayLogo(int32_t a, const uint8_t *l) override { return Call(&::LcdDisplayLogo, a, l); }
+    int32_t ReaderC_EXT(int32_t a, int32_t v) override { return Call(&::ReaderC_EXT, a, static_cast<uint8_t>(v)); }
+    int32_t SetExtPort(int32_t a, int32_t v) override { return Call(&::SetExtPort, a, static_cast<uint8_t>(v)); }
+    int32_t GetPort(int32_t a, uint8_t *v) override { return Call(&::GetPort, a, v); }
+    int32_t Read_FormatData(int32_t a, const uint8_t *p, uint8_t *d) override {
+        return Call(&::Read_FormatData, a, p[0], p[1], p[2], p[3], p[4], d, int32_t{0});
+    }
+    int32_t MF_StoreKeyToEE(int32_t a, int32_t t, int32_t s, const uint8_t *k) override {
+        return Call(&::MF_StoreKeyToEE, a, static_cast<uint8_t>(t), static_cast<uint8_t>(s), k);
+    }
+    int32_t AutoRead_Run() override { return Call(&::AutoRead_Run); }
+    int32_t AutoRead_Stop() override { return Call(&::AutoRead_Stop); }
+    int32_t ReadOriginalData(int32_t t, int32_t n, uint8_t *d, int32_t *c) override {
+        return Call(&::ReadOriginalData, static_cast<uint16_t>(t), n, d, c);
+    }
+    int32_t MF_HLRequest(int32_t a, int32_t m, int32_t *n, uint8_t *s) override {
+        return Call(&::MF_HLRequest, a, static_cast<uint8_t>(m), n, s);
+    }
+    int32_t Generic_B(int32_t a, uint8_t *n, uint8_t *b) override { return Call(&::Generic_B, a, n, b); }
+    int32_t CMD_ISO15693_Inventory(int32_t a, int32_t f, int32_t afi, int32_t ml, const uint8_t *m,
+                                   uint8_t *d) override {
+        return Call(&::CMD_ISO15693_Inventory, a, static_cast<uint8_t>(f), static_cast<uint8_t>(afi),
+                    static_cast<uint8_t>(ml), m, d);
+    }
+    int32_t SetKiteReaderKey(int32_t a, const uint8_t *k) override { return Call(&::SetKiteReaderKey, a, k); }
+    int32_t GetKiteReaderRandomNUM(int32_t a, uint8_t *r) override { return Call(&::GetKiteReaderRandomNUM, a, r); }
+    int32_t AuthenticationKiteDESKey(int32_t a, const uint8_t *b, int32_t *r) override {
+        return Call(&::AuthenticationKiteDESKey, a, b, r);
+    }
+    int32_t SetKiteReaderKey1(int32_t a, const uint8_t *k) override { return Call(&::SetKiteReaderKey1, a, k); }
+    int32_t GetKiteDesKey(int32_t a, const uint8_t *b, uint8_t *r) override { return Call(&::GetKiteDesKey, a, b, r); }
+    int32_t GetKiteAuthTimeCount(int32_t a, uint8_t *c) override { return Call(&::GetKiteAuthTimeCount, a, c); }
 };
 
 }  // namespace

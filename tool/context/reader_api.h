@@ -71,10 +71,7 @@ public:
     virtual int32_t Halt_B(int32_t a, const uint8_t *pupi) = 0;
     virtual int32_t SetTypeB(int32_t a) = 0;
     virtual int32_t Request_AB(int32_t a, int32_t *type, uint8_t *data) = 0;
-    virtual int32_t Generic_B(int32_t a, uint8_t *length, uint8_t *buffer) = 0;
     virtual int32_t Generic_BEx(int32_t a, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer) = 0;
-    virtual int32_t ISO15693_Inventory(int32_t a, uint8_t flags, uint8_t afi, uint8_t maskBits, const uint8_t *mask,
-                                       uint8_t *data) = 0;
     virtual int32_t ISO15693_Inventory16(int32_t a, uint8_t flags, uint8_t afi, int32_t *count, uint8_t *uids) = 0;
     virtual int32_t ISO15693_StayQuiet(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
     virtual int32_t ISO15693_Select(int32_t a, uint8_t flags, const uint8_t *uid) = 0;
@@ -93,6 +90,34 @@ public:
                                            uint8_t *data) = 0;
     virtual int32_t Myd_Read(int32_t a, uint8_t flags, uint8_t page, const uint8_t *uid, uint8_t *data) = 0;
     virtual int32_t Myd_Write(int32_t a, uint8_t flags, uint8_t page, const uint8_t *uid, uint8_t *data) = 0;
+    // Reader model configuration pages, the continuous read and the reader-key page.
+    virtual int32_t SetDeviceAddress(int32_t address, uint8_t *newAddress, int32_t mode, const uint8_t *serial8) = 0;
+    virtual int32_t SetFirmwareBaudrate(int32_t address, int32_t code) = 0;
+    virtual int32_t SetUserInfo(int32_t address, const uint8_t *info32) = 0;
+    virtual int32_t GetUserInfo(int32_t address, uint8_t *info) = 0;
+    virtual int32_t SetWiegandStatus(int32_t address, int32_t status) = 0;
+    virtual int32_t WiegandMode(int32_t address, const uint8_t *settings11) = 0;
+    virtual int32_t GetWiegandMode(int32_t address, uint8_t *mode) = 0;
+    virtual int32_t LcdDisplay(int32_t address, int32_t position, int32_t count, const char *text) = 0;
+    virtual int32_t LcdDisplayLogo(int32_t address, const uint8_t *logo16) = 0;
+    virtual int32_t ReaderC_EXT(int32_t address, int32_t value) = 0;
+    virtual int32_t SetExtPort(int32_t address, int32_t value) = 0;
+    virtual int32_t GetPort(int32_t address, uint8_t *value) = 0;
+    virtual int32_t Read_FormatData(int32_t address, const uint8_t *params5, uint8_t *data) = 0;
+    virtual int32_t MF_StoreKeyToEE(int32_t address, int32_t keyType, int32_t sector, const uint8_t *key6) = 0;
+    virtual int32_t AutoRead_Run() = 0;
+    virtual int32_t AutoRead_Stop() = 0;
+    virtual int32_t ReadOriginalData(int32_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count) = 0;
+    virtual int32_t MF_HLRequest(int32_t address, int32_t mode, int32_t *length, uint8_t *serial) = 0;
+    virtual int32_t Generic_B(int32_t address, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t CMD_ISO15693_Inventory(int32_t address, int32_t flags, int32_t afi, int32_t maskLength,
+                                           const uint8_t *mask8, uint8_t *data) = 0;
+    virtual int32_t SetKiteReaderKey(int32_t address, const uint8_t *key8) = 0;
+    virtual int32_t GetKiteReaderRandomNUM(int32_t address, uint8_t *random) = 0;
+    virtual int32_t AuthenticationKiteDESKey(int32_t address, const uint8_t *block8, int32_t *result) = 0;
+    virtual int32_t SetKiteReaderKey1(int32_t address, const uint8_t *key8) = 0;
+    virtual int32_t GetKiteDesKey(int32_t address, const uint8_t *block8, uint8_t *result) = 0;
+    virtual int32_t GetKiteAuthTimeCount(int32_t address, uint8_t *count) = 0;
 
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();

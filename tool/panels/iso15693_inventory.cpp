@@ -24,7 +24,7 @@ InventoryResult RunInventory(Workbench &bench, uint8_t flags, uint8_t afi, uint8
     std::copy_n(mask.constData(), std::min<qsizetype>(mask.size(), 8), reinterpret_cast<char *>(mask8));
     uint8_t reply[kReplyBufferSize] = {};
     InventoryResult result;
-    result.code = bench.Api().ISO15693_Inventory(bench.state.deviceAddress, flags, afi, maskBits, mask8, reply);
+    result.code = bench.Api().CMD_ISO15693_Inventory(bench.state.deviceAddress, flags, afi, maskBits, mask8, reply);
     if (result.code != 0)
         return result;
     if (flags & iso15693flags::kOneSlot) {
