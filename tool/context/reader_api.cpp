@@ -85,6 +85,28 @@
 #pragma weak SetKiteReaderKey1
 #pragma weak GetKiteDesKey
 #pragma weak GetKiteAuthTimeCount
+// MIFARE Classic.
+#pragma weak MF_Request
+#pragma weak MF_Anticoll
+#pragma weak MF_Select
+#pragma weak MF_Halt
+#pragma weak MF_LoadKey
+#pragma weak MF_StoreKeyToEE
+#pragma weak MF_LoadKeyFromEE
+#pragma weak MF_Auth
+#pragma weak MF_Read
+#pragma weak MF_Write
+#pragma weak MF_InitValue
+#pragma weak MF_ReadValue
+#pragma weak MF_Increment
+#pragma weak MF_Decrement
+#pragma weak MF_Restore
+#pragma weak MF_Transfer
+#pragma weak MF_HLRead
+#pragma weak MF_HLWrite
+#pragma weak MF_HLInitVal
+#pragma weak MF_HLInc
+#pragma weak MF_HLDec
 
 namespace qxtool {
 
@@ -280,6 +302,42 @@ public:
     int32_t SetKiteReaderKey1(int32_t a, const uint8_t *k) override { return Call(&::SetKiteReaderKey1, a, k); }
     int32_t GetKiteDesKey(int32_t a, const uint8_t *b, uint8_t *r) override { return Call(&::GetKiteDesKey, a, b, r); }
     int32_t GetKiteAuthTimeCount(int32_t a, uint8_t *c) override { return Call(&::GetKiteAuthTimeCount, a, c); }
+    // MIFARE Classic.
+    int32_t MF_Request(int32_t a, uint8_t m, uint8_t *q) override { return Call(&::MF_Request, a, m, q); }
+    int32_t MF_Anticoll(int32_t a, uint8_t *s, uint8_t *x) override { return Call(&::MF_Anticoll, a, s, x); }
+    int32_t MF_Select(int32_t a, const uint8_t *s) override { return Call(&::MF_Select, a, s); }
+    int32_t MF_Halt(int32_t a, uint8_t v) override { return Call(&::MF_Halt, a, v); }
+    int32_t MF_LoadKey(int32_t a, const uint8_t *k) override { return Call(&::MF_LoadKey, a, k); }
+    int32_t MF_StoreKeyToEE(int32_t a, uint8_t t, uint8_t s, const uint8_t *k) override {
+        return Call(&::MF_StoreKeyToEE, a, t, s, k);
+    }
+    int32_t MF_LoadKeyFromEE(int32_t a, uint8_t t, uint8_t s) override { return Call(&::MF_LoadKeyFromEE, a, t, s); }
+    int32_t MF_Auth(int32_t a, uint8_t t, const uint8_t *s, uint8_t b) override { return Call(&::MF_Auth, a, t, s, b); }
+    int32_t MF_Read(int32_t a, uint8_t b, uint8_t n, uint8_t *d) override { return Call(&::MF_Read, a, b, n, d); }
+    int32_t MF_Write(int32_t a, uint8_t b, uint8_t n, const uint8_t *d) override {
+        return Call(&::MF_Write, a, b, n, d);
+    }
+    int32_t MF_InitValue(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_InitValue, a, b, v); }
+    int32_t MF_ReadValue(int32_t a, uint8_t b, int32_t *v) override { return Call(&::MF_ReadValue, a, b, v); }
+    int32_t MF_Increment(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_Increment, a, b, v); }
+    int32_t MF_Decrement(int32_t a, uint8_t b, int32_t v) override { return Call(&::MF_Decrement, a, b, v); }
+    int32_t MF_Restore(int32_t a, uint8_t b) override { return Call(&::MF_Restore, a, b); }
+    int32_t MF_Transfer(int32_t a, uint8_t b) override { return Call(&::MF_Transfer, a, b); }
+    int32_t MF_HLRead(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, uint8_t *d) override {
+        return Call(&::MF_HLRead, a, m, b, n, s, d);
+    }
+    int32_t MF_HLWrite(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, const uint8_t *d) override {
+        return Call(&::MF_HLWrite, a, m, b, n, s, d);
+    }
+    int32_t MF_HLInitVal(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t v) override {
+        return Call(&::MF_HLInitVal, a, m, sec, s, v);
+    }
+    int32_t MF_HLInc(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Call(&::MF_HLInc, a, m, sec, s, v);
+    }
+    int32_t MF_HLDec(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Call(&::MF_HLDec, a, m, sec, s, v);
+    }
 };
 
 }  // namespace

@@ -118,6 +118,30 @@ public:
     virtual int32_t SetKiteReaderKey1(int32_t address, const uint8_t *key8) = 0;
     virtual int32_t GetKiteDesKey(int32_t address, const uint8_t *block8, uint8_t *result) = 0;
     virtual int32_t GetKiteAuthTimeCount(int32_t address, uint8_t *count) = 0;
+    // MIFARE Classic: the card routines shared by the card pages and the MIFARE page's own calls.
+    virtual int32_t MF_Request(int32_t address, uint8_t mode, uint8_t *atqa) = 0;
+    virtual int32_t MF_Anticoll(int32_t address, uint8_t *serial, uint8_t *extra) = 0;
+    virtual int32_t MF_Select(int32_t address, const uint8_t *serial) = 0;
+    virtual int32_t MF_Halt(int32_t address, uint8_t value) = 0;
+    virtual int32_t MF_LoadKey(int32_t address, const uint8_t *key) = 0;
+    virtual int32_t MF_StoreKeyToEE(int32_t address, uint8_t keyType, uint8_t sector, const uint8_t *key) = 0;
+    virtual int32_t MF_LoadKeyFromEE(int32_t address, uint8_t keyType, uint8_t sector) = 0;
+    virtual int32_t MF_Auth(int32_t address, uint8_t keyType, const uint8_t *serial, uint8_t block) = 0;
+    virtual int32_t MF_Read(int32_t address, uint8_t block, uint8_t count, uint8_t *data) = 0;
+    virtual int32_t MF_Write(int32_t address, uint8_t block, uint8_t count, const uint8_t *data) = 0;
+    virtual int32_t MF_InitValue(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_ReadValue(int32_t address, uint8_t block, int32_t *value) = 0;
+    virtual int32_t MF_Increment(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_Decrement(int32_t address, uint8_t block, int32_t value) = 0;
+    virtual int32_t MF_Restore(int32_t address, uint8_t block) = 0;
+    virtual int32_t MF_Transfer(int32_t address, uint8_t block) = 0;
+    virtual int32_t MF_HLRead(int32_t address, uint8_t mode, uint8_t block, uint8_t count, uint8_t *serial,
+                              uint8_t *data) = 0;
+    virtual int32_t MF_HLWrite(int32_t address, uint8_t mode, uint8_t block, uint8_t count, uint8_t *serial,
+                               const uint8_t *data) = 0;
+    virtual int32_t MF_HLInitVal(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t value) = 0;
+    virtual int32_t MF_HLInc(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
+    virtual int32_t MF_HLDec(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
 
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();

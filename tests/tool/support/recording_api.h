@@ -3,6 +3,7 @@
 // library itself would not show it.
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -220,6 +221,58 @@ public:
     }
     int32_t GetKiteAuthTimeCount(int32_t a, uint8_t *) override {
         return Record("GetKiteAuthTimeCount", {QString::number(a)});
+    }
+    // MIFARE Classic: recorded, outputs left as they are.
+    int32_t MF_Request(int32_t a, uint8_t m, uint8_t *) override { return Record("MF_Request", {N(a), N(m)}); }
+    int32_t MF_Anticoll(int32_t a, uint8_t *, uint8_t *) override { return Record("MF_Anticoll", {N(a)}); }
+    int32_t MF_Select(int32_t a, const uint8_t *s) override { return Record("MF_Select", {N(a), Hex(s, 4)}); }
+    int32_t MF_Halt(int32_t a, uint8_t v) override { return Record("MF_Halt", {N(a), N(v)}); }
+    int32_t MF_LoadKey(int32_t a, const uint8_t *k) override { return Record("MF_LoadKey", {N(a), Hex(k, 6)}); }
+    int32_t MF_StoreKeyToEE(int32_t a, uint8_t t, uint8_t s, const uint8_t *k) override {
+        return Record("MF_StoreKeyToEE", {N(a), N(t), N(s), Hex(k, 6)});
+    }
+    int32_t MF_LoadKeyFromEE(int32_t a, uint8_t t, uint8_t s) override {
+        return Record("MF_LoadKeyFromEE", {N(a), N(t), N(s)});
+    }
+    int32_t MF_Auth(int32_t a, uint8_t t, const uint8_t *s, uint8_t b) override {
+        return Record("MF_Auth", {N(a), N(t), Hex(s, 4), N(b)});
+    }
+    int32_t MF_Read(int32_t a, uint8_t b, uint8_t n, uint8_t *) override {
+        return Record("MF_Read", {N(a), N(b), N(n)});
+    }
+    int32_t MF_Write(int32_t a, uint8_t b, uint8_t n, const uint8_t *d) override {
+        return Record("MF_Write", {N(a), N(b), N(n), Hex(d, 16 * n)});
+    }
+    int32_t MF_InitValue(int32_t a, uint8_t b, int32_t v) override {
+        return Record("MF_InitValue", {N(a), N(b), N(v)});
+    }
+    int32_t MF_ReadValue(int32_t a, uint8_t b, int32_t *) override { return Record("MF_ReadValue", {N(a), N(b)}); }
+    int32_t MF_Increment(int32_t a, uint8_t b, int32_t v) override {
+        return Record("MF_Increment", {N(a), N(b), N(v)});
+    }
+    int32_t MF_Decrement(int32_t a, uint8_t b, int32_t v) override {
+        return Record("MF_Decrement", {N(a), N(b), N(v)});
+    }
+    int32_t MF_Restore(int32_t a, uint8_t b) override { return Record("MF_Restore", {N(a), N(b)}); }
+    int32_t MF_Transfer(int32_t a, uint8_t b) override { return Record("MF_Transfer", {N(a), N(b)}); }
+    int32_t MF_HLRead(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, uint8_t *) override {
+        return Record("MF_HLRead", {N(a), N(m), N(b), N(n), Hex(s, 4)});
+    }
+    int32_t MF_HLWrite(int32_t a, uint8_t m, uint8_t b, uint8_t n, uint8_t *s, const uint8_t *d) override {
+        return Record("MF_HLWrite", {N(a), N(m), N(b), N(n), Hex(s, 4), Hex(d, 16 * n)});
+    }
+    int32_t MF_HLInitVal(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t v) override {
+        return Record("MF_HLInitVal", {N(a), N(m), N(sec), Hex(s, 4), N(v)});
+    }
+    int32_t MF_HLInc(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Record("MF_HLInc", {N(a), N(m), N(sec), Hex(s, 4), N(*v)});
+    }
+    int32_t MF_HLDec(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
+        return Record("MF_HLDec", {N(a), N(m), N(sec), Hex(s, 4), N(*v)});
+    }
+    static QString N(int v) { return QString::number(v); }
+    static QString Hex(const uint8_t *p, int n) {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(p), n).toHex().toUpper());
     }
 
     QByteArray serial = "12345678";
