@@ -338,6 +338,82 @@ public:
     int32_t MF_HLDec(int32_t a, uint8_t m, uint8_t sec, uint8_t *s, int32_t *v) override {
         return Call(&::MF_HLDec, a, m, sec, s, v);
     }
+    // Ultralight, ISO 14443A, SHC1102, NFC (PN532, SAM) and debug pages.
+    int32_t MF_UL_AnticollL1(int32_t a, uint8_t *serial, uint8_t *check) override {
+        return Call(&::MF_UL_AnticollL1, a, serial, check);
+    }
+    int32_t MF_UL_AnticollL2(int32_t a, uint8_t *serial, uint8_t *check) override {
+        return Call(&::MF_UL_AnticollL2, a, serial, check);
+    }
+    int32_t MF_UL_SelectL1(int32_t a, const uint8_t *serial, uint8_t check) override {
+        return Call(&::MF_UL_SelectL1, a, serial, check);
+    }
+    int32_t MF_UL_SelectL2(int32_t a, const uint8_t *serial, uint8_t check) override {
+        return Call(&::MF_UL_SelectL2, a, serial, check);
+    }
+    int32_t MF_UL_Read(int32_t a, uint8_t page, uint8_t *data) override { return Call(&::MF_UL_Read, a, page, data); }
+    int32_t MF_UL_Write(int32_t a, int32_t page, const uint8_t *data) override {
+        return Call(&::MF_UL_Write, a, page, data);
+    }
+    int32_t MF_Anticoll3(int32_t a, uint8_t *serial, uint8_t *extra) override {
+        return Call(&::MF_Anticoll3, a, serial, extra);
+    }
+    int32_t MF_Select2(int32_t a, const uint8_t *serial) override { return Call(&::MF_Select2, a, serial); }
+    int32_t MF_Select3(int32_t a, const uint8_t *serial) override { return Call(&::MF_Select3, a, serial); }
+    int32_t MF_HLRequest(int32_t a, uint8_t mode, int32_t *length, uint8_t *serial) override {
+        return Call(&::MF_HLRequest, a, mode, length, serial);
+    }
+    int32_t SLE_Generic(int32_t a, uint8_t mode, uint8_t *length, uint8_t *buffer) override {
+        return Call(&::SLE_Generic, a, mode, length, buffer);
+    }
+    int32_t SLE_GenericEx(int32_t a, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer) override {
+        return Call(&::SLE_GenericEx, a, mode, timeout, length, buffer);
+    }
+    int32_t SHC1102_Auth(int32_t a, const uint8_t *key) override { return Call(&::SHC1102_Auth, a, key); }
+    int32_t SHC1102_Read(int32_t a, uint8_t page, uint8_t *data) override {
+        return Call(&::SHC1102_Read, a, page, data);
+    }
+    int32_t SHC1102_Write(int32_t a, uint8_t page, const uint8_t *data) override {
+        return Call(&::SHC1102_Write, a, page, data);
+    }
+    int32_t SHC1102_Halt(int32_t a) override { return Call(&::SHC1102_Halt, a); }
+    int32_t SLE_Generic_PN532(int32_t a, uint8_t *length, uint8_t *buffer) override {
+        return Call(&::SLE_Generic_PN532, a, length, buffer);
+    }
+    int32_t SLE_Generic_SAM(int32_t a, uint8_t *length, uint8_t *buffer) override {
+        return Call(&::SLE_Generic_SAM, a, length, buffer);
+    }
+    int32_t PN_ExchangeData(int32_t a, uint8_t mode, uint8_t baud, uint8_t timeout, uint8_t *id, uint8_t *data,
+                            uint8_t *length) override {
+        return Call(&::PN_ExchangeData, a, mode, baud, timeout, id, data, length);
+    }
+    int32_t PN_InListPassiveTarget(int32_t a, uint8_t cardMode, uint8_t maxTargets, uint8_t baud, uint8_t initLength,
+                                   const uint8_t *initData, uint8_t *count, uint8_t *dataLength,
+                                   uint8_t *data) override {
+        return Call(&::PN_InListPassiveTarget, a, cardMode, maxTargets, baud, initLength, initData, count, dataLength,
+                    data);
+    }
+    int32_t PN_SelectTarget(int32_t a, uint8_t target) override { return Call(&::PN_SelectTarget, a, target); }
+    int32_t PN532_SAMConfiguration(int32_t a, uint8_t mode, uint8_t timeout, uint8_t irq) override {
+        return Call(&::PN532_SAMConfiguration, a, mode, timeout, irq);
+    }
+    int32_t PN532_RFConfiguration(int32_t a, uint8_t item, const uint8_t *itemData) override {
+        return Call(&::PN532_RFConfiguration, a, item, itemData);
+    }
+    int32_t PN532_SetParameters(int32_t a, uint8_t flags) override { return Call(&::PN532_SetParameters, a, flags); }
+    int32_t GenericCMD(int32_t a, uint8_t wait, uint8_t *block, int32_t *length) override {
+        return Call(&::GenericCMD, a, wait, block, length);
+    }
+    int32_t ReadChar(uint8_t *record) override { return Call(&::ReadChar, record); }
+    int32_t ReadWriteXdata(int32_t a, uint8_t mode, int32_t memoryAddress, uint8_t *value) override {
+        return Call(&::ReadWriteXdata, a, mode, memoryAddress, value);
+    }
+    int32_t CMD_ReadRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t *value) override {
+        return Call(&::CMD_ReadRC500E2, a, address, length, value);
+    }
+    int32_t CMD_WriteRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t value) override {
+        return Call(&::CMD_WriteRC500E2, a, address, length, value);
+    }
 };
 
 }  // namespace

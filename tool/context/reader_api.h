@@ -142,6 +142,39 @@ public:
     virtual int32_t MF_HLInitVal(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t value) = 0;
     virtual int32_t MF_HLInc(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
     virtual int32_t MF_HLDec(int32_t address, uint8_t mode, uint8_t sector, uint8_t *serial, int32_t *value) = 0;
+    // Ultralight, ISO 14443A, SHC1102, NFC (PN532, SAM) and debug pages.
+    virtual int32_t MF_UL_AnticollL1(int32_t a, uint8_t *serial, uint8_t *check) = 0;
+    virtual int32_t MF_UL_AnticollL2(int32_t a, uint8_t *serial, uint8_t *check) = 0;
+    virtual int32_t MF_UL_SelectL1(int32_t a, const uint8_t *serial, uint8_t check) = 0;
+    virtual int32_t MF_UL_SelectL2(int32_t a, const uint8_t *serial, uint8_t check) = 0;
+    virtual int32_t MF_UL_Read(int32_t a, uint8_t page, uint8_t *data) = 0;
+    virtual int32_t MF_UL_Write(int32_t a, int32_t page, const uint8_t *data) = 0;
+    virtual int32_t MF_Anticoll3(int32_t a, uint8_t *serial, uint8_t *extra) = 0;
+    virtual int32_t MF_Select2(int32_t a, const uint8_t *serial) = 0;
+    virtual int32_t MF_Select3(int32_t a, const uint8_t *serial) = 0;
+    virtual int32_t MF_HLRequest(int32_t a, uint8_t mode, int32_t *length, uint8_t *serial) = 0;
+    virtual int32_t SLE_Generic(int32_t a, uint8_t mode, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t SLE_GenericEx(int32_t a, uint8_t mode, uint8_t timeout, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t SHC1102_Auth(int32_t a, const uint8_t *key) = 0;
+    virtual int32_t SHC1102_Read(int32_t a, uint8_t page, uint8_t *data) = 0;
+    virtual int32_t SHC1102_Write(int32_t a, uint8_t page, const uint8_t *data) = 0;
+    virtual int32_t SHC1102_Halt(int32_t a) = 0;
+    virtual int32_t SLE_Generic_PN532(int32_t a, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t SLE_Generic_SAM(int32_t a, uint8_t *length, uint8_t *buffer) = 0;
+    virtual int32_t PN_ExchangeData(int32_t a, uint8_t mode, uint8_t baud, uint8_t timeout, uint8_t *id, uint8_t *data,
+                                    uint8_t *length) = 0;
+    virtual int32_t PN_InListPassiveTarget(int32_t a, uint8_t cardMode, uint8_t maxTargets, uint8_t baud,
+                                           uint8_t initLength, const uint8_t *initData, uint8_t *count,
+                                           uint8_t *dataLength, uint8_t *data) = 0;
+    virtual int32_t PN_SelectTarget(int32_t a, uint8_t target) = 0;
+    virtual int32_t PN532_SAMConfiguration(int32_t a, uint8_t mode, uint8_t timeout, uint8_t irq) = 0;
+    virtual int32_t PN532_RFConfiguration(int32_t a, uint8_t item, const uint8_t *itemData) = 0;
+    virtual int32_t PN532_SetParameters(int32_t a, uint8_t flags) = 0;
+    virtual int32_t GenericCMD(int32_t a, uint8_t wait, uint8_t *block, int32_t *length) = 0;
+    virtual int32_t ReadChar(uint8_t *record) = 0;
+    virtual int32_t ReadWriteXdata(int32_t a, uint8_t mode, int32_t memoryAddress, uint8_t *value) = 0;
+    virtual int32_t CMD_ReadRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t *value) = 0;
+    virtual int32_t CMD_WriteRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t value) = 0;
 
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();

@@ -278,6 +278,82 @@ public:
     QByteArray serial = "12345678";
     QByteArray firmware = "QX-FW 2.10";
     QByteArray keys = "12#";
+
+    // Ultralight, ISO 14443A, SHC1102, NFC (PN532, SAM) and debug pages.
+    int32_t MF_UL_AnticollL1(int32_t a, uint8_t *, uint8_t *) override {
+        return Record("MF_UL_AnticollL1", {QString::number(a)});
+    }
+    int32_t MF_UL_AnticollL2(int32_t a, uint8_t *, uint8_t *) override {
+        return Record("MF_UL_AnticollL2", {QString::number(a)});
+    }
+    int32_t MF_UL_SelectL1(int32_t a, const uint8_t *, uint8_t) override {
+        return Record("MF_UL_SelectL1", {QString::number(a)});
+    }
+    int32_t MF_UL_SelectL2(int32_t a, const uint8_t *, uint8_t) override {
+        return Record("MF_UL_SelectL2", {QString::number(a)});
+    }
+    int32_t MF_UL_Read(int32_t a, uint8_t, uint8_t *) override { return Record("MF_UL_Read", {QString::number(a)}); }
+    int32_t MF_UL_Write(int32_t a, int32_t, const uint8_t *) override {
+        return Record("MF_UL_Write", {QString::number(a)});
+    }
+    int32_t MF_Anticoll3(int32_t a, uint8_t *, uint8_t *) override {
+        return Record("MF_Anticoll3", {QString::number(a)});
+    }
+    int32_t MF_Select2(int32_t a, const uint8_t *) override { return Record("MF_Select2", {QString::number(a)}); }
+    int32_t MF_Select3(int32_t a, const uint8_t *) override { return Record("MF_Select3", {QString::number(a)}); }
+    int32_t MF_HLRequest(int32_t a, uint8_t, int32_t *, uint8_t *) override {
+        return Record("MF_HLRequest", {QString::number(a)});
+    }
+    int32_t SLE_Generic(int32_t a, uint8_t, uint8_t *, uint8_t *) override {
+        return Record("SLE_Generic", {QString::number(a)});
+    }
+    int32_t SLE_GenericEx(int32_t a, uint8_t, uint8_t, uint8_t *, uint8_t *) override {
+        return Record("SLE_GenericEx", {QString::number(a)});
+    }
+    int32_t SHC1102_Auth(int32_t a, const uint8_t *) override { return Record("SHC1102_Auth", {QString::number(a)}); }
+    int32_t SHC1102_Read(int32_t a, uint8_t, uint8_t *) override {
+        return Record("SHC1102_Read", {QString::number(a)});
+    }
+    int32_t SHC1102_Write(int32_t a, uint8_t, const uint8_t *) override {
+        return Record("SHC1102_Write", {QString::number(a)});
+    }
+    int32_t SHC1102_Halt(int32_t a) override { return Record("SHC1102_Halt", {QString::number(a)}); }
+    int32_t SLE_Generic_PN532(int32_t a, uint8_t *, uint8_t *) override {
+        return Record("SLE_Generic_PN532", {QString::number(a)});
+    }
+    int32_t SLE_Generic_SAM(int32_t a, uint8_t *, uint8_t *) override {
+        return Record("SLE_Generic_SAM", {QString::number(a)});
+    }
+    int32_t PN_ExchangeData(int32_t a, uint8_t, uint8_t, uint8_t, uint8_t *, uint8_t *, uint8_t *) override {
+        return Record("PN_ExchangeData", {QString::number(a)});
+    }
+    int32_t PN_InListPassiveTarget(int32_t a, uint8_t, uint8_t, uint8_t, uint8_t, const uint8_t *, uint8_t *, uint8_t *,
+                                   uint8_t *) override {
+        return Record("PN_InListPassiveTarget", {QString::number(a)});
+    }
+    int32_t PN_SelectTarget(int32_t a, uint8_t) override { return Record("PN_SelectTarget", {QString::number(a)}); }
+    int32_t PN532_SAMConfiguration(int32_t a, uint8_t, uint8_t, uint8_t) override {
+        return Record("PN532_SAMConfiguration", {QString::number(a)});
+    }
+    int32_t PN532_RFConfiguration(int32_t a, uint8_t, const uint8_t *) override {
+        return Record("PN532_RFConfiguration", {QString::number(a)});
+    }
+    int32_t PN532_SetParameters(int32_t a, uint8_t) override {
+        return Record("PN532_SetParameters", {QString::number(a)});
+    }
+    int32_t GenericCMD(int32_t a, uint8_t, uint8_t *, int32_t *) override {
+        return Record("GenericCMD", {QString::number(a)});
+    }
+    int32_t ReadChar(uint8_t *) override { return Record("ReadChar", {}); }
+    int32_t ReadWriteXdata(int32_t a, uint8_t, int32_t, uint8_t *) override {
+        return Record("ReadWriteXdata", {QString::number(a)});
+    }
+    int32_t CMD_ReadRC500E2(int32_t a, uint16_t, uint8_t, uint8_t *) override {
+        return Record("CMD_ReadRC500E2", {QString::number(a)});
+    }
+    int32_t CMD_WriteRC500E2(int32_t a, uint16_t, uint8_t, uint8_t) override {
+        return Record("CMD_WriteRC500E2", {QString::number(a)});
+    }
 };
 
 }  // namespace qxtest
