@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "hex_key_filter.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -16,21 +18,9 @@ bool IsHexDigit(QChar c) {
 
 }  // namespace
 
-QValidator::State HexValidator::validate(QString &input, int &) const {
-    for (QChar &c : input) {
-        if (IsHexDigit(c))
-            c = c.toUpper();
-        else if (!(separated_ && c == u' '))
-            return Invalid;
-    }
-    return Acceptable;
-}
-
-QLineEdit *NewHexEdit(const char *name, int maxLength, const QString &text, bool separated) {
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new HexValidator(separated, edit));
+QLineEdit *NewHexEdit(const char *name, int maxLength, const QString &text) {
+    QLineEdit *edit = NamedEdit(name, text, maxLength);
+    KeyFilter::Install(edit, KeyFilter::Kind::Hex);
     return edit;
 }
 

@@ -1,11 +1,10 @@
-// Hex edits of the card pages: the key filter that keeps them to hex digits (a-f turned upper
-// case, blanks only where the text is separated pairs) and the checked conversion of their text to
-// bytes, which names what is wrong in a status line instead of sending anything.
+// Hex edits of the MIFARE Plus, ISO 15693, my-d and Type B pages: the hex key filter, and the
+// checked conversion of their text to bytes, which names what is wrong in a status line instead of
+// sending anything (text pasted past the filter, odd length, too short or too long).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
-#include <QValidator>
 #include <optional>
 
 class QLineEdit;
@@ -14,20 +13,8 @@ namespace qxtool {
 
 class Workbench;
 
-class HexValidator : public QValidator {
-    Q_OBJECT
-public:
-    explicit HexValidator(bool separated, QObject *parent = nullptr) : QValidator(parent), separated_(separated) {}
-    // Upper-cases a-f; any other character than a hex digit (or a blank in separated text) refuses
-    // the whole change, so a paste of foreign text leaves the edit as it was.
-    State validate(QString &input, int &pos) const override;
-
-private:
-    bool separated_;
-};
-
-// A named edit with the hex filter, at most maxLength characters.
-QLineEdit *NewHexEdit(const char *name, int maxLength, const QString &text, bool separated = false);
+// A named edit with the hex key filter, at most maxLength characters.
+QLineEdit *NewHexEdit(const char *name, int maxLength, const QString &text);
 
 // The bytes of a hex text (blanks between pairs ignored), between minBytes and maxBytes long.
 // Otherwise nothing, and a status line says what is wrong with `what`.

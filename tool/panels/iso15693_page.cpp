@@ -18,7 +18,7 @@
 
 #include "hex_entry.h"
 #include "iso15693_inventory.h"
-#include "page_controls.h"
+#include "page_widgets.h"
 #include "stepped_task.h"
 #include "workbench.h"
 
@@ -56,14 +56,14 @@ Iso15693Page::~Iso15693Page() {
 }
 
 QGroupBox *Iso15693Page::CreateFlagsGroup() {
-    auto *group = NewGroup("gbISO15693Flags", "Request Flags");
-    subCarrier_ = NewCheck("cbISO15693SubCarrier", "Two sub-carriers (01)");
-    dataRate_ = NewCheck("cbISO15693DataRate", "High data rate (02)");
+    auto *group = NamedGroup("gbISO15693Flags", "Request Flags");
+    subCarrier_ = NamedCheck("cbISO15693SubCarrier", "Two sub-carriers (01)");
+    dataRate_ = NamedCheck("cbISO15693DataRate", "High data rate (02)");
     dataRate_->setChecked(true);
-    option_ = NewCheck("cbISO15693Option", "Option (40)");
-    nonAddressed_ = NewRadio("rbISO15693NonAddressed", "Non-addressed");
-    addressed_ = NewRadio("rbISO15693Addressed", "Addressed: the tag of the UID (20)");
-    selected_ = NewRadio("rbISO15693Selected", "Selected tag (10)");
+    option_ = NamedCheck("cbISO15693Option", "Option (40)");
+    nonAddressed_ = NamedRadio("rbISO15693NonAddressed", "Non-addressed");
+    addressed_ = NamedRadio("rbISO15693Addressed", "Addressed: the tag of the UID (20)");
+    selected_ = NamedRadio("rbISO15693Selected", "Selected tag (10)");
     addressed_->setChecked(true);
     auto *grid = new QGridLayout(group);
     grid->addWidget(subCarrier_, 0, 0);
@@ -76,33 +76,32 @@ QGroupBox *Iso15693Page::CreateFlagsGroup() {
 }
 
 QGroupBox *Iso15693Page::CreateInventoryGroup() {
-    auto *group = NewGroup("gbISO15693Inventory", "Inventory");
-    oneSlot_ = NewRadio("rbISO15693OneSlot", "1 slot");
-    sixteenSlots_ = NewRadio("rbISO15693SixteenSlots", "16 slots");
+    auto *group = NamedGroup("gbISO15693Inventory", "Inventory");
+    oneSlot_ = NamedRadio("rbISO15693OneSlot", "1 slot");
+    sixteenSlots_ = NamedRadio("rbISO15693SixteenSlots", "16 slots");
     oneSlot_->setChecked(true);
-    useAfi_ = NewCheck("cbISO15693UseAFI", "AFI");
+    useAfi_ = NamedCheck("cbISO15693UseAFI", "AFI");
     invAfi_ = NewHexEdit("edtISO15693InvAFI", 2, QStringLiteral("00"));
-    maskBits_ = NewSpin("spISO15693MaskLength", 0, 64, 0);
+    maskBits_ = NamedSpin("spISO15693MaskLength", 0, 64, 0);
     mask_ = NewHexEdit("edtISO15693Mask", 16, QStringLiteral("0000000000000000"));
-    auto *inventory = NewButton("btnISO15693Inventory", "Inventory");
-    inventory16_ = NewButton("btnISO15693Inventory16", "Search all (Inventory16)");
-    uidList_ = new QComboBox;
-    uidList_->setObjectName(QStringLiteral("cbISO15693UIDList"));
+    auto *inventory = NamedButton("btnISO15693Inventory", "Inventory");
+    inventory16_ = NamedButton("btnISO15693Inventory16", "Search all (Inventory16)");
+    uidList_ = NamedCombo("cbISO15693UIDList", false);
     uid_ = NewHexEdit("edtISO15693UID", 16, QString(8 * 2, u'0'));
     auto *grid = new QGridLayout(group);
     grid->addWidget(oneSlot_, 0, 0);
     grid->addWidget(sixteenSlots_, 0, 1);
     grid->addWidget(useAfi_, 1, 0);
     grid->addWidget(invAfi_, 1, 1);
-    grid->addWidget(Buddy("Mask length (bits)", maskBits_), 2, 0);
+    grid->addWidget(CaptionFor("Mask length (bits)", maskBits_), 2, 0);
     grid->addWidget(maskBits_, 2, 1);
-    grid->addWidget(Buddy("Mask (hex)", mask_), 3, 0);
+    grid->addWidget(CaptionFor("Mask (hex)", mask_), 3, 0);
     grid->addWidget(mask_, 3, 1);
     grid->addWidget(inventory, 4, 0);
     grid->addWidget(inventory16_, 4, 1);
-    grid->addWidget(Buddy("Cards found", uidList_), 5, 0);
+    grid->addWidget(CaptionFor("Cards found", uidList_), 5, 0);
     grid->addWidget(uidList_, 5, 1);
-    grid->addWidget(Buddy("UID (hex)", uid_), 6, 0);
+    grid->addWidget(CaptionFor("UID (hex)", uid_), 6, 0);
     grid->addWidget(uid_, 6, 1);
     connect(inventory, &QPushButton::clicked, this, &Iso15693Page::BtnInventoryClick);
     connect(inventory16_, &QPushButton::clicked, this, &Iso15693Page::BtnInventory16Click);
@@ -111,7 +110,7 @@ QGroupBox *Iso15693Page::CreateInventoryGroup() {
 }
 
 QGroupBox *Iso15693Page::CreateTagGroup() {
-    auto *group = NewGroup("gbISO15693Tag", "Tag");
+    auto *group = NamedGroup("gbISO15693Tag", "Tag");
     afi_ = NewHexEdit("edtISO15693AFI", 2, QStringLiteral("00"));
     dsfid_ = NewHexEdit("edtISO15693DSFID", 2, QStringLiteral("00"));
     auto *grid = new QGridLayout(group);
@@ -130,43 +129,43 @@ QGroupBox *Iso15693Page::CreateTagGroup() {
         {"btnISO15693LockDSFID", "Lock DSFID", &Iso15693Page::BtnLockDsfidClick, 2, 3},
     };
     for (const auto &b : buttons) {
-        auto *button = NewButton(b.name, b.text);
+        auto *button = NamedButton(b.name, b.text);
         grid->addWidget(button, b.row, b.column);
         connect(button, &QPushButton::clicked, this, b.slot);
     }
-    grid->addWidget(Buddy("AFI (hex)", afi_), 1, 0);
+    grid->addWidget(CaptionFor("AFI (hex)", afi_), 1, 0);
     grid->addWidget(afi_, 1, 1);
-    grid->addWidget(Buddy("DSFID (hex)", dsfid_), 2, 0);
+    grid->addWidget(CaptionFor("DSFID (hex)", dsfid_), 2, 0);
     grid->addWidget(dsfid_, 2, 1);
     return group;
 }
 
 QGroupBox *Iso15693Page::CreateBlocksGroup() {
-    auto *group = NewGroup("gbISO15693Blocks", "Blocks");
-    firstBlock_ = NewSpin("spISO15693FirstBlock", 0, 255, 0);
-    blockCount_ = NewSpin("spISO15693BlockCount", 1, 256, 4);
-    read_ = NewButton("btnISO15693Read", "Read");
-    stop_ = NewButton("btnISO15693Stop", "STOP");
+    auto *group = NamedGroup("gbISO15693Blocks", "Blocks");
+    firstBlock_ = NamedSpin("spISO15693FirstBlock", 0, 255, 0);
+    blockCount_ = NamedSpin("spISO15693BlockCount", 1, 256, 4);
+    read_ = NamedButton("btnISO15693Read", "Read");
+    stop_ = NamedButton("btnISO15693Stop", "STOP");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pbISO15693Progress"));
-    auto *security = NewButton("btnISO15693BlockSecurity", "Block Security");
+    auto *security = NamedButton("btnISO15693BlockSecurity", "Block Security");
     data_ = NewHexEdit("edtISO15693Data", kMaxWriteBlocks * kBlockBytes * 2, QStringLiteral("00000000"));
-    auto *write = NewButton("btnISO15693Write", "Write");
-    auto *lock = NewButton("btnISO15693LockBlock", "Lock Block");
+    auto *write = NamedButton("btnISO15693Write", "Write");
+    auto *lock = NamedButton("btnISO15693LockBlock", "Lock Block");
     blocks_ = new QPlainTextEdit;
     blocks_->setObjectName(QStringLiteral("memISO15693Data"));
     blocks_->setReadOnly(true);
     blocks_->setAccessibleName(QStringLiteral("Blocks read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("First block", firstBlock_), 0, 0);
+    grid->addWidget(CaptionFor("First block", firstBlock_), 0, 0);
     grid->addWidget(firstBlock_, 0, 1);
-    grid->addWidget(Buddy("Number of blocks", blockCount_), 0, 2);
+    grid->addWidget(CaptionFor("Number of blocks", blockCount_), 0, 2);
     grid->addWidget(blockCount_, 0, 3);
     grid->addWidget(read_, 1, 0);
     grid->addWidget(stop_, 1, 1);
     grid->addWidget(progress_, 1, 2);
     grid->addWidget(security, 1, 3);
-    grid->addWidget(Buddy("Data to write (8 hex digits a block)", data_), 2, 0, 1, 2);
+    grid->addWidget(CaptionFor("Data to write (8 hex digits a block)", data_), 2, 0, 1, 2);
     grid->addWidget(data_, 2, 2, 1, 2);
     grid->addWidget(write, 3, 0);
     grid->addWidget(lock, 3, 1);

@@ -13,7 +13,7 @@
 
 #include "hex_entry.h"
 #include "iso15693_inventory.h"
-#include "page_controls.h"
+#include "page_widgets.h"
 #include "stepped_task.h"
 #include "workbench.h"
 
@@ -38,13 +38,13 @@ MydPage::MydPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(be
 }
 
 QGroupBox *MydPage::CreateTagGroup() {
-    auto *group = NewGroup("gbMyDTag", "my-d vicinity tag");
-    addressed_ = NewCheck("cbMyDAddressed", "Addressed: the tag of the UID");
+    auto *group = NamedGroup("gbMyDTag", "my-d vicinity tag");
+    addressed_ = NamedCheck("cbMyDAddressed", "Addressed: the tag of the UID");
     addressed_->setChecked(true);
     uid_ = NewHexEdit("edtMyDUID", 16, QString(16, u'0'));
-    auto *inventory = NewButton("btnMyDInventory", "Inventory");
+    auto *inventory = NamedButton("btnMyDInventory", "Inventory");
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("UID (hex)", uid_), 0, 0);
+    grid->addWidget(CaptionFor("UID (hex)", uid_), 0, 0);
     grid->addWidget(uid_, 0, 1);
     grid->addWidget(inventory, 0, 2);
     grid->addWidget(addressed_, 1, 0, 1, 3);
@@ -54,14 +54,14 @@ QGroupBox *MydPage::CreateTagGroup() {
 }
 
 QGroupBox *MydPage::CreatePagesGroup() {
-    auto *group = NewGroup("gbMyDPages", "Pages");
-    page_ = NewSpin("spMyDPage", 0, kPages - 1, 0);
+    auto *group = NamedGroup("gbMyDPages", "Pages");
+    page_ = NamedSpin("spMyDPage", 0, kPages - 1, 0);
     pageData_ = NewHexEdit("edtMyDPageData", 2 * kPageBytes, QString(2 * kPageBytes, u'0'));
-    auto *read = NewButton("btnMyDRead", "Read Page");
-    auto *write = NewButton("btnMyDWrite", "Write Page");
-    pageCount_ = NewSpin("spMyDPageCount", 1, kPages, 32);
-    readAll_ = NewButton("btnMyDReadAll", "Read Pages");
-    stop_ = NewButton("btnMyDStop", "STOP");
+    auto *read = NamedButton("btnMyDRead", "Read Page");
+    auto *write = NamedButton("btnMyDWrite", "Write Page");
+    pageCount_ = NamedSpin("spMyDPageCount", 1, kPages, 32);
+    readAll_ = NamedButton("btnMyDReadAll", "Read Pages");
+    stop_ = NamedButton("btnMyDStop", "STOP");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pbMyDProgress"));
     pages_ = new QPlainTextEdit;
@@ -69,13 +69,13 @@ QGroupBox *MydPage::CreatePagesGroup() {
     pages_->setReadOnly(true);
     pages_->setAccessibleName(QStringLiteral("Pages read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("Page", page_), 0, 0);
+    grid->addWidget(CaptionFor("Page", page_), 0, 0);
     grid->addWidget(page_, 0, 1);
-    grid->addWidget(Buddy("Page data (16 hex digits)", pageData_), 0, 2);
+    grid->addWidget(CaptionFor("Page data (16 hex digits)", pageData_), 0, 2);
     grid->addWidget(pageData_, 0, 3);
     grid->addWidget(read, 1, 0);
     grid->addWidget(write, 1, 1);
-    grid->addWidget(Buddy("Number of pages", pageCount_), 2, 0);
+    grid->addWidget(CaptionFor("Number of pages", pageCount_), 2, 0);
     grid->addWidget(pageCount_, 2, 1);
     grid->addWidget(readAll_, 2, 2);
     grid->addWidget(stop_, 2, 3);

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,8 +14,9 @@
 #include <QVBoxLayout>
 
 #include "hex_entry.h"
+#include "hex_key_filter.h"
 #include "hex_text.h"
-#include "page_controls.h"
+#include "page_widgets.h"
 #include "stepped_task.h"
 #include "workbench.h"
 
@@ -32,9 +32,7 @@ constexpr int kPupiOffset = 1;     // the ATQB: 0x50, PUPI, application data, pr
 constexpr int kMaxCommand = 253;
 
 QComboBox *CommandBox(const char *name) {
-    auto *box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
+    QComboBox *box = NamedCombo(name, true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(260);
     return box;
@@ -56,23 +54,21 @@ TypeBPage::TypeBPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench
 }
 
 QGroupBox *TypeBPage::CreateCardGroup() {
-    auto *group = NewGroup("gbTypeBCard", "Type B card");
+    auto *group = NamedGroup("gbTypeBCard", "Type B card");
     afi_ = NewHexEdit("edtTypeBAFI", 2, QStringLiteral("00"));
-    wakeUp_ = NewCheck("cbTypeBWakeUp", "Wake up halted cards");
+    wakeUp_ = NamedCheck("cbTypeBWakeUp", "Wake up halted cards");
     pupi_ = NewHexEdit("edtTypeBPUPI", 8, QStringLiteral("00000000"));
     attrib_ = NewHexEdit("edtTypeBAttrib", 8, QStringLiteral("00080100"));
-    atqb_ = new QLineEdit;
-    atqb_->setObjectName(QStringLiteral("edtTypeBATQB"));
-    atqb_->setReadOnly(true);
+    atqb_ = NamedReadOnlyEdit("edtTypeBATQB");
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("AFI (hex)", afi_), 0, 0);
+    grid->addWidget(CaptionFor("AFI (hex)", afi_), 0, 0);
     grid->addWidget(afi_, 0, 1);
     grid->addWidget(wakeUp_, 0, 2, 1, 2);
-    grid->addWidget(Buddy("ATQB", atqb_), 2, 0);
+    grid->addWidget(CaptionFor("ATQB", atqb_), 2, 0);
     grid->addWidget(atqb_, 2, 1, 1, 3);
-    grid->addWidget(Buddy("PUPI (hex)", pupi_), 3, 0);
+    grid->addWidget(CaptionFor("PUPI (hex)", pupi_), 3, 0);
     grid->addWidget(pupi_, 3, 1);
-    grid->addWidget(Buddy("Attrib parameters (hex)", attrib_), 3, 2);
+    grid->addWidget(CaptionFor("Attrib parameters (hex)", attrib_), 3, 2);
     grid->addWidget(attrib_, 3, 3);
     const struct {
         const char *name, *text;
@@ -87,7 +83,7 @@ QGroupBox *TypeBPage::CreateCardGroup() {
         {"btnTypeBHalt", "Halt", &TypeBPage::BtnHaltClick, 4, 1},
     };
     for (const auto &b : buttons) {
-        auto *button = NewButton(b.name, b.text);
+        auto *button = NamedButton(b.name, b.text);
         grid->addWidget(button, b.row, b.column);
         connect(button, &QPushButton::clicked, this, b.slot);
     }
@@ -95,26 +91,24 @@ QGroupBox *TypeBPage::CreateCardGroup() {
 }
 
 QGroupBox *TypeBPage::CreateCommandGroup() {
-    auto *group = NewGroup("gbGenericB", "Generic_B Command");
+    auto *group = NamedGroup("gbGenericB", "Generic_B Command");
     commands_ = CommandBox("ComboBox_Data");
     commandsEx_ = CommandBox("ComboBox_DataEx");
-    crc_ = NewCheck("cbTypeB_CRC", "CRC Enable");
+    crc_ = NamedCheck("cbTypeB_CRC", "CRC Enable");
     crc_->setChecked(true);
-    timeout_ = new QLineEdit(QStringLiteral("100"));
-    timeout_->setObjectName(QStringLiteral("edtTypeB_TimeOut"));
-    timeout_->setMaxLength(3);
-    timeout_->setValidator(new QIntValidator(0, 255, timeout_));
-    auto *send = NewButton("btnGenericB", "Send");
-    auto *sendEx = NewButton("btnGenericBEx", "Send Ex");
+    timeout_ = NamedEdit("edtTypeB_TimeOut", QStringLiteral("100"), 3);
+    KeyFilter::Install(timeout_, KeyFilter::Kind::Decimal);
+    auto *send = NamedButton("btnGenericB", "Send");
+    auto *sendEx = NamedButton("btnGenericBEx", "Send Ex");
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("Generic_B command", commands_), 0, 0);
+    grid->addWidget(CaptionFor("Generic_B command", commands_), 0, 0);
     grid->addWidget(commands_, 0, 1, 1, 3);
     grid->addWidget(send, 0, 4);
-    grid->addWidget(Buddy("Generic_BEx command", commandsEx_), 1, 0);
+    grid->addWidget(CaptionFor("Generic_BEx command", commandsEx_), 1, 0);
     grid->addWidget(commandsEx_, 1, 1, 1, 3);
     grid->addWidget(sendEx, 1, 4);
     grid->addWidget(crc_, 2, 1);
-    grid->addWidget(Buddy("TimeOut", timeout_), 2, 2);
+    grid->addWidget(CaptionFor("TimeOut", timeout_), 2, 2);
     grid->addWidget(timeout_, 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Hex pairs separated by blanks; a colon starts a comment.")), 3, 0, 1, 5);
     connect(send, &QPushButton::clicked, this, &TypeBPage::BtnGenericBClick);
@@ -123,13 +117,13 @@ QGroupBox *TypeBPage::CreateCommandGroup() {
 }
 
 QGroupBox *TypeBPage::CreateBlocksGroup() {
-    auto *group = NewGroup("gbTypeBBlocks", "Blocks");
-    block_ = NewSpin("spTypeBBlock", 0, kBlocks - 1, 0);
+    auto *group = NamedGroup("gbTypeBBlocks", "Blocks");
+    block_ = NamedSpin("spTypeBBlock", 0, kBlocks - 1, 0);
     blockData_ = NewHexEdit("edtTypeBBlockData", 2 * kBlockBytes, QStringLiteral("00000000"));
-    auto *read = NewButton("btnTypeBReadBlock", "Read Block");
-    auto *write = NewButton("btnTypeBWriteBlock", "Write Block");
-    readAll_ = NewButton("btnTypeBReadAll", "Read All");
-    stop_ = NewButton("btnTypeBStop", "STOP");
+    auto *read = NamedButton("btnTypeBReadBlock", "Read Block");
+    auto *write = NamedButton("btnTypeBWriteBlock", "Write Block");
+    readAll_ = NamedButton("btnTypeBReadAll", "Read All");
+    stop_ = NamedButton("btnTypeBStop", "STOP");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pbTypeBProgress"));
     blocks_ = new QPlainTextEdit;
@@ -137,9 +131,9 @@ QGroupBox *TypeBPage::CreateBlocksGroup() {
     blocks_->setReadOnly(true);
     blocks_->setAccessibleName(QStringLiteral("Blocks read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(Buddy("Block", block_), 0, 0);
+    grid->addWidget(CaptionFor("Block", block_), 0, 0);
     grid->addWidget(block_, 0, 1);
-    grid->addWidget(Buddy("Block data (8 hex digits)", blockData_), 0, 2);
+    grid->addWidget(CaptionFor("Block data (8 hex digits)", blockData_), 0, 2);
     grid->addWidget(blockData_, 0, 3);
     grid->addWidget(read, 1, 0);
     grid->addWidget(write, 1, 1);
@@ -368,7 +362,9 @@ void TypeBPage::BtnGenericBClick() {
 }
 
 void TypeBPage::BtnGenericBExClick() {
-    if (timeout_->text().isEmpty()) {
+    bool number = false;
+    const int timeout = timeout_->text().toInt(&number);
+    if (!number || timeout < 0 || timeout > 255) {
         bench_.LogStatus(QStringLiteral("Error: please input the TimeOut value (0-255)"));
         return;
     }
@@ -378,8 +374,8 @@ void TypeBPage::BtnGenericBExClick() {
     uint8_t buffer[kReplyBufferSize] = {};
     std::copy(command->cbegin(), command->cend(), reinterpret_cast<char *>(buffer));
     uint8_t length = uint8_t(command->size());
-    const int code = bench_.Api().Generic_BEx(bench_.state.deviceAddress, crc_->isChecked() ? 1 : 0,
-                                              uint8_t(timeout_->text().toInt()), &length, buffer);
+    const int code = bench_.Api().Generic_BEx(bench_.state.deviceAddress, crc_->isChecked() ? 1 : 0, uint8_t(timeout),
+                                              &length, buffer);
     LogGenericB(bench_, code, buffer, length);
     Remember(commandsEx_, "Generic_B1");
 }
