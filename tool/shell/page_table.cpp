@@ -2,6 +2,7 @@
 
 #include "evaluation_page.h"
 #include "iso15693_page.h"
+#include "mifare_plus_page.h"
 #include "myd_page.h"
 #include "type_b_page.h"
 #include "unavailable_page.h"
@@ -25,7 +26,7 @@ constexpr PageInfo kPages[] = {
     {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, nullptr},
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
-    {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, nullptr},
+    {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, &Make<MifarePlusPage>},
     {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, &Make<TypeBPage>},
     {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, &Make<Iso15693Page>},
     {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, &Make<MydPage>},
