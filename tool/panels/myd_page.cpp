@@ -42,6 +42,7 @@ QGroupBox *MydPage::CreateTagGroup() {
     addressed_ = NamedCheck("cbMyDAddressed", "Addressed: the tag of the UID");
     addressed_->setChecked(true);
     uid_ = NewHexEdit("edtMyDUID", 16, QString(16, u'0'));
+    uid_->setMinimumWidth(uid_->fontMetrics().horizontalAdvance(QString(20, u'D')));
     auto *inventory = NamedButton("btnMyDInventory", "Inventory");
     auto *grid = new QGridLayout(group);
     grid->addWidget(CaptionFor("UID (hex)", uid_), 0, 0);
