@@ -96,6 +96,26 @@ private slots:
                          "MIFARE Plus Read block -( ERROR -->Unknown Internal Error when Reset --08)"}));
     }
 
+    void level2Authentication() {
+        s_.reset();  // the window closes the link: one session at a time
+        s_ = std::make_unique<PageSession>(
+            std::vector<nlohmann::json>{{{"type", "mifareplus2k"},
+                                         {"name", "plus"},
+                                         {"uid", "04C1C2C3"},
+                                         {"level", 2},
+                                         {"keys", {{"4002", kSectorKey.toStdString()}}}}});
+        s_->Click("btnMPHLRequest");
+        s_->SetText("edtMPLevelKey", kSectorKey);
+        s_->SetText("edtMPSL2BNr", "4002");
+        s_->Click("btnMPSL2Auth");
+        s_->Click("btnMPSL1Auth");  // level 1 is behind the card
+        // The reader derives the key of the following MIFARE authentication; it is shown, not logged.
+        QCOMPARE(s_->Text("edtMPSL2Key"), QStringLiteral("FFEEDDCCBBAA"));
+        QCOMPARE(s_->NewLines(), (QStringList{"Select card[04C1C2C3](OK)", "MIFARE Plus SL2 AES Authentication (OK)",
+                                              "MIFARE Plus SL1 AES Authentication -( ERROR -->the command to the "
+                                              "card donot surport --18)"}));
+    }
+
     void autoReadSubPage() {
         // The reader's MIFARE Plus auto-read setting: mode, block (least significant first), key.
         s_->Find<QComboBox>("cbMPAutoReadMode")->setCurrentIndex(2);

@@ -487,7 +487,8 @@ void MifarePlusPage::BtnSL2AuthClick() {
                                                      reinterpret_cast<const uint8_t *>(mifare->constData()), derived);
     if (code == 0)
         sl2Key_->setText(HexPairs(derived, 6));
-    Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK) MIFARE key:") + HexPairs(derived, 6),
+    // The derived key is a secret: it goes into its edit for the MIFARE authentication, not into the log.
+    Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK)"),
            QStringLiteral("MIFARE Plus SL2 AES Authentication -"));
 }
 
