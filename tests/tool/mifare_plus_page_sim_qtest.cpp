@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include "support/page_session.h"
-#include "workbench.h"
 
 using namespace qxtest;
 
@@ -141,14 +140,15 @@ private slots:
         QWidget *page = s_->Find<QWidget>("Tab_MifarePlus");
         s_->Click("btnMPAutoRun");
         QVERIFY(page->property("running").toBool());
-        QCOMPARE(s_->Win()->Bench().lockedPage, page);
         QCOMPARE(int(s_->Reader().With([](qxsim::ReaderState &st) { return st.wiegand_record[9]; })), 2);
         s_->Click("btnMPAutoStop");
         QVERIFY(!page->property("running").toBool());
-        QCOMPARE(s_->Win()->Bench().lockedPage, nullptr);
         QCOMPARE(s_->NewLines(), (QStringList{"MIFARE Plus auto-read setting (OK)",
                                               "MIFARE Plus get auto-read setting (OK)", "Set output format OK !"}));
 
+        // The group holds the card-type radio group that the DESFire page sends with it.
+        QCOMPARE(s_->Find<QWidget>("gbMPAutoReadWiegand")->findChild<QButtonGroup *>(),
+                 s_->Find<QButtonGroup>("bgMPCardType"));
         // The NFC page's "Operate card" finds the level-3 sub-page by name.
         auto *level3 = s_->Find<QWidget>("Security Level 3 ");
         auto *tabs = s_->Find<QTabWidget>("pcMifarePlus");

@@ -70,8 +70,6 @@ MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
 
 MifarePlusPage::~MifarePlusPage() {
     delete routines_;
-    if (bench_.lockedPage == this)
-        bench_.lockedPage = nullptr;
 }
 
 QWidget *MifarePlusPage::CreateStrip() {
@@ -273,7 +271,6 @@ QWidget *MifarePlusPage::CreateAutoReadPage() {
     auto *row = new QHBoxLayout(page);
     row->addWidget(CreateWiegandGroup(), 2);
     auto *right = new QVBoxLayout;
-    right->addWidget(CreateCardTypeGroup());
     right->addWidget(CreateAutoReadSettingGroup());
     right->addStretch(1);
     row->addLayout(right, 1);
@@ -309,6 +306,8 @@ QGroupBox *MifarePlusPage::CreateWiegandGroup() {
     }
     for (QCheckBox *box : {csnReverse_, readerEnable_, uartOut_, requestIdle_, beepLed_, keyBeep_, external_})
         grid->addWidget(box, at++, 0, 1, 2);
+    // Inside the group, so that pages that look for the group's controls find the card type too.
+    grid->addWidget(CreateCardTypeGroup(), 0, 2, at, 1);
     auto *set = NamedButton("btnMPWiegandSet", QStringLiteral("SET"));
     auto *get = NamedButton("btnMPWiegandGet", QStringLiteral("GET"));
     run_ = NamedButton("btnMPAutoRun", QStringLiteral("Run"));
@@ -659,11 +658,6 @@ void MifarePlusPage::SetRunning(bool running) {
     running_ = running;
     run_->setEnabled(!running);
     stop_->setEnabled(running);
-    // While the loop runs the page control stays on this page.
-    if (running && bench_.lockedPage == nullptr)
-        bench_.lockedPage = this;
-    else if (!running && bench_.lockedPage == this)
-        bench_.lockedPage = nullptr;
     emit runningChanged(running);
 }
 
