@@ -35,7 +35,7 @@ InventoryResult RunInventory(Workbench &bench, uint8_t flags, uint8_t afi, uint8
     const int alone = std::min<int>(reply[0], (kReplyBufferSize - 2 - kSlotListBytes) / kRecordBytes);
     result.collisions = std::min<int>(reply[1], kSlotListBytes);
     for (int i = 0; i < alone; ++i)
-        result.uids << Uid(reply + 2 + kSlotListBytes + i * kRecordBytes);
+        result.uids << Uid(reply + 2 + kSlotListBytes + std::ptrdiff_t(i) * kRecordBytes);
     return result;
 }
 

@@ -87,7 +87,7 @@ QGroupBox *Iso15693Page::CreateInventoryGroup() {
     auto *inventory = NamedButton("btnISO15693Inventory", "Inventory");
     inventory16_ = NamedButton("btnISO15693Inventory16", "Search all (Inventory16)");
     uidList_ = NamedCombo("cbISO15693UIDList", false);
-    uid_ = NewHexEdit("edtISO15693UID", 16, QString(8 * 2, u'0'));
+    uid_ = NewHexEdit("edtISO15693UID", 16, QString(16, u'0'));
     auto *grid = new QGridLayout(group);
     grid->addWidget(oneSlot_, 0, 0);
     grid->addWidget(sixteenSlots_, 0, 1);
@@ -245,7 +245,7 @@ void Iso15693Page::BtnInventory16Click() {
         const int code = api.ISO15693_Inventory16(address, flags, afiByte, &count, uids);
         QList<QByteArray> found;
         for (int i = 0; i < std::clamp<int32_t>(count, 0, kSearchEntries); ++i)
-            found << QByteArray(reinterpret_cast<const char *>(uids + 8 * i), 8);
+            found << QByteArray(reinterpret_cast<const char *>(uids + std::ptrdiff_t(8) * i), 8);
         QMetaObject::invokeMethod(
             self.data(),
             [self, code, found] {
@@ -348,11 +348,11 @@ bool Iso15693Page::ReadStep(int first, int count, uint8_t flags, const QByteArra
     const bool lockBytes = flags & f::kOption;
     const int stride = kBlockBytes + (lockBytes ? 1 : 0);
     for (int i = 0; i < count; ++i) {
-        const uint8_t *block = data + i * stride + (lockBytes ? 1 : 0);
+        const uint8_t *block = data + std::ptrdiff_t(i) * stride + (lockBytes ? 1 : 0);
         QString line = QStringLiteral("Block %1: ").arg(first + i, 3, 10, QLatin1Char('0')) +
                        HexPairs(block, kBlockBytes, QStringLiteral(" "));
         if (lockBytes)
-            line += QStringLiteral("  [security %1]").arg(HexPairs(data + i * stride, 1));
+            line += QStringLiteral("  [security %1]").arg(HexPairs(data + std::ptrdiff_t(i) * stride, 1));
         blocks_->appendPlainText(line);
     }
     return true;

@@ -30,7 +30,7 @@ constexpr int kAesKeyBytes = 16;
 constexpr int kMaxReadBlocks = 15;  // 240 bytes: one reply
 constexpr uint16_t kLevel2SwitchKey = 0x9002, kLevel3SwitchKey = 0x9003;
 constexpr int kAutoReadSettingBytes = 19;
-const QString kAllFF = QString(2 * kAesKeyBytes, u'F');
+const QString kAllFF = QString(qsizetype(2) * kAesKeyBytes, u'F');
 
 const char *const kValueOperations[] = {
     "Initialise value",      "Read value", "Increment", "Decrement", "Transfer", "Restore", "Increment and transfer",
@@ -218,7 +218,7 @@ QGroupBox *MifarePlusPage::CreateBlockGroup() {
     macCmd_ = NamedCheck("cbMPMacCmd", QStringLiteral("MAC on command"), true);
     plain_ = NamedCheck("cbMPPlain", QStringLiteral("Plain"), true);
     macResp_ = NamedCheck("cbMPMacResp", QStringLiteral("MAC on response"), true);
-    data_ = NewHexEdit("lbedtMPData", 2 * kBlockBytes, QString(2 * kBlockBytes, u'0'));
+    data_ = NewHexEdit("lbedtMPData", 2 * kBlockBytes, QString(qsizetype(2) * kBlockBytes, u'0'));
     auto *read = NamedButton("btnMPRead", QStringLiteral("Read"));
     auto *write = NamedButton("btnMPWrite", QStringLiteral("Write"));
     blocks_ = new QPlainTextEdit;
@@ -557,7 +557,7 @@ void MifarePlusPage::BtnReadClick() {
     blocks_->clear();
     for (int i = 0; i < std::min<int>(count / kBlockBytes, blocks); ++i)
         blocks_->appendPlainText(Bnr4(uint16_t(*bnr + i)) + QStringLiteral(": ") +
-                                 HexPairs(data + i * kBlockBytes, kBlockBytes, QStringLiteral(" ")));
+                                 HexPairs(data + std::ptrdiff_t(i) * kBlockBytes, kBlockBytes, QStringLiteral(" ")));
     if (count >= kBlockBytes)
         data_->setText(HexPairs(data, kBlockBytes));
     bench_.LogStatus(QStringLiteral("MIFARE Plus Read block [") + Bnr4(*bnr) +

@@ -57,7 +57,7 @@ QGroupBox *MydPage::CreateTagGroup() {
 QGroupBox *MydPage::CreatePagesGroup() {
     auto *group = NamedGroup("gbMyDPages", "Pages");
     page_ = NamedSpin("spMyDPage", 0, kPages - 1, 0);
-    pageData_ = NewHexEdit("edtMyDPageData", 2 * kPageBytes, QString(2 * kPageBytes, u'0'));
+    pageData_ = NewHexEdit("edtMyDPageData", 2 * kPageBytes, QString(qsizetype(2) * kPageBytes, u'0'));
     auto *read = NamedButton("btnMyDRead", "Read Page");
     auto *write = NamedButton("btnMyDWrite", "Write Page");
     pageCount_ = NamedSpin("spMyDPageCount", 1, kPages, 32);
