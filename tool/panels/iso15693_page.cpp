@@ -337,9 +337,9 @@ void Iso15693Page::BtnReadClick() {
 }
 
 bool Iso15693Page::ReadStep(int first, int count, uint8_t flags, const QByteArray &uid) {
-    uint8_t data[kReplyBufferSize] = {};
+    uint8_t bytes[kReplyBufferSize] = {};
     const int code = bench_.Api().ISO15693_Read(bench_.state.deviceAddress, flags, uint8_t(first), uint8_t(count),
-                                                reinterpret_cast<const uint8_t *>(uid.constData()), data);
+                                                reinterpret_cast<const uint8_t *>(uid.constData()), bytes);
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral("ISO15693 Read block %1 -").arg(first));
         return false;
@@ -348,11 +348,11 @@ bool Iso15693Page::ReadStep(int first, int count, uint8_t flags, const QByteArra
     const bool lockBytes = flags & f::kOption;
     const int stride = kBlockBytes + (lockBytes ? 1 : 0);
     for (int i = 0; i < count; ++i) {
-        const uint8_t *block = data + std::ptrdiff_t(i) * stride + (lockBytes ? 1 : 0);
+        const uint8_t *block = bytes + std::ptrdiff_t(i) * stride + (lockBytes ? 1 : 0);
         QString line = QStringLiteral("Block %1: ").arg(first + i, 3, 10, QLatin1Char('0')) +
                        HexPairs(block, kBlockBytes, QStringLiteral(" "));
         if (lockBytes)
-            line += QStringLiteral("  [security %1]").arg(HexPairs(data + std::ptrdiff_t(i) * stride, 1));
+            line += QStringLiteral("  [security %1]").arg(HexPairs(bytes + std::ptrdiff_t(i) * stride, 1));
         blocks_->appendPlainText(line);
     }
     return true;
@@ -360,14 +360,15 @@ bool Iso15693Page::ReadStep(int first, int count, uint8_t flags, const QByteArra
 
 void Iso15693Page::BtnWriteClick() {
     const uint8_t flags = uint8_t(RequestFlags());
-    const auto data = HexBytes(bench_, data_, QStringLiteral("Block data"), kBlockBytes, kMaxWriteBlocks * kBlockBytes);
-    if (!data)
+    const auto bytes =
+        HexBytes(bench_, data_, QStringLiteral("Block data"), kBlockBytes, kMaxWriteBlocks * kBlockBytes);
+    if (!bytes)
         return;
-    if (data->size() % kBlockBytes != 0) {
+    if (bytes->size() % kBlockBytes != 0) {
         bench_.LogStatus(QStringLiteral("Error: Block data must be whole blocks of 4 bytes (8 hex digits each)"));
         return;
     }
-    const int first = firstBlock_->value(), count = int(data->size() / kBlockBytes);
+    const int first = firstBlock_->value(), count = int(bytes->size() / kBlockBytes);
     if (first + count > 256) {
         bench_.LogStatus(QStringLiteral("Error: the blocks to write end beyond block 255"));
         return;
@@ -376,9 +377,9 @@ void Iso15693Page::BtnWriteClick() {
         flags,
         [&](uint8_t fl, const uint8_t *uid) {
             return bench_.Api().ISO15693_Write(bench_.state.deviceAddress, fl, uint8_t(first), uint8_t(count), uid,
-                                               reinterpret_cast<const uint8_t *>(data->constData()));
+                                               reinterpret_cast<const uint8_t *>(bytes->constData()));
         },
-        QStringLiteral("ISO15693 Write block %1 [").arg(first) + HexPairs(*data) + QStringLiteral("](OK)"),
+        QStringLiteral("ISO15693 Write block %1 [").arg(first) + HexPairs(*bytes) + QStringLiteral("](OK)"),
         QStringLiteral("ISO15693 Write block %1 -").arg(first));
 }
 
@@ -400,16 +401,16 @@ void Iso15693Page::BtnBlockSecurityClick() {
         return;
     const int first = firstBlock_->value();
     const int count = std::min({blockCount_->value(), 256 - first, kReplyBufferSize - 2});
-    uint8_t data[kReplyBufferSize] = {};
+    uint8_t bytes[kReplyBufferSize] = {};
     const int code =
         bench_.Api().ISO15693_BlockSecurity(bench_.state.deviceAddress, flags, uint8_t(first), uint8_t(count),
-                                            reinterpret_cast<const uint8_t *>(uid->constData()), data);
+                                            reinterpret_cast<const uint8_t *>(uid->constData()), bytes);
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral("ISO15693 Block Security -"));
         return;
     }
     bench_.LogStatus(QStringLiteral("ISO15693 Block Security %1: ").arg(first) +
-                     HexPairs(data, count, QStringLiteral(" ")) + QStringLiteral(" (OK)"));
+                     HexPairs(bytes, count, QStringLiteral(" ")) + QStringLiteral(" (OK)"));
 }
 
 void Iso15693Page::BtnWriteAfiClick() {

@@ -449,12 +449,12 @@ void MifarePlusPage::BtnDeselectClick() {
 
 void MifarePlusPage::BtnWritePersoClick() {
     const auto bnr = Bnr(persoBnr_, QStringLiteral("Block number"));
-    const auto data =
+    const auto bytes =
         bnr ? HexBytes(bench_, persoData_, QStringLiteral("Data"), kBlockBytes, kBlockBytes) : std::nullopt;
-    if (!data)
+    if (!bytes)
         return;
     const int code = bench_.Api().MF_Plus_WritePerso(bench_.state.deviceAddress, Cid(), *bnr,
-                                                     reinterpret_cast<const uint8_t *>(data->constData()));
+                                                     reinterpret_cast<const uint8_t *>(bytes->constData()));
     Report(code, QStringLiteral("MIFARE Plus Write Perso [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
            QStringLiteral("MIFARE Plus Write Perso -"));
 }
@@ -545,11 +545,11 @@ void MifarePlusPage::BtnReadClick() {
     if (!bnr)
         return;
     const int blocks = blockCount_->value();
-    uint8_t data[kReplyBufferSize] = {};
+    uint8_t bytes[kReplyBufferSize] = {};
     uint8_t count = 0;
     const int code =
         bench_.Api().MF_Plus_SL3Read(bench_.state.deviceAddress, Cid(), PlusType(), *bnr, uint8_t(blocks),
-                                     macCmd_->isChecked(), plain_->isChecked(), macResp_->isChecked(), data, &count);
+                                     macCmd_->isChecked(), plain_->isChecked(), macResp_->isChecked(), bytes, &count);
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral("MIFARE Plus Read block -"));
         return;
@@ -557,24 +557,24 @@ void MifarePlusPage::BtnReadClick() {
     blocks_->clear();
     for (int i = 0; i < std::min<int>(count / kBlockBytes, blocks); ++i)
         blocks_->appendPlainText(Bnr4(uint16_t(*bnr + i)) + QStringLiteral(": ") +
-                                 HexPairs(data + std::ptrdiff_t(i) * kBlockBytes, kBlockBytes, QStringLiteral(" ")));
+                                 HexPairs(bytes + std::ptrdiff_t(i) * kBlockBytes, kBlockBytes, QStringLiteral(" ")));
     if (count >= kBlockBytes)
-        data_->setText(HexPairs(data, kBlockBytes));
+        data_->setText(HexPairs(bytes, kBlockBytes));
     bench_.LogStatus(QStringLiteral("MIFARE Plus Read block [") + Bnr4(*bnr) +
                      QStringLiteral("] %1 bytes (OK)").arg(count));
 }
 
 void MifarePlusPage::BtnWriteClick() {
     const auto bnr = Bnr(blockBnr_, QStringLiteral("Block number"));
-    const auto data =
+    const auto bytes =
         bnr ? HexBytes(bench_, data_, QStringLiteral("Block data"), kBlockBytes, kBlockBytes) : std::nullopt;
-    if (!data)
+    if (!bytes)
         return;
     const int code =
         bench_.Api().MF_Plus_SL3Write(bench_.state.deviceAddress, Cid(), PlusType(), *bnr, plain_->isChecked(),
-                                      macResp_->isChecked(), reinterpret_cast<const uint8_t *>(data->constData()));
+                                      macResp_->isChecked(), reinterpret_cast<const uint8_t *>(bytes->constData()));
     Report(code,
-           QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") + HexPairs(*data) +
+           QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") + HexPairs(*bytes) +
                QStringLiteral("](OK)"),
            QStringLiteral("MIFARE Plus Write block -"));
 }

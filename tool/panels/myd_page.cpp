@@ -115,14 +115,14 @@ void MydPage::BtnInventoryClick() {
 }
 
 std::optional<QByteArray> MydPage::ReadPage(int page, const QByteArray &uid) {
-    uint8_t data[kReplyBufferSize] = {};
+    uint8_t bytes[kReplyBufferSize] = {};
     const int code = bench_.Api().Myd_Read(bench_.state.deviceAddress, Flags(), uint8_t(page),
-                                           reinterpret_cast<const uint8_t *>(uid.constData()), data);
+                                           reinterpret_cast<const uint8_t *>(uid.constData()), bytes);
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral("My-D Read page %1 -").arg(page));
         return std::nullopt;
     }
-    return QByteArray(reinterpret_cast<const char *>(data), kPageBytes);
+    return QByteArray(reinterpret_cast<const char *>(bytes), kPageBytes);
 }
 
 void MydPage::BtnReadClick() {
@@ -130,21 +130,21 @@ void MydPage::BtnReadClick() {
     if (!uid)
         return;
     const int page = page_->value();
-    if (const auto data = ReadPage(page, *uid)) {
-        pageData_->setText(HexPairs(*data));
-        bench_.LogStatus(QStringLiteral("My-D Read page %1 (OK): ").arg(page) + HexPairs(*data, QStringLiteral(" ")));
+    if (const auto bytes = ReadPage(page, *uid)) {
+        pageData_->setText(HexPairs(*bytes));
+        bench_.LogStatus(QStringLiteral("My-D Read page %1 (OK): ").arg(page) + HexPairs(*bytes, QStringLiteral(" ")));
     }
 }
 
 void MydPage::BtnWriteClick() {
     const auto uid = Uid();
-    const auto data =
+    const auto bytes =
         uid ? HexBytes(bench_, pageData_, QStringLiteral("Page data"), kPageBytes, kPageBytes) : std::nullopt;
-    if (!data)
+    if (!bytes)
         return;
     const int page = page_->value();
     uint8_t buffer[kReplyBufferSize] = {};
-    std::copy_n(data->constData(), kPageBytes, reinterpret_cast<char *>(buffer));
+    std::copy_n(bytes->constData(), kPageBytes, reinterpret_cast<char *>(buffer));
     const int code = bench_.Api().Myd_Write(bench_.state.deviceAddress, Flags(), uint8_t(page),
                                             reinterpret_cast<const uint8_t *>(uid->constData()), buffer);
     if (code != 0) {
@@ -153,7 +153,7 @@ void MydPage::BtnWriteClick() {
     }
     // The tag answers with the page as it now holds it.
     pageData_->setText(HexPairs(buffer, kPageBytes));
-    bench_.LogStatus(QStringLiteral("My-D Write page %1 [").arg(page) + HexPairs(*data) + QStringLiteral("](OK)"));
+    bench_.LogStatus(QStringLiteral("My-D Write page %1 [").arg(page) + HexPairs(*bytes) + QStringLiteral("](OK)"));
 }
 
 void MydPage::BtnReadAllClick() {
@@ -166,11 +166,11 @@ void MydPage::BtnReadAllClick() {
     readTask_->Start(
         count,
         [this, first, uid](int i) {
-            const auto data = ReadPage(first + i, *uid);
-            if (data)
+            const auto bytes = ReadPage(first + i, *uid);
+            if (bytes)
                 pages_->appendPlainText(QStringLiteral("Page %1: ").arg(first + i, 3, 10, QLatin1Char('0')) +
-                                        HexPairs(*data, QStringLiteral(" ")));
-            return data.has_value();
+                                        HexPairs(*bytes, QStringLiteral(" ")));
+            return bytes.has_value();
         },
         [this, first, count](bool completed) {
             if (completed)

@@ -211,18 +211,18 @@ void TypeBPage::BtnAnticollClick() {
 
 void TypeBPage::BtnRequestABClick() {
     int32_t type = 0;
-    uint8_t data[kReplyBufferSize] = {};
-    const int code = bench_.Api().Request_AB(bench_.state.deviceAddress, &type, data);
+    uint8_t bytes[kReplyBufferSize] = {};
+    const int code = bench_.Api().Request_AB(bench_.state.deviceAddress, &type, bytes);
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral("Request A/B -"));
         return;
     }
     if (type == 1) {
         constexpr int kAtqbBytes = 12;
-        ShowAtqb(data, kAtqbBytes);
-        bench_.LogStatus(QStringLiteral("Request A/B (OK) Type B ATQB:") + HexPairs(data, kAtqbBytes));
+        ShowAtqb(bytes, kAtqbBytes);
+        bench_.LogStatus(QStringLiteral("Request A/B (OK) Type B ATQB:") + HexPairs(bytes, kAtqbBytes));
     } else {
-        bench_.LogStatus(QStringLiteral("Request A/B (OK) Type A UID:") + HexPairs(data, 4));
+        bench_.LogStatus(QStringLiteral("Request A/B (OK) Type A UID:") + HexPairs(bytes, 4));
     }
 }
 
@@ -277,25 +277,25 @@ std::optional<QByteArray> TypeBPage::ReadBlock(int block) {
 
 void TypeBPage::BtnReadBlockClick() {
     const int block = block_->value();
-    if (const auto data = ReadBlock(block)) {
-        blockData_->setText(HexPairs(*data));
+    if (const auto bytes = ReadBlock(block)) {
+        blockData_->setText(HexPairs(*bytes));
         bench_.LogStatus(QStringLiteral("Type B Read block %1 (OK): ").arg(block) +
-                         HexPairs(*data, QStringLiteral(" ")));
+                         HexPairs(*bytes, QStringLiteral(" ")));
     }
 }
 
 void TypeBPage::BtnWriteBlockClick() {
-    const auto data = HexBytes(bench_, blockData_, QStringLiteral("Block data"), kBlockBytes, kBlockBytes);
-    if (!data)
+    const auto bytes = HexBytes(bench_, blockData_, QStringLiteral("Block data"), kBlockBytes, kBlockBytes);
+    if (!bytes)
         return;
     const int block = block_->value();
     uint8_t buffer[kReplyBufferSize] = {kWriteFrame, uint8_t(block)};
-    std::copy_n(data->constData(), kBlockBytes, reinterpret_cast<char *>(buffer + 2));
+    std::copy_n(bytes->constData(), kBlockBytes, reinterpret_cast<char *>(buffer + 2));
     uint8_t length = 2 + kBlockBytes;
     // The library writes, waits 200 ms and reads the block back: -1 when it differs.
     const int code = bench_.Api().Generic_B(bench_.state.deviceAddress, &length, buffer);
     if (code == 0)
-        bench_.LogStatus(QStringLiteral("Type B Write block %1 [").arg(block) + HexPairs(*data) +
+        bench_.LogStatus(QStringLiteral("Type B Write block %1 [").arg(block) + HexPairs(*bytes) +
                          QStringLiteral("](OK)"));
     else if (code == -1)
         bench_.LogStatus(
@@ -311,11 +311,11 @@ void TypeBPage::BtnReadAllClick() {
     readTask_->Start(
         kBlocks,
         [this](int block) {
-            const auto data = ReadBlock(block);
-            if (data)
+            const auto bytes = ReadBlock(block);
+            if (bytes)
                 blocks_->appendPlainText(QStringLiteral("Block %1: ").arg(block, 2, 10, QLatin1Char('0')) +
-                                         HexPairs(*data, QStringLiteral(" ")));
-            return data.has_value();
+                                         HexPairs(*bytes, QStringLiteral(" ")));
+            return bytes.has_value();
         },
         [this](bool completed) {
             if (completed)
