@@ -307,7 +307,7 @@ QGroupBox *MifarePlusPage::CreateWiegandGroup() {
     for (QCheckBox *box : {csnReverse_, readerEnable_, uartOut_, requestIdle_, beepLed_, keyBeep_, external_})
         grid->addWidget(box, at++, 0, 1, 2);
     // Inside the group, so that pages that look for the group's controls find the card type too.
-    grid->addWidget(CreateCardTypeGroup(), 0, 2, at, 1);
+    grid->addWidget(CreateCardTypeGroup(), 0, 2, at, 1, Qt::AlignTop);
     auto *set = NamedButton("btnMPWiegandSet", QStringLiteral("SET"));
     auto *get = NamedButton("btnMPWiegandGet", QStringLiteral("GET"));
     run_ = NamedButton("btnMPAutoRun", QStringLiteral("Run"));
