@@ -535,6 +535,13 @@ private slots:
         Click("bu_EV_KSSave");
         sim_->Reader().With([](qxsim::ReaderState &s) { s.wiegand_status = 0x10; });
 
+        // The output settings as the MIFARE Plus page's "Auto-Read(Wiegand)" group holds them.
+        auto *group = Find<QWidget>("gbMPAutoReadWiegand");
+        for (auto *list : group->findChildren<QComboBox *>()) {
+            if (list->findText("wiegand50") >= 0)
+                list->setCurrentText("wiegand50");
+        }
+        Find<QCheckBox>("cbMPCSNReverse")->setChecked(true);
         Find<QCheckBox>("ch_EV_SetWiegand")->setChecked(true);
         QString question;
         OnNextDialog<QMessageBox>([&question](QMessageBox *box) {
@@ -544,11 +551,11 @@ private slots:
         Click("bu_EV_AutoRead");
         QCOMPARE(question, QStringLiteral("Send Wiegand mcommand to reader|You have selected \"Set Wiegand\" (Wiegand "
                                           "mcommand)to have reader work in auto-read mode, are you sure?"));
-        // The MIFARE Plus group's start values: Wiegand26, block 0, request idle, reader enable with
-        // beep and LED, 4-bit burst, UART out and key beep.
+        // wiegand50, block 0, request idle, reader enable with beep and LED, 4-bit burst, CSN reverse,
+        // UART out and key beep.
         const auto record = sim_->Reader().With([](qxsim::ReaderState &s) { return s.wiegand_record; });
         QCOMPARE((QList<int>{record[0], record[1], record[2], record[3], record[6], record[7]}),
-                 (QList<int>{0x00, 0x00, 0x26, 0x12, 0x01, 0x06}));
+                 (QList<int>{0x07, 0x00, 0x26, 0x12, 0x01, 0x07}));
         QVERIFY(!Find<QPushButton>("bu_EV_AutoRead")->isEnabled());
         QVERIFY(Find<QPushButton>("bu_EV_STOP")->isEnabled());
 

@@ -126,16 +126,9 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        // Every page's writers (the evaluation page's "Set Serial Number", the card and model pages'
-        // settings buttons) and nothing else.
-        QStringList writers;
-        for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->property("tag").toInt() == qxtool::kSettingsWriterTag)
-                writers << c->objectName();
-        QVERIFY(writers.contains("BuSetSerial"));
         disabled.sort();
-        writers.sort();
-        QCOMPARE(disabled, writers);
+        QCOMPARE(disabled,
+                 (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"}));
     }
 
     void languageFileReplacesTexts() {

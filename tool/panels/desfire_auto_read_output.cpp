@@ -1,52 +1,16 @@
 #include "desfire_auto_read_output.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTabWidget>
 
+#include "mifare_plus_page.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
 
 namespace {
-
-const QString kGroupCaption = QStringLiteral("Auto-Read(Wiegand)");
-
-// A caption as shown: "&&" is one ampersand, a single "&" marks a shortcut.
-QString Shown(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QChar('&'));
-    text.replace(QChar('\x01'), QChar('&'));
-    return text.trimmed();
-}
-
-QStringList Items(const QComboBox *box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-// The group box or sub-page of the MIFARE Plus page that carries the caption.
-QWidget *FindGroup(QWidget *page) {
-    if (page == nullptr)
-        return nullptr;
-    for (auto *group : page->findChildren<QGroupBox *>()) {
-        if (Shown(group->title()) == kGroupCaption)
-            return group;
-    }
-    for (auto *tabs : page->findChildren<QTabWidget *>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (Shown(tabs->tabText(i)) == kGroupCaption)
-                return tabs->widget(i);
-        }
-    }
-    return nullptr;
-}
 
 QComboBox *StandInList(QWidget *owner, const QStringList &items, const QString &current) {
     auto *box = new QComboBox(owner);
@@ -64,53 +28,18 @@ QCheckBox *StandInBox(QWidget *owner, bool ticked) {
 }  // namespace
 
 PlusAutoReadOutput::PlusAutoReadOutput(Workbench &bench) : standIns_(std::make_unique<QWidget>()) {
+    // The MIFARE Plus page sits in the page table under both of its names; the one built is used.
+    for (const char *name : {"TabMifarePlus", "Tab_MifarePlus"}) {
+        if (auto *plus = qobject_cast<MifarePlusPage *>(bench.PageNamed(QString::fromLatin1(name)))) {
+            controls_ = plus->AutoReadControls();
+            break;
+        }
+    }
     controls_.readerAddress = bench.readerAddressList;
-    if (QWidget *group = FindGroup(bench.PageNamed(QStringLiteral("TabMifarePlus"))))
-        FindOnPage(group);
     StandInForMissing();
 }
 
 PlusAutoReadOutput::~PlusAutoReadOutput() = default;
-
-void PlusAutoReadOutput::FindOnPage(QWidget *group) {
-    for (auto *box : group->findChildren<QComboBox *>()) {
-        const QStringList items = Items(box);
-        if (items.contains(QStringLiteral("Wiegand26")))
-            controls_.format = box;
-        else if (items.contains(QStringLiteral("HEX+Protocol")))
-            controls_.serialOutput = box;
-        else if (items.contains(QStringLiteral("4-bit Burst")))
-            controls_.keyOutput = box;
-        else if (items.contains(QStringLiteral("DEC")))
-            controls_.dataOutput = box;
-        else if (items.contains(QStringLiteral("255")))
-            controls_.iso15693Block = box;
-    }
-    const struct {
-        const char *caption;
-        QCheckBox *WiegandControls::*box;
-    } boxes[] = {{"CSN Reverse", &WiegandControls::csnReverse},
-                 {"Reader Enable", &WiegandControls::readerEnable},
-                 {"LED / Buzzer Controlle(By external)", &WiegandControls::external},
-                 {"UART out enable", &WiegandControls::uartOut},
-                 {"Request Idle", &WiegandControls::requestIdle},
-                 {"Beep&LED Enable", &WiegandControls::beepLed},
-                 {"Key Beep", &WiegandControls::keyBeep}};
-    for (auto *check : group->findChildren<QCheckBox *>()) {
-        for (const auto &b : boxes) {
-            if (Shown(check->text()) == QLatin1String(b.caption))
-                controls_.*b.box = check;
-        }
-    }
-    controls_.block = group->findChild<QSpinBox *>();
-    for (auto *edit : group->findChildren<QLineEdit *>()) {
-        if (qobject_cast<QComboBox *>(edit->parentWidget()) == nullptr && edit->maxLength() <= 12) {
-            controls_.keyA = edit;
-            break;
-        }
-    }
-    controls_.cardType = group->findChild<QButtonGroup *>();
-}
 
 void PlusAutoReadOutput::StandInForMissing() {
     QWidget *owner = standIns_.get();

@@ -1,9 +1,8 @@
 // The output configuration that the DESFire page's "Auto Read" sends when
 // "Set Wiegand" is answered with Yes: the controls of the MIFARE Plus page's
-// "Auto-Read(Wiegand)" group as they stand at that moment. The group is found
-// by its caption and its controls by their captions and items; when the page,
-// the group or one of its controls is missing, a stand-in holding that
-// control's start value takes its place.
+// "Auto-Read(Wiegand)" group as they stand at that moment. When that page or
+// one of its controls is missing, a stand-in holding the control's start
+// value takes its place.
 #pragma once
 
 #include <memory>
@@ -28,7 +27,6 @@ public:
     int Send(Workbench &bench) const;
 
 private:
-    void FindOnPage(QWidget *group);
     void StandInForMissing();
 
     std::unique_ptr<QWidget> standIns_;

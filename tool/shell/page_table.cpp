@@ -4,10 +4,14 @@
 #include "desfire_ev1_page.h"
 #include "evaluation_page.h"
 #include "iso14443a_page.h"
+#include "iso15693_page.h"
 #include "mifare_four_page.h"
 #include "mifare_page.h"
+#include "mifare_plus_page.h"
+#include "myd_page.h"
 #include "nfc_page.h"
 #include "shc1102_page.h"
+#include "type_b_page.h"
 #include "ultralight_page.h"
 #include "unavailable_page.h"
 
@@ -31,10 +35,10 @@ constexpr PageInfo kPages[] = {
     // The older DESFire page is hidden at every show and has no working commands: not carried.
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
-    {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, nullptr},
-    {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, nullptr},
-    {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, nullptr},
-    {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, nullptr},
+    {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, &Make<MifarePlusPage>},
+    {"TabISO14443B", "ISO-1443B", "TabISO1443B", "QX7", 1, &Make<TypeBPage>},
+    {"TabISO15693", "ISO-15693", "TabISO15693", "QX8", 1, &Make<Iso15693Page>},
+    {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, &Make<MydPage>},
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, &Make<NfcPage>},
     {"TabDebug", "Debug", nullptr, "Debug", 0, &Make<DebugPage>},
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
