@@ -15,6 +15,7 @@
 
 #include "cards/desfire_ev1.h"
 #include "cards/registry.h"
+#include "desfire_auto_read_output.h"
 #include "desfire_ev1_page.h"
 #include "support/sim_reader.h"
 #include "support/tool_fixture.h"
@@ -570,6 +571,15 @@ private slots:
         QVERIFY(Find<QPushButton>("bu_EV_AutoRead")->isEnabled());
         QVERIFY(!Find<QPushButton>("bu_EV_STOP")->isEnabled());
         sim_->Reader().With([](qxsim::ReaderState &s) { s.wiegand_status = 0; });
+    }
+
+    void withoutTheMifarePlusPageTheGroupsStartValuesAreSent() {
+        sim_->Reader().With([](qxsim::ReaderState &s) { s.wiegand_record.fill(0xEE); });
+        qxtool::Workbench bare(qxtool::ReaderApi::Library());  // no pages registered
+        QCOMPARE(qxtool::desfire::PlusAutoReadOutput(bare).Send(bare), 0);
+        const auto record = sim_->Reader().With([](qxsim::ReaderState &s) { return s.wiegand_record; });
+        QCOMPARE((QList<int>{record[0], record[1], record[2], record[3], record[6], record[7], record[8], record[9]}),
+                 (QList<int>{0x00, 0x00, 0x26, 0x12, 0x01, 0x06, 0x00, 0x00}));
     }
 
     void failuresGiveTheirStatus() {
