@@ -31,11 +31,15 @@ expect=(
   "qxreader ./usr/share/applications/qxreader.desktop"
   "qxreader ./usr/share/metainfo/qxreader.metainfo.xml"
 )
-# The PC/SC driver is built where pcsc-lite is found.
+# The command-line tool and the PC/SC driver, where they are built.
+if ls "$out"/qxctl_*.deb >/dev/null 2>&1; then
+  expect+=("qxctl ./usr/bin/qxctl" "qxctl ./usr/share/man/man1/qxctl.1.gz"
+    "qxctl ./usr/share/bash-completion/completions/qxctl")
+fi
 if ls "$out"/libifd-qx_*.deb >/dev/null 2>&1; then
   expect+=("libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Info.plist"
-           "libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Linux/libifdqx.so"
-           "libifd-qx ./usr/share/doc/libifd-qx/examples/reader.conf.d/qx-serial")
+    "libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Linux/libifdqx.so"
+    "libifd-qx ./usr/share/doc/libifd-qx/examples/reader.conf.d/qx-serial")
 fi
 for entry in "${expect[@]}"; do
   read -r name path <<<"$entry"
@@ -82,6 +86,9 @@ venv=$root/venv
 /usr/bin/python3 -m venv --system-site-packages "$venv"
 "$venv/bin/pip" install -q --no-build-isolation --no-index ./python
 (cd "$root" && "$venv/bin/python" -c "import qxapi; assert '/venv/' in qxapi.__file__; print('pip-installed binding:', qxapi.api_version())")
+if [ -x "$root/usr/bin/qxctl" ]; then
+  "$root/usr/bin/qxctl" --port "udp:127.0.0.1:$port" info | grep -q '^firmware' || fail "the installed qxctl does not reach the reader"
+fi
 home=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen QXREADER_HOME=$home timeout 5 "$root/usr/bin/QXReader" >/dev/null 2>&1 && status=0 || status=$?
 rm -rf "$home"

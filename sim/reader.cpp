@@ -69,23 +69,34 @@ void Reader::Log(LogEntry entry) {
         state_.log.pop_front();
 }
 
+bool Reader::InField(const std::vector<FieldEntry> &field, const std::string &name) {
+    return std::any_of(field.begin(), field.end(), [&](const FieldEntry &e) { return e.name == name; });
+}
+
+// "card<N>" with the next N that no card of the field has.
+std::string Reader::FreeCardName(const std::vector<FieldEntry> &field) {
+    std::string name;
+    do
+        name = "card" + std::to_string(next_card_++);
+    while (InField(field, name));
+    return name;
+}
+
 std::string Reader::AddCard(std::shared_ptr<Card> card, std::string name) {
     if (!card)
         throw std::invalid_argument("no card");
     std::optional<Bytes> report;
     {
         std::lock_guard<std::mutex> lock(mu_);
-        if (name.empty()) {
-            do
-                name = "card" + std::to_string(next_card_++);
-            while (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; }));
-        } else if (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; })) {
+        if (name.empty())
+            name = FreeCardName(state_.field);
+        else if (InField(state_.field, name))
             throw std::invalid_argument("a card named \"" + name + "\" is in the field already");
-        }
         card->ToIdle();  // a card entering the field powers up idle
-        state_.field.push_back(FieldEntry{name, card});
+        const Card &entered = *card;
+        state_.field.push_back(FieldEntry{name, std::move(card)});
         if (state_.AutoReadEnabled())
-            report = BuildReport(*card);
+            report = BuildReport(entered);
     }
     if (report)
         SendReport(*report);

@@ -72,8 +72,10 @@ public:
 private:
     std::optional<Bytes> Answer(const Request &req, const std::string &link);  // under the lock
     void Log(LogEntry entry);                                                  // under the lock
-    std::optional<Bytes> BuildReport(const Card &card) const;                  // under the lock
-    void SendReport(const Bytes &report);                                      // outside the lock
+    static bool InField(const std::vector<FieldEntry> &field, const std::string &name);
+    std::string FreeCardName(const std::vector<FieldEntry> &field);
+    std::optional<Bytes> BuildReport(const Card &card) const;  // under the lock
+    void SendReport(const Bytes &report);                      // outside the lock
 
     mutable std::mutex mu_;
     ReaderState state_;

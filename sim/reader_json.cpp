@@ -52,12 +52,12 @@ std::string PrintableText(std::string t) {
 void Reader::Configure(const json &j) {
     if (!j.is_object())
         throw std::invalid_argument("a reader is a JSON object");
-    // Cards first, so that a bad card leaves the reader unchanged.
-    std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
-    if (j.contains("cards"))
-        for (const auto &c : j["cards"])
-            cards.emplace_back(c.value("name", ""), MakeCard(c));
     try {
+        // Cards first, so that a bad card leaves the reader unchanged.
+        std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
+        if (j.contains("cards"))
+            for (const auto &c : j["cards"])
+                cards.emplace_back(c.is_object() ? c.value("name", "") : "", MakeCard(c));
         std::lock_guard<std::mutex> lock(mu_);
         ReaderState s = state_;
         s.address = JsonWhole<uint16_t>(j, "address", s.address, 0, 0xFFF);
@@ -104,13 +104,8 @@ void Reader::Configure(const json &j) {
         if (j.contains("log_limit"))
             s.log_limit = size_t(JsonWhole(j["log_limit"], "log_limit", 0, kMaxLogLimit));
         for (auto &[name, card] : cards) {
-            if (name.empty()) {
-                do
-                    name = "card" + std::to_string(next_card_++);
-                while (std::any_of(s.field.begin(), s.field.end(), [&](auto &e) { return e.name == name; }));
-            }
             card->ToIdle();
-            s.field.push_back(FieldEntry{name, card});
+            s.field.push_back(FieldEntry{name.empty() ? FreeCardName(s.field) : name, card});
         }
         state_ = std::move(s);
     } catch (const json::exception &e) {

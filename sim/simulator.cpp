@@ -37,6 +37,14 @@ LinkConfig ParseLinkConfig(const nlohmann::json &j) {
 void Simulator::Load(const nlohmann::json &config) {
     if (!config.is_object())
         throw std::invalid_argument("the configuration is a JSON object");
+    try {
+        LoadObject(config);
+    } catch (const nlohmann::json::exception &e) {
+        throw std::invalid_argument(e.what());
+    }
+}
+
+void Simulator::LoadObject(const nlohmann::json &config) {
     if (config.contains("links"))
         for (const auto &l : config["links"])
             AddLink(ParseLinkConfig(l));

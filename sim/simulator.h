@@ -49,6 +49,8 @@ public:
     const std::vector<std::unique_ptr<Link>> &Links() const { return links_; }
 
 private:
+    void LoadObject(const nlohmann::json &config);
+
     std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<std::vector<std::string>> reader_links_;  // empty: every link
     std::vector<std::unique_ptr<Link>> links_;

@@ -62,7 +62,7 @@ Bytes Parts(ReaderState &st, const Bytes &data, uint8_t more) {
 // A card command: payload of exactly `size` bytes (0 = any size of at least 1), CID first.
 using Op = std::function<Bytes(Context &, DesfireCard &)>;
 Handler CardCommand(size_t size, Op op) {
-    return [size, op](Context &c) -> std::optional<Bytes> {
+    return [size, op = std::move(op)](Context &c) -> std::optional<Bytes> {
         c.st.parts.desfire.pending.clear();
         c.st.parts.desfire.hl_record.reset();
         const Bytes &p = c.p();
@@ -80,7 +80,7 @@ std::optional<Bytes> Authenticate(Context &c) {
     if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u))
         return Status(status::ParamRange);
     static const Handler run = CardCommand(
-        0, [](Context &c, DesfireCard &d) { return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3])); });
+        0, [](Context &ctx, DesfireCard &d) { return Status(d.Authenticate(ctx.p()[1], ctx.p()[2], &ctx.p()[3])); });
     return run(c);
 }
 
@@ -135,7 +135,7 @@ uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size
 
 std::optional<Bytes> DesfireClearRecordFile(Context &c) {
     static const Handler run =
-        CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ClearRecordFile(c.p()[1])); });
+        CardCommand(2, [](Context &ctx, DesfireCard &d) { return Status(d.ClearRecordFile(ctx.p()[1])); });
     return run(c);
 }
 

@@ -67,8 +67,9 @@ MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
     size_t n = u.size();
     if (n == 4)
         b0[n++] = Xor(u.data(), 4);
-    b0[n++] = FinalSak();
-    auto atqa = Atqa();
+    // This class's own SAK and ATQA (no derived class changes them), named so in the constructor.
+    b0[n++] = MifareClassicCard::FinalSak();
+    auto atqa = MifareClassicCard::Atqa();
     b0[n++] = atqa[0];
     b0[n++] = atqa[1];
     for (int s = 0; s < Sectors(); ++s)
@@ -198,11 +199,11 @@ uint8_t MifareClassicCard::WriteBlock(int block, const uint8_t *data) {
 MifareClassicCard::Block MifareClassicCard::ValueBlock(int32_t value, uint8_t addr) {
     Block b{};
     uint32_t v = uint32_t(value);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         uint8_t x = uint8_t(v >> (8 * i));
-        b[size_t(i)] = x;
-        b[size_t(i + 4)] = uint8_t(~x);
-        b[size_t(i + 8)] = x;
+        b[i] = x;
+        b[i + 4] = uint8_t(~x);
+        b[i + 8] = x;
     }
     b[12] = addr;
     b[13] = uint8_t(~addr);
@@ -212,8 +213,8 @@ MifareClassicCard::Block MifareClassicCard::ValueBlock(int32_t value, uint8_t ad
 }
 
 bool MifareClassicCard::ParseValueBlock(const Block &b, int32_t *value, uint8_t *addr) {
-    for (int i = 0; i < 4; ++i)
-        if (b[size_t(i)] != b[size_t(i + 8)] || uint8_t(b[size_t(i)] ^ b[size_t(i + 4)]) != 0xFF)
+    for (size_t i = 0; i < 4; ++i)
+        if (b[i] != b[i + 8] || uint8_t(b[i] ^ b[i + 4]) != 0xFF)
             return false;
     if (b[12] != b[14] || uint8_t(b[12] ^ b[13]) != 0xFF || uint8_t(b[12] ^ b[15]) != 0xFF)
         return false;
@@ -386,7 +387,7 @@ uint8_t ReadBlocks(MifareClassicCard &card, int block, int count, Bytes &r) {
 
 uint8_t WriteBlocks(MifareClassicCard &card, int block, int count, const uint8_t *data) {
     for (int i = 0; i < count; ++i)
-        if (uint8_t s = card.WriteBlock(block + i, data + 16 * i))
+        if (uint8_t s = card.WriteBlock(block + i, data + 16 * size_t(i)))
             return s;
     return status::Ok;
 }

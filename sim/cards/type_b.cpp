@@ -34,10 +34,8 @@ public:
     uint8_t FinalSak() const override { return 0; }
 
     Bytes Atqb() const {
-        Bytes a{0x50};
-        a.insert(a.end(), Uid().begin(), Uid().end());
-        a.insert(a.end(), {afi, 0x00, 0x00, 0x00, 0x00, 0x81, 0x71});  // application data, protocol info
-        return a;
+        // Application data, protocol info.
+        return Joined(Bytes{0x50}, Uid(), {afi, 0x00, 0x00, 0x00, 0x00, 0x81, 0x71});
     }
     bool OnRequest(uint8_t reqAfi, bool wakeup) {
         if (mode == Mode::Active || (mode == Mode::Halt && !wakeup))

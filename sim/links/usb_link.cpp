@@ -108,7 +108,9 @@ void UsbLink::Open() {
             if (s >= 0)
                 close(s);
             Close();
-            throw std::runtime_error("usb pipe " + dir + "/" + p + ": " + strerror(e));
+            std::string what = "usb pipe " + dir;
+            what += "/" + p + ": " + strerror(e);
+            throw std::runtime_error(what);
         }
         listeners_.emplace_back(p, s);
     }

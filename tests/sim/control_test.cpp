@@ -64,6 +64,10 @@ TEST(SimConfig, BadDescriptionsAreRefusedWithAReason) {
         {R"({"cards": [{"type": "desfire", "picc_settings": 300}]})", "picc_settings: 0-255"},
         {R"({"cards": [{"type": "desfire", "applications": [{"aid": 1e90}]}]})", "aid: 1-16777215"},
         {R"({"cards": [{"type": "desfire", "applications": [{"aid": 1, "keys": 300}]}]})", "keys: 1-14"},
+        // JSON of the wrong kind or numbers as keys past any range.
+        {R"({"cards": [{"type": 4}]})", "type: a card type name expected"},
+        {R"({"cards": [{"type": "mifare1k", "blocks": {"99999999999": "00"}}]})", "out of range"},
+        {R"({"readers": [{"links": [7]}]})", "type must be string"},
         // The cascade tag cannot start the UID bytes of the last cascade level.
         {R"({"cards": [{"type": "mifare1k", "uid": "88B2C3D4"}]})",
          "byte 0 of a 4-byte UID cannot be the cascade tag 88"},
