@@ -208,28 +208,26 @@ BlockError BlockProtocol::Transmit(const Bytes &apdu, Bytes *response) {
     }
 }
 
-bool BlockProtocol::Deselect() {
+// One S(DESELECT) or R(NAK) exchange, retried; true when the card answers with the block kind
+// that confirms it.
+bool BlockProtocol::Probe(const Bytes &block, int expected) {
     for (int attempt = 0; attempt <= p_.max_retries; ++attempt) {
-        const FrameAnswer a = link_.Exchange(SBlock(kSDeselect, std::nullopt), p_.fwt_ms);
+        const FrameAnswer a = link_.Exchange(block, p_.fwt_ms);
         if (a.kind == FrameAnswer::Kind::LinkError)
             return false;
         Block b;
-        if (Parse(a, &b) && b.kind == Block::Kind::SDeselect)
+        if (Parse(a, &b) && int(b.kind) == expected)
             return true;
     }
     return false;
 }
 
+bool BlockProtocol::Deselect() {
+    return Probe(SBlock(kSDeselect, std::nullopt), int(Block::Kind::SDeselect));
+}
+
 bool BlockProtocol::PresenceCheck() {
-    for (int attempt = 0; attempt <= p_.max_retries; ++attempt) {
-        const FrameAnswer a = link_.Exchange(RBlock(true), p_.fwt_ms);
-        if (a.kind == FrameAnswer::Kind::LinkError)
-            return false;
-        Block b;
-        if (Parse(a, &b) && b.kind == Block::Kind::RAck)
-            return true;
-    }
-    return false;
+    return Probe(RBlock(true), int(Block::Kind::RAck));
 }
 
 }  // namespace qxpcsc

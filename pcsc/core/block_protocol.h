@@ -75,6 +75,7 @@ private:
     Bytes RBlock(bool nak) const;
     Bytes SBlock(uint8_t pcb, std::optional<uint8_t> inf) const;
     bool Parse(const FrameAnswer &a, Block *b) const;
+    bool Probe(const Bytes &block, int expected);
 
     FrameLink &link_;
     BlockParams p_;

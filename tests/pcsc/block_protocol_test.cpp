@@ -6,12 +6,12 @@
 
 #include <deque>
 
-#include "hex.h"
+#include "support/frames.h"
 
 namespace qxpcsc {
 namespace {
 
-using test::Hex;
+using qxtest::Hex;
 
 FrameAnswer Data(const char *hex) {
     return {FrameAnswer::Kind::Data, Hex(hex)};
@@ -34,12 +34,12 @@ public:
         if (steps_.empty()) {
             if (forever_)
                 return *forever_;
-            ADD_FAILURE() << "unexpected block " << test::ToHex(block);
+            ADD_FAILURE() << "unexpected block " << qxtest::ToHex(block);
             return kLost;
         }
         Step s = steps_.front();
         steps_.pop_front();
-        EXPECT_EQ(test::ToHex(block), test::ToHex(s.expect)) << "block " << exchanges;
+        EXPECT_EQ(qxtest::ToHex(block), qxtest::ToHex(s.expect)) << "block " << exchanges;
         return s.answer;
     }
     bool Done() const { return steps_.empty(); }

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "hex.h"
+#include "support/frames.h"
 
 namespace qxpcsc {
 namespace {
 
-using test::Hex;
+using qxtest::Hex;
 
 TEST(CardAtrTest, KindFromAtqaAndSak) {
     struct Case {

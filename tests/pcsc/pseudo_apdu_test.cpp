@@ -5,13 +5,13 @@
 
 #include <map>
 
-#include "hex.h"
+#include "support/frames.h"
 
 namespace qxpcsc {
 namespace {
 
-using test::Hex;
-using test::ToHex;
+using qxtest::Hex;
+using qxtest::ToHex;
 
 // Sector 1 (blocks 4-7) opens with key A FF..FF; block 6 refuses reading, block 7 is the trailer.
 class FakeMifare : public StorageCard {
