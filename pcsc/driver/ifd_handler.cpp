@@ -223,11 +223,15 @@ QX_IFD_EXPORT RESPONSECODE IFDHTransmitToICC(DWORD Lun, SCARD_IO_HEADER SendPci,
     return IFD_SUCCESS;
 }
 
-QX_IFD_EXPORT RESPONSECODE IFDHControl(DWORD Lun, DWORD, PUCHAR, DWORD, PUCHAR, DWORD, LPDWORD pdwBytesReturned) {
+QX_IFD_EXPORT RESPONSECODE IFDHControl(DWORD Lun, DWORD dwControlCode, PUCHAR, DWORD, PUCHAR, DWORD,
+                                       LPDWORD pdwBytesReturned) {
     if (pdwBytesReturned)
         *pdwBytesReturned = 0;
     std::lock_guard lock(g_mutex);
-    return Find(Lun) ? IFD_ERROR_NOT_SUPPORTED : IFD_COMMUNICATION_ERROR;
+    if (!Find(Lun))
+        return IFD_COMMUNICATION_ERROR;
+    // The feature list (PIN pads, ...) is empty: these readers have none of the features.
+    return dwControlCode == CM_IOCTL_GET_FEATURE_REQUEST ? IFD_SUCCESS : IFD_ERROR_NOT_SUPPORTED;
 }
 
 QX_IFD_EXPORT RESPONSECODE IFDHICCPresence(DWORD Lun) {
