@@ -9,6 +9,7 @@
 #include <string>
 
 #include "contact_slot.h"
+#include "library_link.h"
 #include "qx_reader.h"
 
 extern "C" {
