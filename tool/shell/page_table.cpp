@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "evaluation_page.h"
+#include "kite_config_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -29,7 +30,7 @@ constexpr PageInfo kPages[] = {
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, nullptr},
     {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
-    {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, nullptr},
+    {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, &Make<KiteConfigPage>},
     {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
     {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, nullptr},
     {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, nullptr},

@@ -21,6 +21,7 @@
 #include "connection_bar.h"
 #include "edition.h"
 #include "evaluation_page.h"
+#include "page_lock.h"
 #include "page_table.h"
 #include "program_folder.h"
 #include "workbench.h"
@@ -361,6 +362,10 @@ void TReaderMainForm::ShowMessageWindowCaptions() {
 
 void TReaderMainForm::PageChanged(int index) {
     QWidget *page = pages_->widget(index);
+    if (QWidget *running = PageHoldingLock(*bench_, page)) {
+        pages_->setCurrentWidget(running);
+        return;
+    }
     if (bench_->lockedPage && page != bench_->lockedPage) {
         pages_->setCurrentWidget(bench_->lockedPage);
         return;
