@@ -10,6 +10,8 @@
 #include <QValidator>
 
 #include "hex_text.h"
+#include "ini_file.h"
+#include "program_folder.h"
 
 namespace qxtool {
 
@@ -80,6 +82,12 @@ int BaudRateCode(int rate) {
         default:
             return 0;
     }
+}
+
+QString StartSetting(const char *section, const char *key, const char *fallback) {
+    IniFile ini(ProgramFile(QStringLiteral("QXReader.ini")).toStdString());
+    ini.Load();
+    return QString::fromStdString(ini.ReadString(section, key, fallback));
 }
 
 bool PageRunning(const QWidget *page) {

@@ -32,6 +32,10 @@ QStringList BaudRateItems();
 // SetFirmwareBaudrate's code for a rate: 9600 -> 1 ... 115200 -> 5; 0 for any other rate.
 int BaudRateCode(int rate);
 
+// A value of "QXReader.ini" as the file holds it now: pages are built before the main window reads
+// its settings, so a page that needs one at start reads the file itself.
+QString StartSetting(const char *section, const char *key, const char *fallback);
+
 // A page's running flag, kept as the page's "running" property so that the page lock and the other
 // pages read it without knowing the page's class.
 bool PageRunning(const QWidget *page);

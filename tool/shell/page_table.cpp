@@ -2,6 +2,7 @@
 
 #include "evaluation_page.h"
 #include "kite_config_page.h"
+#include "kite_tessera_page.h"
 #include "unavailable_page.h"
 
 namespace qxtool {
@@ -35,7 +36,7 @@ constexpr PageInfo kPages[] = {
     {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, nullptr},
     {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, nullptr},
     {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, nullptr},
-    {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, nullptr},
+    {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, &Make<KiteTesseraPage>},
     {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, nullptr},
 };
 
