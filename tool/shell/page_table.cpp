@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "evaluation_page.h"
+#include "heron_config_page.h"
 #include "kite_config_page.h"
 #include "kite_tessera_page.h"
 #include "unavailable_page.h"
@@ -33,7 +34,7 @@ constexpr PageInfo kPages[] = {
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
     {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, &Make<KiteConfigPage>},
     {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
-    {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, nullptr},
+    {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, &Make<HeronConfigPage>},
     {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, nullptr},
     {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, nullptr},
     {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, &Make<KiteTesseraPage>},
