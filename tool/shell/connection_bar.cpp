@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "continuous_read.h"
 #include "login_form.h"
 #include "multi_comm_login_form.h"
 #include "usb_select_dialog.h"
@@ -126,6 +127,7 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
     cbCardUID_->setObjectName(QStringLiteral("cbCardUID"));
     cbSupport15693_ = new QCheckBox(QStringLiteral("ISO 15693 Card"));
     cbSupport15693_->setObjectName(QStringLiteral("cbSupport15693"));
+    new ContinuousRead(bench_, buContinueReadSNR_, btStop_, cbCardUID_, cbSupport15693_, this);
 
     auto *link = new QGridLayout;
     link->addWidget(label26_, 0, 0);
