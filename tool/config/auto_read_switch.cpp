@@ -42,8 +42,7 @@ void AutoReadSwitch::RunClick() {
         beforeRun_();
     if (setWiegand_ != nullptr && setWiegand_->isChecked() && AskSetWiegand(page_) && applySettings_)
         applySettings_();
-    bench_.Api().AutoRead_Run();
-    SetRunning(true);
+    Restart();
 }
 
 void AutoReadSwitch::StopClick() {
@@ -54,6 +53,11 @@ void AutoReadSwitch::StopClick() {
 void AutoReadSwitch::StopIfRunning() {
     if (Running())
         StopClick();
+}
+
+void AutoReadSwitch::Restart() {
+    bench_.Api().AutoRead_Run();
+    SetRunning(true);
 }
 
 void AutoReadSwitch::SetRunning(bool running) {

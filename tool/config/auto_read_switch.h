@@ -32,6 +32,8 @@ public slots:
     void StopClick();
     // Stops the loop when it runs (the stop-before-talk rule).
     void StopIfRunning();
+    // Starts the library's worker again without the question (after new settings reached the reader).
+    void Restart();
 
 private:
     void SetRunning(bool running);

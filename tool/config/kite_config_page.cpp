@@ -71,8 +71,7 @@ QGroupBox *KiteConfigPage::CreateReaderGroup() {
     grid->addWidget(cExt, 1, 2);
     grid->addWidget(getKey, 2, 0);
     grid->addWidget(keyEdit_, 2, 1, 1, 2);
-    connect(reset, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(bench_.PageNamed(QStringLiteral("TabEvaluation")), "BuResetClick"); });
+    connect(reset, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuResetClick"); });
     connect(cExt, &QPushButton::clicked, this, [this] {
         StopLoop();
         ActiveCExt(bench_, delay_->value());

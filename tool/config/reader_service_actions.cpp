@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWidget>
 
 #include "workbench.h"
 
@@ -37,6 +38,11 @@ void GetFirmwareVersionInto(Workbench &bench, QLineEdit *edit) {
     const QString text = QString::fromLatin1(version);
     edit->setText(text);
     bench.LogStatus(bench.LookupText("Messages", "Str35", "Firmware  Version -->") + text);
+}
+
+void RunEvaluationAction(Workbench &bench, const char *slot) {
+    if (QWidget *page = bench.PageNamed(QStringLiteral("TabEvaluation")))
+        QMetaObject::invokeMethod(page, slot);
 }
 
 }  // namespace qxtool

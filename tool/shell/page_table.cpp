@@ -1,10 +1,13 @@
 #include "page_table.h"
 
 #include "evaluation_page.h"
+#include "finch_config_page.h"
 #include "heron_config_page.h"
 #include "kite_config_page.h"
 #include "kite_tessera_page.h"
+#include "raven_config_page.h"
 #include "unavailable_page.h"
+#include "wren_config_page.h"
 
 namespace qxtool {
 
@@ -31,12 +34,12 @@ constexpr PageInfo kPages[] = {
     {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, nullptr},
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, nullptr},
     {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},
-    {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
+    {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, &Make<WrenConfigPage>},
     {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, &Make<KiteConfigPage>},
     {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
     {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, &Make<HeronConfigPage>},
-    {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, nullptr},
-    {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, nullptr},
+    {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, &Make<FinchConfigPage>},
+    {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, &Make<RavenConfigPage>},
     {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, &Make<KiteTesseraPage>},
     {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, nullptr},
 };

@@ -1,0 +1,36 @@
+// The "Finch Config" page: like "Kite Config" without the MIFARE block and ISO 15693 settings and
+// without "Request Idle", with the firmware version, "Get Serial Number", "Reset", "GetKey" and an
+// LCD group that takes hex digits and switches the reader's beep and LED signalling.
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLineEdit;
+
+namespace qxtool {
+
+class AutoReadSwitch;
+class KiteOptionGroup;
+class Workbench;
+
+class FinchConfigPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinchConfigPage(Workbench &bench, QWidget *parent = nullptr);
+
+public slots:
+    void SetClick();
+    void StopLoop();
+
+private:
+    QGroupBox *CreateRunGroup();
+    QGroupBox *CreateReaderGroup();
+
+    Workbench &bench_;
+    KiteOptionGroup *options_;
+    AutoReadSwitch *loop_ = nullptr;
+    QLineEdit *version_ = nullptr, *serial_ = nullptr, *keyEdit_ = nullptr;
+};
+
+}  // namespace qxtool
