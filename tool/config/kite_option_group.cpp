@@ -134,6 +134,14 @@ KiteOutputOptions KiteOptionGroup::Options() const {
     return o;
 }
 
+void KiteOptionGroup::HideControl(QWidget *control) {
+    control->setVisible(false);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->buddy() == control)
+            label->setVisible(false);
+    }
+}
+
 void KiteOptionGroup::RestoreDefaults() {
     serialOutput_->setCurrentIndex(0);
     format_->setCurrentIndex(0);

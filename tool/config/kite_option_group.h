@@ -48,6 +48,8 @@ public:
     KiteOutputOptions Options() const;
     // Puts the output controls back to their start values (the "Default Setting" dialog).
     void RestoreDefaults();
+    // Hides a control of the group together with its caption; it keeps its value.
+    void HideControl(QWidget *control);
 
     QComboBox *SerialOutput() const { return serialOutput_; }
     QComboBox *Format() const { return format_; }

@@ -4,6 +4,7 @@
 #include "finch_config_page.h"
 #include "heron_config_page.h"
 #include "kite_config_page.h"
+#include "kite_config_tool_page.h"
 #include "kite_tessera_page.h"
 #include "raven_config_page.h"
 #include "unavailable_page.h"
@@ -36,7 +37,7 @@ constexpr PageInfo kPages[] = {
     {"TabDebug", "Debug", nullptr, "Debug", 0, nullptr},
     {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, &Make<WrenConfigPage>},
     {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, &Make<KiteConfigPage>},
-    {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
+    {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, &Make<KiteConfigToolPage>},
     {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, &Make<HeronConfigPage>},
     {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, &Make<FinchConfigPage>},
     {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, &Make<RavenConfigPage>},
