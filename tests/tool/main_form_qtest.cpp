@@ -126,7 +126,15 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        QCOMPARE(disabled, QStringList{"BuSetSerial"});
+        // The evaluation page's "Set Serial Number" and the model pages' settings writers.
+        QStringList writers{"BuSetSerial",    "KiteWriteLogo",   "KiteToolWriteLogo",
+                            "FinchWriteLogo", "KiteToolBeepLed", "FinchBeepLed"};
+        for (const char *page : {"Wren", "Kite", "Heron", "Finch", "KiteTool", "Raven"})
+            writers << QString("%1SetAddress").arg(page) << QString("%1SetBaudRate").arg(page)
+                    << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
+        disabled.sort();
+        writers.sort();
+        QCOMPARE(disabled, writers);
     }
 
     void languageFileReplacesTexts() {

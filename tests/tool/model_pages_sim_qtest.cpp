@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include "support/page_test.h"
@@ -111,6 +113,31 @@ private slots:
             QCOMPARE(Find<QCheckBox>(QString("WrenInputPort%1").arg(i))->isChecked(), expected[0][i]);
             QCOMPARE(Find<QCheckBox>(QString("WrenOutputPort%1").arg(i))->isChecked(), expected[1][i]);
         }
+    }
+
+    void kiteConfigToolStandardRecordKeepsTheHiddenBoxesTicked() {
+        Find<QComboBox>("KiteToolFormat")->setCurrentText("I2C");
+        Find<QLineEdit>("KiteToolStandardBlock")->setText("127");
+        Find<QSpinBox>("SpData1Len")->setValue(16);
+        Click("btKiteToolSet");
+        QCOMPARE(LastStatus(), Numbered(" Wiegand Mode  ---ok!"));
+        const int expected[11] = {0x30, 127, 0x26, 0x13, 1, 0x06, 0, 0, 16, 0, 4};
+        for (int i = 0; i < 11; ++i)
+            QCOMPARE(Setting(i), expected[i]);
+        QCOMPARE(State([](qxsim::ReaderState &s) { return s.key_eeprom[32][0]; }),
+                 (std::array<uint8_t, 6>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    }
+
+    void fingerprintPageVerifyFollowsTheTemplate() {
+        auto *verify = Find<QPushButton>("btVerifyFingerprint");
+        QVERIFY(!verify->isEnabled());
+        Find<QPlainTextEdit>("MemoTemplateData")->setPlainText("0A 0B");
+        QVERIFY(verify->isEnabled());
+        Find<QPlainTextEdit>("MemoTemplateData")->clear();
+        QVERIFY(!verify->isEnabled());
+        Find<QPlainTextEdit>("MemoReaderInformation")->setPlainText("Put finger 1st time");
+        Click("btClearInformation");
+        QCOMPARE(Find<QPlainTextEdit>("MemoReaderInformation")->toPlainText(), QString());
     }
 };
 

@@ -59,7 +59,6 @@ QGroupBox *KiteTesseraPage::CreateHostProvesGroup(const QString &factoryKey) {
     auto *setKey = NamedButton("SetKiteReaderKey", QStringLiteral("SetKiteReaderKey"));
     auto *getRandom = NamedButton("GetKiteReaderRandomNUM", QStringLiteral("GetKiteReaderRandomNUM"));
     auto *authenticate = NamedButton("AuthenticationKiteDESKey", QStringLiteral("AuthenticationKiteDESKey"));
-    MarkSettingsWriter(setKey);
     auto *grid = new QGridLayout(group);
     AddRow(grid, QStringLiteral("Step 1  ReaderKey(8 BYTE)"), readerKey_, setKey);
     AddRow(grid, QStringLiteral("Step 2  RandomNUM(8 BYTE)"), randomNum_, getRandom);
@@ -83,7 +82,6 @@ QGroupBox *KiteTesseraPage::CreateReaderProvesGroup(const QString &factoryKey) {
     auto *getRandom = NamedButton("GetHostRandom", QStringLiteral("GetHostRandom"));
     auto *getDes = NamedButton("GetKiteDesKey", QStringLiteral("GetKiteDesKey"));
     auto *compare = NamedButton("Compare", QStringLiteral("Compare"));
-    MarkSettingsWriter(setKey);
     auto *grid = new QGridLayout(group);
     AddRow(grid, QStringLiteral("Step 1  ReaderKey(8 BYTE)"), readerKey1_, setKey);
     AddRow(grid, QStringLiteral("Step 2  Host Random(8 BYTE)"), hostRandom_, getRandom);

@@ -39,6 +39,7 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
     logo_ = NamedEdit(Name(prefix, "LcdLogo").constData(), QStringLiteral("  Mifare Reader "), 16);
     auto *writeLcd = NamedButton(Name(prefix, "WriteLcd").constData(), QStringLiteral("Write LCD"));
     auto *writeLogo = NamedButton(Name(prefix, "WriteLogo").constData(), QStringLiteral("Write Logo"));
+    MarkSettingsWriter(writeLogo);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(BuddyCaption(QStringLiteral("Line 1"), line1_), 0, 0);
@@ -51,6 +52,7 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
     grid->addWidget(writeLogo, 2, 2);
     if (model_ != Model::Kite) {
         beep_ = NamedButton(Name(prefix, "BeepLed").constData(), Text("Str49", "Beep&&LED Disable"));
+        MarkSettingsWriter(beep_);
         grid->addWidget(beep_, 3, 2);
         connect(beep_, &QPushButton::clicked, this, &LcdGroup::BeepClick);
     }

@@ -6,6 +6,7 @@
 #include "kite_config_page.h"
 #include "kite_config_tool_page.h"
 #include "kite_tessera_page.h"
+#include "plover_fingerprint_page.h"
 #include "raven_config_page.h"
 #include "unavailable_page.h"
 #include "wren_config_page.h"
@@ -42,7 +43,7 @@ constexpr PageInfo kPages[] = {
     {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, &Make<FinchConfigPage>},
     {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, &Make<RavenConfigPage>},
     {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, &Make<KiteTesseraPage>},
-    {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, nullptr},
+    {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, &Make<PloverFingerprintPage>},
 };
 
 }  // namespace
