@@ -55,6 +55,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Logged("] Select card -( ERROR -->No card reply --11)"), 3000);
         sim_->Reader().AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}), "card2");
         QTRY_VERIFY_WITH_TIMEOUT(Logged("] Select card[0A0B0C0D](OK)"), 3000);
+        Snapshot("TabEvaluation", "continuous_read");
         StopRead();
         sim_->Reader().RemoveCard("card2");
     }
@@ -83,7 +84,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ContinuousReadSimTest test;
     return QTest::qExec(&test, argc, argv);

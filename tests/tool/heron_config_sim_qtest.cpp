@@ -17,7 +17,10 @@ class HeronConfigSimTest : public QObject, public PageTest {
 
 private slots:
     void initTestCase() { Start(); }
-    void cleanupTestCase() { Finish(); }
+    void cleanupTestCase() {
+        Snapshot("tabHeron", "heron_config");
+        Finish();
+    }
 
     void setSendsTheRecord() {
         Find<QComboBox>("HeronFormat")->setCurrentText("wiegand50");
@@ -77,7 +80,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     HeronConfigSimTest test;
     return QTest::qExec(&test, argc, argv);

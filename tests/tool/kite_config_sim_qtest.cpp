@@ -19,7 +19,10 @@ class KiteConfigSimTest : public QObject, public PageTest {
 
 private slots:
     void initTestCase() { Start("[TabIndex]\nQX11=1\nQX12=1\n"); }
-    void cleanupTestCase() { Finish(); }
+    void cleanupTestCase() {
+        Snapshot("TabKiteConfig", "kite_config");
+        Finish();
+    }
 
     void setSendsTheKiteRecordAndStoresKeyAInSlotZero() {
         const struct {
@@ -167,7 +170,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KiteConfigSimTest test;
     return QTest::qExec(&test, argc, argv);

@@ -16,7 +16,10 @@ class KiteConfigToolSimTest : public QObject, public PageTest {
 
 private slots:
     void initTestCase() { Start("[Config]\nSQLeixbngvln=SQLeixbngvln\n"); }
-    void cleanupTestCase() { Finish(); }
+    void cleanupTestCase() {
+        Snapshot("TabKiteConfigKite1", "kite_config_tool_special");
+        Finish();
+    }
 
     void specialModeStartValues() {
         auto *serial = Find<QComboBox>("KiteToolSerialOutput");
@@ -74,7 +77,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KiteConfigToolSimTest test;
     return QTest::qExec(&test, argc, argv);

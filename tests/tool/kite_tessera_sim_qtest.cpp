@@ -27,7 +27,10 @@ class KiteTesseraSimTest : public QObject, public PageTest {
 
 private slots:
     void initTestCase() { Start("[KiteTessera]\nFactoryReaderKey=0123456789ABCDEF\n"); }
-    void cleanupTestCase() { Finish(); }
+    void cleanupTestCase() {
+        Snapshot("TabKiteTessera", "egret_tessera");
+        Finish();
+    }
 
     void factoryKeyFromTheSettingsFile() {
         for (const char *name : {"EdReaderKey", "EdReaderKey1", "EdHostRandom"})
@@ -105,7 +108,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KiteTesseraSimTest test;
     return QTest::qExec(&test, argc, argv);

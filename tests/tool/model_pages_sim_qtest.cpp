@@ -17,7 +17,14 @@ class ModelPagesSimTest : public QObject, public PageTest {
 
 private slots:
     void initTestCase() { Start(); }
-    void cleanupTestCase() { Finish(); }
+    void cleanupTestCase() {
+        Snapshot("TabFinchConfig", "finch_config");
+        Snapshot("TabRavenConfig", "raven_config");
+        Snapshot("TabWrenConfig", "wren_config");
+        Snapshot("tsPloverFingerprint", "plover_fingerprint");
+        Snapshot("TabKiteConfigKite1", "kite_config_tool");
+        Finish();
+    }
 
     void finchDisplayLinesAreHexDigits() {
         auto *line1 = Find<QLineEdit>("FinchLcdLine1");
@@ -142,7 +149,8 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ModelPagesSimTest test;
     return QTest::qExec(&test, argc, argv);

@@ -68,6 +68,7 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
     auto *get = NamedButton("btHeronGet", QStringLiteral("GET"));
     auto *defaults = NamedButton("btHeronDefault", QStringLiteral("Default setting"));
     MarkSettingsWriter(set_);
+    row = grid->rowCount();
     grid->addWidget(set_, row, 0);
     grid->addWidget(get, row, 1);
     grid->addWidget(defaults, row, 2);

@@ -1,5 +1,9 @@
 #include "page_test.h"
 
+#include <QApplication>
+#include <QPixmap>
+#include <QTest>
+
 namespace qxtest {
 
 void PageTest::Start(const QByteArray &settings) {
@@ -14,6 +18,18 @@ void PageTest::Finish() {
     w_.reset();
     home_.reset();
     sim_.reset();
+}
+
+void PageTest::Snapshot(const QString &page, const QString &file) {
+    const QString folder = qEnvironmentVariable("QXREADER_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTabWidget *pages = (*w_)->Pages();
+    pages->setTabVisible(pages->indexOf(Page(page)), true);
+    pages->setCurrentWidget(Page(page));
+    (*w_)->show();
+    QTest::qWait(300);
+    (*w_)->grab().save(folder + "/" + file + ".png");
 }
 
 QByteArray PageTest::LastPayload(uint8_t code) {

@@ -17,6 +17,9 @@ public:
     // settings: the "QXReader.ini" the window starts with.
     void Start(const QByteArray &settings = {});
     void Finish();
+    // With QXREADER_SCREENSHOTS naming a folder: shows the page (its tab too) and saves a picture of
+    // the window as <folder>/<file>.png. Does nothing otherwise.
+    void Snapshot(const QString &page, const QString &file);
 
     template <class T>
     T *Find(const QString &name) {
