@@ -5,9 +5,6 @@
 
 #include <QWidget>
 
-class QGroupBox;
-class QLineEdit;
-
 namespace qxtool {
 
 class AutoReadSwitch;
@@ -24,13 +21,9 @@ public slots:
     void StopLoop();
 
 private:
-    QGroupBox *CreateRunGroup();
-    QGroupBox *CreateReaderGroup();
-
     Workbench &bench_;
     KiteOptionGroup *options_;
     AutoReadSwitch *loop_ = nullptr;
-    QLineEdit *version_ = nullptr, *serial_ = nullptr, *keyEdit_ = nullptr;
 };
 
 }  // namespace qxtool

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QThread>
 
+#include "auto_read_group.h"
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
@@ -25,7 +26,10 @@ HeronConfigPage::HeronConfigPage(Workbench &bench, QWidget *parent) : QWidget(pa
     auto *grid = new QGridLayout(this);
     grid->addWidget(setup_, 0, 0);
     grid->addWidget(CreateOptionGroup(), 0, 1, 2, 1);
-    grid->addWidget(CreateRunGroup(), 1, 0);
+    auto *run = new AutoReadGroup(
+        bench_, this, QStringLiteral("Heron"), [this] { SetClick(); }, false, [this] { RunWiegandStatus(); });
+    loop_ = run->Loop();
+    grid->addWidget(run, 1, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
 }
@@ -79,21 +83,6 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
         DefaultSettingDialog::Open(
             bench_, this, [this] { RestoreDefaults(); }, true);
     });
-    return group;
-}
-
-QGroupBox *HeronConfigPage::CreateRunGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Auto-Read"));
-    group->setObjectName(QStringLiteral("HeronAutoRead"));
-    auto *setWiegand = NamedCheck("cbHeronSetWiegand", QStringLiteral("Set Wiegand"), false);
-    auto *run = NamedButton("btHeronRun", QStringLiteral("Run"));
-    auto *stop = NamedButton("btHeronStop", QStringLiteral("Stop"));
-    loop_ = new AutoReadSwitch(
-        bench_, this, setWiegand, run, stop, [this] { SetClick(); }, [this] { RunWiegandStatus(); });
-    auto *row = new QGridLayout(group);
-    row->addWidget(setWiegand, 0, 0);
-    row->addWidget(run, 0, 1);
-    row->addWidget(stop, 0, 2);
     return group;
 }
 

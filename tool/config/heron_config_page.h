@@ -32,7 +32,6 @@ public slots:
 
 private:
     QGroupBox *CreateOptionGroup();
-    QGroupBox *CreateRunGroup();
     void RestoreDefaults();
 
     Workbench &bench_;

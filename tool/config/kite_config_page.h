@@ -5,18 +5,10 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-
 namespace qxtool {
 
 class AutoReadSwitch;
 class KiteOptionGroup;
-class LcdGroup;
-class ReaderSetupGroup;
 class Workbench;
 
 class KiteConfigPage : public QWidget {
@@ -31,16 +23,9 @@ public slots:
     void StopLoop();
 
 private:
-    QGroupBox *CreateRunGroup();
-    QGroupBox *CreateReaderGroup();
-
     Workbench &bench_;
-    ReaderSetupGroup *setup_;
     KiteOptionGroup *options_;
-    LcdGroup *lcd_;
     AutoReadSwitch *loop_ = nullptr;
-    QSpinBox *delay_ = nullptr;
-    QLineEdit *keyEdit_ = nullptr;
 };
 
 }  // namespace qxtool

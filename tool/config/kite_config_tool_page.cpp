@@ -9,12 +9,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "auto_read_group.h"
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
 #include "kite_option_group.h"
 #include "lcd_group.h"
-#include "reader_service_actions.h"
+#include "reader_services_group.h"
 #include "reader_setup_group.h"
 #include "workbench.h"
 
@@ -44,7 +45,10 @@ KiteConfigToolPage::KiteConfigToolPage(Workbench &bench, QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, QStringLiteral("KiteTool"), [this] { StopLoop(); }), 0, 0);
     grid->addWidget(CreateOptionGroup(), 1, 0);
-    grid->addWidget(CreateRunGroup(), 2, 0);
+    auto *run = new AutoReadGroup(
+        bench_, this, QStringLiteral("KiteTool"), [this] { SetClick(); }, true);
+    loop_ = run->Loop();
+    grid->addWidget(run, 2, 0);
     grid->addWidget(new LcdGroup(bench_, LcdGroup::Model::KiteTool, QStringLiteral("KiteTool"), [this] { StopLoop(); }),
                     0, 1);
     grid->addWidget(CreateReaderGroup(), 1, 1);
@@ -52,7 +56,6 @@ KiteConfigToolPage::KiteConfigToolPage(Workbench &bench, QWidget *parent)
     grid->setColumnStretch(2, 1);
     ApplyStartValues();
     connect(&bench_, &Workbench::continuousReadsStopRequested, this, &KiteConfigToolPage::StopLoop);
-    connect(&bench_, &Workbench::readerSerialRead, this, [this](int, const QString &s) { serial_->setText(s); });
 }
 
 QGroupBox *KiteConfigToolPage::CreateOptionGroup() {
@@ -126,65 +129,19 @@ QWidget *KiteConfigToolPage::CreateDataWindows() {
     return box;
 }
 
-QGroupBox *KiteConfigToolPage::CreateRunGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Auto-Read"));
-    group->setObjectName(QStringLiteral("KiteToolAutoRead"));
-    auto *set = NamedButton("btKiteToolSet", QStringLiteral("SET"));
-    MarkSettingsWriter(set);
-    auto *setWiegand = NamedCheck("cbKiteToolSetWiegand", QStringLiteral("Set Wiegand"), false);
-    auto *run = NamedButton("btKiteToolRun", QStringLiteral("Run"));
-    auto *stop = NamedButton("btKiteToolStop", QStringLiteral("Stop"));
-    loop_ = new AutoReadSwitch(bench_, this, setWiegand, run, stop, [this] { SetClick(); });
-    auto *row = new QGridLayout(group);
-    row->addWidget(set, 0, 0);
-    row->addWidget(setWiegand, 0, 1);
-    row->addWidget(run, 0, 2);
-    row->addWidget(stop, 0, 3);
-    connect(set, &QPushButton::clicked, this, &KiteConfigToolPage::SetClick);
-    return group;
-}
-
 QGroupBox *KiteConfigToolPage::CreateReaderGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Reader"));
-    group->setObjectName(QStringLiteral("KiteToolReader"));
-    version_ = NamedEdit("KiteToolVersion", QString());
-    serial_ = NamedEdit("KiteToolSerial", QString(), 8);
-    keyEdit_ = NamedEdit("KiteToolKeys", QString(), 8);
-    auto *delay = NamedSpin("KiteToolDelay", 0, 255, 3);
-    auto *getVersion = NamedButton("btKiteToolVersion", QStringLiteral("Get Firmware Version"));
-    auto *getSerial = NamedButton("Button1", QStringLiteral("Get Serial Number"));
-    auto *reset = NamedButton("Button6", QStringLiteral("Reset"));
-    auto *cExt = NamedButton("btKiteToolActiveC_Ext", QStringLiteral("Active C_Ext"));
-    auto *getKey = NamedButton("btKiteToolGetKey", QStringLiteral("GetKey"));
-    auto *defaults = NamedButton("btKiteToolDefault", QStringLiteral("Default"));
-    auto *grid = new QGridLayout(group);
-    const std::pair<QPushButton *, QWidget *> rows[] = {
-        {getVersion, version_}, {getSerial, serial_}, {getKey, keyEdit_}, {cExt, delay}, {reset, defaults}};
-    for (const auto &[button, other] : rows) {
-        const int row = grid->rowCount();
-        grid->addWidget(button, row, 0);
-        grid->addWidget(other, row, 1);
-    }
-    connect(getSerial, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuGetSerialClick"); });
-    connect(reset, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuResetClick"); });
-    connect(getVersion, &QPushButton::clicked, this, [this] {
-        StopLoop();
-        GetFirmwareVersionInto(bench_, version_);
-    });
-    connect(getKey, &QPushButton::clicked, this, [this] {
-        StopLoop();
-        GetKeyInto(bench_, keyEdit_);
-    });
-    connect(cExt, &QPushButton::clicked, this, [this, delay] {
-        StopLoop();
-        ActiveCExt(bench_, delay->value());
-    });
-    connect(defaults, &QPushButton::clicked, this, [this] {
-        StopLoop();
-        StopPageLoop(bench_, "TabKiteConfig");
-        DefaultSettingDialog::Open(bench_, this, [this] { ApplyStartValues(); });
-    });
-    return group;
+    ReaderServicesGroup::Names names;
+    names.serialButton = "Button1";
+    names.resetButton = "Button6";
+    names.defaultCaption = "Default";
+    using G = ReaderServicesGroup;
+    return new G(
+        bench_, QStringLiteral("KiteTool"), G::kVersion | G::kSerial | G::kGetKey | G::kCExt | G::kReset | G::kDefault,
+        names, [this] { StopLoop(); },
+        [this] {
+            StopPageLoop(bench_, "TabKiteConfig");
+            DefaultSettingDialog::Open(bench_, this, [this] { ApplyStartValues(); });
+        });
 }
 
 void KiteConfigToolPage::ApplyStartValues() {

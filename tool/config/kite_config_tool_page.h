@@ -44,7 +44,6 @@ private:
     QGroupBox *CreateOptionGroup();
     QWidget *CreatePanel(Panel &panel, bool special);
     QWidget *CreateDataWindows();
-    QGroupBox *CreateRunGroup();
     QGroupBox *CreateReaderGroup();
     void ApplyStartValues();
     void ShowDataWindowState();
@@ -57,7 +56,6 @@ private:
     QSpinBox *data1Start_ = nullptr, *data1Len_ = nullptr, *data2Start_ = nullptr, *data2Len_ = nullptr;
     QPushButton *read_ = nullptr;
     AutoReadSwitch *loop_ = nullptr;
-    QLineEdit *version_ = nullptr, *serial_ = nullptr, *keyEdit_ = nullptr;
 };
 
 }  // namespace qxtool

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "auto_read_group.h"
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "reader_setup_group.h"
@@ -18,8 +19,12 @@ WrenConfigPage::WrenConfigPage(Workbench &bench, QWidget *parent) : QWidget(pare
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, QStringLiteral("Wren"), [this] { StopLoop(); }), 0, 0);
     grid->addWidget(CreateWiegandGroup(), 1, 0);
+    auto *run = new AutoReadGroup(
+        bench_, this, QStringLiteral("Wren"), [this] { SetWiegandClick(); }, false);
+    loop_ = run->Loop();
+    grid->addWidget(run, 2, 0);
     grid->addWidget(CreatePortGroup(), 0, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
 }
 
@@ -31,18 +36,11 @@ QGroupBox *WrenConfigPage::CreateWiegandGroup() {
     beepExternal_ = NamedCheck("WrenBeepExtControl", QStringLiteral("Beep ExtControl"), true);
     auto *set = NamedButton("btWrenSet", QStringLiteral("SET"));
     MarkSettingsWriter(set);
-    auto *setWiegand = NamedCheck("cbWrenSetWiegand", QStringLiteral("Set Wiegand"), false);
-    auto *run = NamedButton("btWrenRun", QStringLiteral("Run"));
-    auto *stop = NamedButton("btWrenStop", QStringLiteral("Stop"));
-    loop_ = new AutoReadSwitch(bench_, this, setWiegand, run, stop, [this] { SetWiegandClick(); });
     auto *grid = new QGridLayout(group);
     grid->addWidget(enable_, 0, 0);
     grid->addWidget(beepInternal_, 0, 1);
     grid->addWidget(beepExternal_, 0, 2);
     grid->addWidget(set, 1, 0);
-    grid->addWidget(setWiegand, 2, 0);
-    grid->addWidget(run, 2, 1);
-    grid->addWidget(stop, 2, 2);
     connect(set, &QPushButton::clicked, this, &WrenConfigPage::SetWiegandClick);
     return group;
 }
