@@ -126,12 +126,20 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        // The evaluation page's "Set Serial Number" and the model pages' settings writers.
-        QStringList writers{"BuSetSerial",    "KiteWriteLogo",   "KiteToolWriteLogo",
-                            "FinchWriteLogo", "KiteToolBeepLed", "FinchBeepLed"};
+        // Every page's writers (the evaluation page's "Set Serial Number", the card and model pages'
+        // settings buttons) and nothing else.
+        QStringList writers;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c->property("tag").toInt() == qxtool::kSettingsWriterTag)
+                writers << c->objectName();
+        QVERIFY(writers.contains("BuSetSerial"));
+        // The model pages' writers: address, baud rate, user information, settings, logo, beep and LED.
+        QStringList model{"KiteWriteLogo", "KiteToolWriteLogo", "FinchWriteLogo", "KiteToolBeepLed", "FinchBeepLed"};
         for (const char *page : {"Wren", "Kite", "Heron", "Finch", "KiteTool", "Raven"})
-            writers << QString("%1SetAddress").arg(page) << QString("%1SetBaudRate").arg(page)
-                    << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
+            model << QString("%1SetAddress").arg(page) << QString("%1SetBaudRate").arg(page)
+                  << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
+        for (const QString &name : model)
+            QVERIFY2(writers.contains(name), qPrintable(name));
         disabled.sort();
         writers.sort();
         QCOMPARE(disabled, writers);

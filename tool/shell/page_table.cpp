@@ -1,5 +1,6 @@
 #include "page_table.h"
 
+#include "desfire_ev1_page.h"
 #include "evaluation_page.h"
 #include "finch_config_page.h"
 #include "heron_config_page.h"
@@ -27,7 +28,8 @@ constexpr PageInfo kPages[] = {
     {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, nullptr},
     {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, nullptr},
     {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, nullptr},
-    {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, nullptr},
+    {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, &Make<DesfireEv1Page>},
+    // The older DESFire page is hidden at every show and has no working commands: not carried.
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
     {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, nullptr},
