@@ -203,8 +203,8 @@ void KiteConfigToolPage::ReadClick() {
         static_cast<std::uint8_t>(specialPanel_.blockList->currentText().toInt()),
         static_cast<std::uint8_t>(data1Start_->value()), static_cast<std::uint8_t>(data1Len_->value()),
         static_cast<std::uint8_t>(data2Start_->value()), static_cast<std::uint8_t>(data2Len_->value())};
-    std::uint8_t data[kReplyBufferSize] = {};
-    const int code = bench_.Api().Read_FormatData(bench_.state.deviceAddress, params, data);
+    std::uint8_t reply[kReplyBufferSize] = {};
+    const int code = bench_.Api().Read_FormatData(bench_.state.deviceAddress, params, reply);
     bench_.Log().AppendLine(QString());
     if (code != 0) {
         bench_.Log().AppendLine(QStringLiteral("Read_FormatData error!"));
@@ -214,7 +214,7 @@ void KiteConfigToolPage::ReadClick() {
     const int count = (data1Len_->value() + 7) / 8 + (data2Len_->value() + 7) / 8;
     QStringList bytes;
     for (int i = 0; i < count; ++i)
-        bytes << QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+        bytes << QStringLiteral("%1").arg(reply[i], 2, 16, QLatin1Char('0')).toUpper();
     bench_.Log().AppendLine(QStringLiteral("Read_FormatData OK!"));
     bench_.Log().AppendLine(bytes.join(QStringLiteral(", ")));
 }
