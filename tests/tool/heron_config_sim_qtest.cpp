@@ -77,6 +77,40 @@ private slots:
         QCOMPARE(Find<QLineEdit>("HeronKeyA")->text(), QStringLiteral("FFFFFFFFFFFF"));
         QCOMPARE(State([](qxsim::ReaderState &s) { return int(s.log.size()); }), sent);
     }
+
+    void desfireFileSetting() {
+        const int sends = sim_->CountCommands(0xC4);
+        Find<QComboBox>("HeronDfFileType")->setCurrentIndex(3);  // "Linear Record" needs a record size
+        Find<QLineEdit>("HeronDfRecSize")->setText("0");
+        Click("btHeronDfFileSet");
+        QCOMPARE(LastStatus(), Numbered("RecSize must be greater than 0"));
+        QCOMPARE(sim_->CountCommands(0xC4), sends);
+
+        Find<QComboBox>("HeronDfFileType")->setCurrentIndex(0);
+        Find<QLineEdit>("HeronDfRecSize")->setText("12");  // not used by a data file: sent as 0
+        Find<QLineEdit>("HeronDfOffset")->clear();         // empty: sent as 0
+        Find<QLineEdit>("HeronDfAid")->setText("66051");   // 0x010203
+        Click("btHeronDfFileSet");
+        QCOMPARE(LastStatus(), Numbered("DESFire EV1 file setting is success !"));
+        QCOMPARE(Find<QLineEdit>("HeronDfRecSize")->text(), QStringLiteral("0"));
+        QCOMPARE(Find<QLineEdit>("HeronDfOffset")->text(), QStringLiteral("0"));
+        const auto stored = State([](qxsim::ReaderState &s) { return s.parts.desfire.file_setting; });
+        QVERIFY(stored.has_value());
+        QCOMPARE(int((*stored)[6]), 3);    // "Encryption"
+        QCOMPARE(int((*stored)[10]), 16);  // length, least significant byte first
+        QCOMPARE(int((*stored)[13]), 0);   // record size
+    }
+
+    void desfireKeySetting() {
+        Find<QLineEdit>("HeronDfKey")->setText(QString(46, '1'));
+        Click("btHeronDfKeySet");
+        QCOMPARE(LastStatus(), Numbered("Error: length of Key must be 24 bytes!"));
+        Find<QLineEdit>("HeronDfKey")->setText(QString(48, 'A'));
+        Find<QComboBox>("HeronDfKeyIndex")->setCurrentIndex(5);
+        Click("btHeronDfKeySet");
+        QCOMPARE(LastStatus(), Numbered("DESFire EV1 Key setting is success!"));
+        QVERIFY(State([](qxsim::ReaderState &s) { return s.parts.desfire.keys[5].has_value(); }));
+    }
 };
 
 int main(int argc, char **argv) {

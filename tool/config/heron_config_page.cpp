@@ -14,6 +14,7 @@
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
+#include "heron_desfire_settings.h"
 #include "reader_setup_group.h"
 #include "workbench.h"
 
@@ -30,7 +31,8 @@ HeronConfigPage::HeronConfigPage(Workbench &bench, QWidget *parent) : QWidget(pa
         bench_, this, QStringLiteral("Heron"), [this] { SetClick(); }, false, [this] { RunWiegandStatus(); });
     loop_ = run->Loop();
     grid->addWidget(run, 1, 0);
-    grid->setRowStretch(2, 1);
+    grid->addWidget(new HeronDesfireSettings(bench_, [this] { StopLoop(); }), 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
 }
 
