@@ -81,6 +81,12 @@ private slots:
         StopRead();
         sim_->Reader().RemoveCard("card3");
     }
+
+    void theWindowGoesAwayWhileReading() {
+        StartRead(true, false);
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("] Select card -( ERROR -->No card reply --11)"), 3000);
+        w_.reset();  // the worker ends before the window's parts go
+    }
 };
 
 int main(int argc, char **argv) {

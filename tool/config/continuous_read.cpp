@@ -24,7 +24,7 @@ QString HexPairs(const std::uint8_t *bytes, int count, const QString &separator)
 
 ContinuousRead::ContinuousRead(Workbench &bench, QPushButton *read, QPushButton *stop, QCheckBox *cardUid,
                                QCheckBox *iso15693, QObject *parent)
-    : QObject(parent), bench_(bench), read_(read), stop_(stop) {
+    : QObject(parent), bench_(bench), api_(bench.Api()), read_(read), stop_(stop) {
     stop_->setEnabled(false);
     cardUid_ = cardUid->isChecked();
     iso15693_ = iso15693->isChecked();
@@ -33,6 +33,11 @@ ContinuousRead::ContinuousRead(Workbench &bench, QPushButton *read, QPushButton 
     connect(read_, &QPushButton::clicked, this, &ContinuousRead::ReadClick);
     connect(stop_, &QPushButton::clicked, this, &ContinuousRead::StopClick);
     connect(&bench_, &Workbench::closing, this, &ContinuousRead::StopClick);
+    connect(&bench_, &QObject::destroyed, this, [this] {
+        reading_ = false;
+        if (worker_.joinable())
+            worker_.join();
+    });
 }
 
 ContinuousRead::~ContinuousRead() {
@@ -90,7 +95,7 @@ bool ContinuousRead::Pause(int ms) const {
 }
 
 void ContinuousRead::Loop(unsigned generation) {
-    bench_.Api().SetWiegandStatus(address_, 19);
+    api_.SetWiegandStatus(address_, 19);
     while (Pause(100)) {
         Cycle();
         if (!Pause(200))
@@ -113,7 +118,7 @@ bool ContinuousRead::Inventory() {
     const int flags = inventoryFlags_;
     std::uint8_t mask[8] = {};
     std::uint8_t reply[kReplyBufferSize] = {};
-    const int code = bench_.Api().CMD_ISO15693_Inventory(address_, flags, 0, 0, mask, reply);
+    const int code = api_.CMD_ISO15693_Inventory(address_, flags, 0, 0, mask, reply);
     if (code != 0) {
         Post([this, code] { bench_.LogResult(code, QStringLiteral("ISO15693 Inventory -")); });
         return false;
@@ -129,7 +134,7 @@ bool ContinuousRead::Inventory() {
 bool ContinuousRead::MifareAndTypeB() {
     int32_t length = 0;
     std::uint8_t serial[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_HLRequest(address_, 1, &length, serial);
+    const int code = api_.MF_HLRequest(address_, 1, &length, serial);
     if (code != 0) {
         Post([this, code] { bench_.LogResult(code, QStringLiteral("Select card -")); });
         return false;
@@ -145,7 +150,7 @@ bool ContinuousRead::TypeBFrame(const QByteArray &frame) {
     std::uint8_t buffer[kReplyBufferSize] = {};
     std::copy(frame.begin(), frame.end(), buffer);
     std::uint8_t length = static_cast<std::uint8_t>(frame.size());
-    const int code = bench_.Api().Generic_B(address_, &length, buffer);
+    const int code = api_.Generic_B(address_, &length, buffer);
     if (code != 0) {
         Post([this, code] { bench_.LogResult(code, QStringLiteral("CMD Echo Error -")); });
         return false;
@@ -159,7 +164,7 @@ bool ContinuousRead::TypeBFrame(const QByteArray &frame) {
 void ContinuousRead::RawReceive() {
     std::uint8_t data[64] = {};
     int32_t count = 0;
-    bench_.Api().ReadOriginalData(1000, sizeof data, data, &count);
+    api_.ReadOriginalData(1000, sizeof data, data, &count);
     if (count <= 0)
         return;
     const QString line = HexPairs(data, std::min<int>(count, sizeof data), QStringLiteral(" "));

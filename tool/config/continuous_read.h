@@ -17,6 +17,7 @@ class QWidget;
 
 namespace qxtool {
 
+class ReaderApi;
 class Workbench;
 
 // Inventory flags when the ISO 15693 page offers none: data rate high, inventory, one slot.
@@ -51,6 +52,9 @@ private:
     QWidget *PageControl() const;
 
     Workbench &bench_;
+    // The worker talks to the library through this alone: the window may take the workbench down
+    // before this object (and its worker) ends.
+    ReaderApi &api_;
     QPushButton *read_, *stop_;
     std::atomic<bool> reading_{false};
     std::atomic<bool> cardUid_{false}, iso15693_{false};
