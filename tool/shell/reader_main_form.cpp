@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +24,7 @@
 #include "connection_bar.h"
 #include "edition.h"
 #include "evaluation_page.h"
+#include "ini_text.h"
 #include "page_table.h"
 #include "program_folder.h"
 #include "workbench.h"
@@ -66,7 +70,7 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
 
     megPanel_ = new QWidget;
     megPanel_->setObjectName(QStringLiteral("MegPanel"));
-    megPanel_->setFixedWidth(kMessagePanelWidth);
+    megPanel_->setMinimumWidth(kMessagePanelWidth / 2);
     msgWin_ = new QPlainTextEdit;
     msgWin_->setObjectName(QStringLiteral("MsgWin"));
     msgWin_->setAccessibleName(QStringLiteral("Messages"));
@@ -86,14 +90,35 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     log_ = new ResultLog(msgWin_, bench_->Language(), this);
     bench_->SetLog(log_);
 
-    auto *body = new QHBoxLayout;
-    body->addWidget(pages_, 1);
-    body->addWidget(logoPanel_);
-    body->addWidget(megPanel_);
+    // Page and log share the width; the log keeps its width when the window grows.
+    body_ = new QSplitter(Qt::Horizontal);
+    body_->setObjectName(QStringLiteral("MainSplitter"));
+    body_->setChildrenCollapsible(false);
+    body_->addWidget(pages_);
+    body_->addWidget(logoPanel_);
+    body_->addWidget(megPanel_);
+    body_->setStretchFactor(0, 1);
+    body_->setStretchFactor(1, 0);
+    body_->setStretchFactor(2, 0);
+    auto *barScroll = new QScrollArea;
+    barScroll->setObjectName(QStringLiteral("StatusBarScroll"));
+    barScroll->setWidget(bar_);
+    barScroll->setWidgetResizable(true);
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(central);
-    column->addWidget(bar_);
-    column->addLayout(body, 1);
+    column->addWidget(barScroll);
+    column->addWidget(body_, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("NoteBar"));
+    connect(bench_, &Workbench::statusNote, this, [this](const QString &note) {
+        if (note.isEmpty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(note);
+        }
+    });
 
     connect(bitClear_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
     connect(bitSaveLog_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
@@ -117,11 +142,11 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     ResultLog::SetAutoReadTarget(log_);
     api.SetOnAutoRead(&ResultLog::AutoReadCallback);
     connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
-    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) {
-        if (QWidget *page = Page(name))
-            pages_->setCurrentWidget(page);
-    });
+    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) { ShowPage(name); });
     resize(1280, 760);
+    const int logo = logoPanel_->isHidden() ? 0 : kLogoPanelWidth;
+    const int log = kMessagePanelWidth + kLogoPanelWidth - logo;
+    body_->setSizes({width() - logo - log, logo, log});
 }
 
 TReaderMainForm::~TReaderMainForm() {
@@ -137,27 +162,51 @@ void TReaderMainForm::BuildPages() {
     for (const PageInfo &info : PageTable()) {
         QWidget *page = CreatePage(info, *bench_);
         bench_->RegisterPage(page);
-        pages_->addTab(page, QString::fromLatin1(info.caption));
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        pages_->addTab(scroll, QString::fromLatin1(info.caption));
     }
     evaluation_ = qobject_cast<EvaluationPage *>(Page(QStringLiteral("TabEvaluation")));
+    if (QWidget *mifare4 = pages_->widget(TabIndex(QStringLiteral("TabMifare4"))))
+        mifare4->installEventFilter(this);
+}
+
+QWidget *TReaderMainForm::PageAt(int index) const {
+    auto *scroll = qobject_cast<QScrollArea *>(pages_->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 QWidget *TReaderMainForm::Page(const QString &name) const {
+    return bench_->PageNamed(name);
+}
+
+int TReaderMainForm::TabIndex(const QString &name) const {
     for (int i = 0; i < pages_->count(); ++i) {
-        if (pages_->widget(i)->objectName() == name)
-            return pages_->widget(i);
+        if (PageAt(i) && PageAt(i)->objectName() == name)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 bool TReaderMainForm::IsTabShown(const QString &name) const {
-    QWidget *page = Page(name);
-    return page != nullptr && pages_->isTabVisible(pages_->indexOf(page));
+    const int index = TabIndex(name);
+    return index >= 0 && pages_->isTabVisible(index);
 }
 
 void TReaderMainForm::SetTabShown(const QString &name, bool shown) {
-    if (QWidget *page = Page(name))
-        pages_->setTabVisible(pages_->indexOf(page), shown);
+    const int index = TabIndex(name);
+    if (index >= 0)
+        pages_->setTabVisible(index, shown);
+}
+
+bool TReaderMainForm::ShowPage(const QString &name) {
+    if (!IsTabShown(name))
+        return false;
+    pages_->setCurrentIndex(TabIndex(name));
+    return true;
 }
 
 void TReaderMainForm::ReadSettings() {
@@ -165,7 +214,7 @@ void TReaderMainForm::ReadSettings() {
     ini = IniFile(ProgramFile(QStringLiteral("QXReader.ini")).toStdString());
     ini.Load();
     auto text = [&ini](const char *section, const char *key, const char *fallback) {
-        return QString::fromStdString(ini.ReadString(section, key, fallback));
+        return IniText(ini, ini.ReadString(section, key, fallback));
     };
     auto flag = [&ini](const char *section, const char *key, int fallback) {
         return ini.ReadInteger(section, key, fallback) != 0;
@@ -184,7 +233,7 @@ void TReaderMainForm::ReadSettings() {
     setWindowTitle(text("Caption", "Caption", "QX RF Reader Demo V1.33"));
     if (CurrentEdition() == Edition::SinglePort) {
         const QByteArray port = bench_->state.portName.toLatin1();
-        bench_->Api().OpenComm(port.constData(), bench_->state.baudRate);
+        bench_->linkOpen = bench_->Api().OpenComm(port.constData(), bench_->state.baudRate) == 0;
     }
 
     for (const char *name : kCaptionOrder) {
@@ -192,7 +241,7 @@ void TReaderMainForm::ReadSettings() {
         QWidget *page = Page(QString::fromLatin1(name));
         if (!info || !page)
             continue;
-        pages_->setTabText(pages_->indexOf(page), text("TabCaption", info->captionKey, info->caption));
+        pages_->setTabText(TabIndex(page->objectName()), text("TabCaption", info->captionKey, info->caption));
     }
     for (const char *name : kShownOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
@@ -208,7 +257,7 @@ void TReaderMainForm::ReadSettings() {
         for (const char *name : kFrontCandidates) {
             if (!IsTabShown(QString::fromLatin1(name)))
                 continue;
-            pages_->tabBar()->moveTab(pages_->indexOf(Page(QString::fromLatin1(name))), 0);
+            pages_->tabBar()->moveTab(TabIndex(QString::fromLatin1(name)), 0);
             moved = true;
             break;
         }
@@ -225,7 +274,7 @@ void TReaderMainForm::ReadSettings() {
     if (text("Config", "VeltranoLogo", "") != QLatin1String("VeltranoLogo")) {
         logoPanel_->setVisible(false);
         logoPanel_->setFixedWidth(0);
-        megPanel_->setFixedWidth(kMessagePanelWidth + kLogoPanelWidth);
+        // The message panel takes the logo's width (the splitter's initial sizes).
     }
     bench_->kiteToolSpecialPanel = text("Config", "SQLeixbngvln", "") == QLatin1String("SQLeixbngvln");
     ApplySettingsWriterState(flag("Config", "IsCanSet", 1));
@@ -240,7 +289,7 @@ void TReaderMainForm::ReadSettings() {
         const QString current = combo->currentText();
         combo->clear();
         for (const std::string &key : ini.Keys(section))
-            combo->addItem(QString::fromStdString(key));
+            combo->addItem(IniText(ini, key));
         if (combo->isEditable())
             combo->setEditText(current);
     }
@@ -360,16 +409,26 @@ void TReaderMainForm::ShowMessageWindowCaptions() {
 }
 
 void TReaderMainForm::PageChanged(int index) {
-    QWidget *page = pages_->widget(index);
+    QWidget *page = PageAt(index);
     if (bench_->lockedPage && page != bench_->lockedPage) {
-        pages_->setCurrentWidget(bench_->lockedPage);
+        pages_->setCurrentIndex(TabIndex(bench_->lockedPage->objectName()));
         return;
     }
-    // The "Mifare 4K" page hides itself (and the fingerprint page) when shown.
-    if (page && page->objectName() == QLatin1String("TabMifare4")) {
-        SetTabShown(QStringLiteral("TabMifare4"), false);
-        SetTabShown(QStringLiteral("tsPloverFingerprint"), false);
-    }
+}
+
+bool TReaderMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // The "Mifare 4K" page hides itself (and the fingerprint page) the moment it is
+    // shown: when its tab is picked, and when it is the current page at start. Hiding
+    // a tab while the tab bar is still switching to it leaves the bar mis-laid, so the
+    // tabs go once the switch is over.
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &TReaderMainForm::HideSelfHidingPages);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TReaderMainForm::HideSelfHidingPages() {
+    SetTabShown(QStringLiteral("TabMifare4"), false);
+    SetTabShown(QStringLiteral("tsPloverFingerprint"), false);
 }
 
 void TReaderMainForm::closeEvent(QCloseEvent *event) {

@@ -10,6 +10,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 
 namespace qxtool {
@@ -23,6 +24,8 @@ class Workbench;
 class TReaderMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // Initial widths of the message panel (without logo panel: 45 more) and of the
+    // logo panel; a splitter lets the page and the log share the rest.
     static constexpr int kMessagePanelWidth = 420;
     static constexpr int kLogoPanelWidth = 45;
 
@@ -31,12 +34,21 @@ public:
 
     Workbench &Bench() { return *bench_; }
     ConnectionBar *Bar() const { return bar_; }
+    // The page control. Each tab holds a scroll area ("<page>Scroll") around its page, so
+    // pages scroll in a small window; use the page accessors below rather than widget(i).
     QTabWidget *Pages() const { return pages_; }
     EvaluationPage *Evaluation() const { return evaluation_; }
     ResultLog &Log();
-    // The tab of the page with that objectName, or nullptr.
+    // The page with that objectName, or nullptr.
     QWidget *Page(const QString &name) const;
+    // The page on tab index (nullptr outside the tabs), the current page, the tab of a page (-1).
+    QWidget *PageAt(int index) const;
+    QWidget *CurrentPage() const { return PageAt(pages_->currentIndex()); }
+    int TabIndex(const QString &name) const;
     bool IsTabShown(const QString &name) const;
+    // Makes the page with that objectName current (start option --page); false when it has no
+    // shown tab.
+    bool ShowPage(const QString &name);
     bool FirstShowDone() const { return firstShowDone_; }
 
 public slots:
@@ -47,6 +59,7 @@ public slots:
     void AboutClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -57,6 +70,7 @@ private:
     void ApplySettingsWriterState(bool enabled);
     void SetTabShown(const QString &name, bool shown);
     void PageChanged(int index);
+    void HideSelfHidingPages();
     void ShowMessageWindowCaptions();
 
     Workbench *bench_;
@@ -65,6 +79,7 @@ private:
     EvaluationPage *evaluation_;
     QWidget *logoPanel_;
     QWidget *megPanel_;
+    QSplitter *body_;
     QPlainTextEdit *msgWin_;
     QPushButton *bitClear_, *bitSaveLog_;
     ResultLog *log_;
