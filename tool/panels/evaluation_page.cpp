@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,10 +39,34 @@ QPushButton *Button(const char *name, const char *text) {
     return b;
 }
 
+// A caption label with its buddy; objectName "Label" + the buddy's name, so that
+// automation finds captions as well.
 QLabel *Caption(const char *text, QWidget *buddy) {
     auto *l = new QLabel(QString::fromLatin1(text));
+    l->setObjectName(QStringLiteral("Label") + buddy->objectName());
     l->setBuddy(buddy);
     return l;
+}
+
+// An edit the page writes and the user only reads (and copies from).
+QLineEdit *OutputEdit(const char *name, const char *accessibleName) {
+    QLineEdit *e = Edit(name);
+    e->setReadOnly(true);
+    e->setAccessibleName(QString::fromLatin1(accessibleName));
+    return e;
+}
+
+// A serial number for "Set Serial Number": exactly 8 characters the reader stores as
+// they are, printable ASCII (a first byte of 0x80 or more reads back as
+// "FFFFFFFF", and no other character has a byte of its own).
+bool IsStorableSerial(const QString &text) {
+    if (text.size() != 8)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,58 +74,82 @@ QLabel *Caption(const char *text, QWidget *buddy) {
 EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
     setObjectName(QStringLiteral("TabEvaluation"));
 
-    // Reader configuration: serial number.
-    auto *serialGroup = new QGroupBox(QStringLiteral("Reader configuration"));
-    serialGroup->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(CreateSerialGroup(), 0, 0);
+    grid->addWidget(CreateVersionGroup(), 0, 1);
+    grid->addWidget(CreateLedGroup(), 1, 0);
+    grid->addWidget(CreateBuzzerGroup(), 1, 1);
+    grid->addWidget(CreateReaderGroup(), 2, 0);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+QGroupBox *EvaluationPage::CreateSerialGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Reader configuration"));
+    group->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
     etReaderSerial_ = Edit("EtReaderSerial");
     etReaderSerial_->setMaxLength(8);
-    auto *buGetSerial = Button("BuGetSerial", "Get Serial Number");
+    auto *getSerial = Button("BuGetSerial", "Get Serial Number");
     buSetSerial_ = Button("BuSetSerial", "Set Serial Number");
     buSetSerial_->setVisible(false);
     MarkSettingsWriter(buSetSerial_);
-    auto *serialGrid = new QGridLayout(serialGroup);
-    serialGrid->addWidget(Caption("Serial Number", etReaderSerial_), 0, 0);
-    serialGrid->addWidget(etReaderSerial_, 0, 1);
-    serialGrid->addWidget(buGetSerial, 1, 0);
-    serialGrid->addWidget(buSetSerial_, 1, 1);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(Caption("Serial Number", etReaderSerial_), 0, 0);
+    grid->addWidget(etReaderSerial_, 0, 1);
+    grid->addWidget(getSerial, 1, 0);
+    grid->addWidget(buSetSerial_, 1, 1);
+    connect(getSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
+    connect(buSetSerial_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
+    return group;
+}
 
-    // Versions.
-    auto *versionGroup = new QGroupBox(QStringLiteral("Version"));
-    versionGroup->setObjectName(QStringLiteral("GroupBoxVersion"));
-    etFVersion_ = Edit("etFVersion");
-    etAPIVersion_ = Edit("etAPIVersion");
-    etFVersion_->setMinimumWidth(280);
-    etAPIVersion_->setMinimumWidth(280);
-    auto *buGetFVersion = Button("BuGetFVersion", "Get Firmware Version");
-    auto *buGetAPIVersion = Button("BuGetAPIVersion", "Get API Version");
-    auto *versionGrid = new QGridLayout(versionGroup);
-    versionGrid->addWidget(buGetFVersion, 0, 0);
-    versionGrid->addWidget(etFVersion_, 0, 1);
-    versionGrid->addWidget(buGetAPIVersion, 1, 0);
-    versionGrid->addWidget(etAPIVersion_, 1, 1);
+QGroupBox *EvaluationPage::CreateVersionGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Version"));
+    group->setObjectName(QStringLiteral("GroupBoxVersion"));
+    etFVersion_ = OutputEdit("etFVersion", "Firmware version");
+    etAPIVersion_ = OutputEdit("etAPIVersion", "API version");
+    etFVersion_->setMinimumWidth(200);
+    etAPIVersion_->setMinimumWidth(200);
+    auto *getFirmware = Button("BuGetFVersion", "Get Firmware Version");
+    auto *getApi = Button("BuGetAPIVersion", "Get API Version");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(getFirmware, 0, 0);
+    grid->addWidget(etFVersion_, 0, 1);
+    grid->addWidget(getApi, 1, 0);
+    grid->addWidget(etAPIVersion_, 1, 1);
+    connect(getFirmware, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
+    connect(getApi, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
+    return group;
+}
 
-    // LEDs.
-    auto *ledGroup = new QGroupBox(QStringLiteral("LED"));
-    ledGroup->setObjectName(QStringLiteral("GroupBoxLED"));
+QGroupBox *EvaluationPage::CreateLedGroup() {
+    auto *group = new QGroupBox(QStringLiteral("LED"));
+    group->setObjectName(QStringLiteral("GroupBoxLED"));
     chLED1_ = new QCheckBox(QStringLiteral("LED1"));
     chLED1_->setObjectName(QStringLiteral("ChLED1"));
     chLED2_ = new QCheckBox(QStringLiteral("LED2"));
     chLED2_->setObjectName(QStringLiteral("ChLED2"));
     cSpTurnOn_ = Spin("CSpTurnOn", 25500, 100, 100);
     cSpCycle_ = Spin("CSpCycle", 255, 4);
-    auto *buBegin = Button("BuBegin", "Begin");
-    auto *ledGrid = new QGridLayout(ledGroup);
-    ledGrid->addWidget(chLED1_, 0, 0);
-    ledGrid->addWidget(chLED2_, 0, 1);
-    ledGrid->addWidget(Caption("LED turn-on time(ms)", cSpTurnOn_), 1, 0);
-    ledGrid->addWidget(cSpTurnOn_, 1, 1);
-    ledGrid->addWidget(Caption("Cycle time(s)", cSpCycle_), 2, 0);
-    ledGrid->addWidget(cSpCycle_, 2, 1);
-    ledGrid->addWidget(buBegin, 3, 0, 1, 2);
+    auto *begin = Button("BuBegin", "Begin");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(chLED1_, 0, 0);
+    grid->addWidget(chLED2_, 0, 1);
+    grid->addWidget(Caption("LED turn-on time(ms)", cSpTurnOn_), 1, 0);
+    grid->addWidget(cSpTurnOn_, 1, 1);
+    grid->addWidget(Caption("Cycle time(s)", cSpCycle_), 2, 0);
+    grid->addWidget(cSpCycle_, 2, 1);
+    grid->addWidget(begin, 3, 0, 1, 2);
+    // Every change of a box, by mouse, keyboard, accessibility action or program.
+    connect(chLED1_, &QCheckBox::toggled, this, &EvaluationPage::ChLEDClick);
+    connect(chLED2_, &QCheckBox::toggled, this, &EvaluationPage::ChLEDClick);
+    connect(begin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
+    return group;
+}
 
-    // Buzzer.
-    auto *buzzerGroup = new QGroupBox(QStringLiteral("Buzzer"));
-    buzzerGroup->setObjectName(QStringLiteral("GroupBoxBuzzer"));
+QGroupBox *EvaluationPage::CreateBuzzerGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Buzzer"));
+    group->setObjectName(QStringLiteral("GroupBoxBuzzer"));
     rdOFF_ = new QRadioButton(QStringLiteral("OFF"));
     rdOFF_->setObjectName(QStringLiteral("rdOFF"));
     rdON_ = new QRadioButton(QStringLiteral("ON"));
@@ -115,59 +162,51 @@ EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(pare
     cSpTwoOn_ = Spin("CSpTwoOn", 25500, 1);
     cSpTwoOff_ = Spin("CSpTwoOff", 25500, 0);
     cSpBuzzerCycle_ = Spin("CSpBuzzerCycle", 255, 4);
-    auto *buActiveBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
-    auto *buzzerGrid = new QGridLayout(buzzerGroup);
-    buzzerGrid->addWidget(rdOFF_, 0, 0);
-    buzzerGrid->addWidget(rdON_, 0, 1);
-    buzzerGrid->addWidget(rdPattern_, 0, 2);
-    buzzerGrid->addWidget(Caption("ON(ms)", cSpFirstOn_), 1, 0);
-    buzzerGrid->addWidget(cSpFirstOn_, 1, 1);
-    buzzerGrid->addWidget(Caption("OFF(ms)", cSpFirstOff_), 1, 2);
-    buzzerGrid->addWidget(cSpFirstOff_, 1, 3);
-    buzzerGrid->addWidget(Caption("ON(ms)", cSpTwoOn_), 2, 0);
-    buzzerGrid->addWidget(cSpTwoOn_, 2, 1);
-    buzzerGrid->addWidget(Caption("OFF(ms)", cSpTwoOff_), 2, 2);
-    buzzerGrid->addWidget(cSpTwoOff_, 2, 3);
-    buzzerGrid->addWidget(Caption("Cycle(ms)", cSpBuzzerCycle_), 3, 0);
-    buzzerGrid->addWidget(cSpBuzzerCycle_, 3, 1);
-    buzzerGrid->addWidget(buActiveBuzzer, 3, 2, 1, 2);
+    // The two pairs share their captions on screen; their names tell them apart.
+    cSpFirstOn_->setAccessibleName(QStringLiteral("First ON(ms)"));
+    cSpFirstOff_->setAccessibleName(QStringLiteral("First OFF(ms)"));
+    cSpTwoOn_->setAccessibleName(QStringLiteral("Second ON(ms)"));
+    cSpTwoOff_->setAccessibleName(QStringLiteral("Second OFF(ms)"));
+    auto *activeBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(rdOFF_, 0, 0);
+    grid->addWidget(rdON_, 0, 1);
+    grid->addWidget(rdPattern_, 0, 2);
+    grid->addWidget(Caption("ON(ms)", cSpFirstOn_), 1, 0);
+    grid->addWidget(cSpFirstOn_, 1, 1);
+    grid->addWidget(Caption("OFF(ms)", cSpFirstOff_), 1, 2);
+    grid->addWidget(cSpFirstOff_, 1, 3);
+    grid->addWidget(Caption("ON(ms)", cSpTwoOn_), 2, 0);
+    grid->addWidget(cSpTwoOn_, 2, 1);
+    grid->addWidget(Caption("OFF(ms)", cSpTwoOff_), 2, 2);
+    grid->addWidget(cSpTwoOff_, 2, 3);
+    grid->addWidget(Caption("Cycle(ms)", cSpBuzzerCycle_), 3, 0);
+    grid->addWidget(cSpBuzzerCycle_, 3, 1);
+    grid->addWidget(activeBuzzer, 3, 2, 1, 2);
+    connect(activeBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
+    return group;
+}
 
-    // Reset, key pad and RF field.
-    auto *readerGroup = new QGroupBox(QStringLiteral("Reader"));
-    readerGroup->setObjectName(QStringLiteral("GroupBoxReader"));
-    auto *buReset = Button("BuReset", "Reset");
-    auto *buGetKey = Button("BuGetKey", "GetKey");
-    edit6_ = Edit("Edit6");
+// Reset, key pad and RF field.
+QGroupBox *EvaluationPage::CreateReaderGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Reader"));
+    group->setObjectName(QStringLiteral("GroupBoxReader"));
+    auto *reset = Button("BuReset", "Reset");
+    auto *getKey = Button("BuGetKey", "GetKey");
+    edit6_ = OutputEdit("Edit6", "Keys from the key pad");
     cSActiveC_Ext_ = Spin("CSActiveC_Ext", 255, 3);
-    auto *buActiveC_Ext = Button("BuActiveC_Ext", "Active C_Ext");
-    auto *readerGrid = new QGridLayout(readerGroup);
-    readerGrid->addWidget(buReset, 0, 0);
-    readerGrid->addWidget(buGetKey, 1, 0);
-    readerGrid->addWidget(edit6_, 1, 1, 1, 2);
-    readerGrid->addWidget(Caption("Delay(s)", cSActiveC_Ext_), 2, 0);
-    readerGrid->addWidget(cSActiveC_Ext_, 2, 1);
-    readerGrid->addWidget(buActiveC_Ext, 2, 2);
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(serialGroup, 0, 0);
-    grid->addWidget(versionGroup, 0, 1);
-    grid->addWidget(ledGroup, 1, 0);
-    grid->addWidget(buzzerGroup, 1, 1);
-    grid->addWidget(readerGroup, 2, 0);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(2, 1);
-
-    connect(buGetSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
-    connect(buSetSerial_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
-    connect(buGetFVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
-    connect(buGetAPIVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
-    connect(chLED1_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-    connect(chLED2_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-    connect(buBegin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
-    connect(buActiveBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
-    connect(buReset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
-    connect(buGetKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
-    connect(buActiveC_Ext, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
+    auto *activeField = Button("BuActiveC_Ext", "Active C_Ext");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(reset, 0, 0);
+    grid->addWidget(getKey, 1, 0);
+    grid->addWidget(edit6_, 1, 1, 1, 2);
+    grid->addWidget(Caption("Delay(s)", cSActiveC_Ext_), 2, 0);
+    grid->addWidget(cSActiveC_Ext_, 2, 1);
+    grid->addWidget(activeField, 2, 2);
+    connect(reset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
+    connect(getKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
+    connect(activeField, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
+    return group;
 }
 
 int EvaluationPage::Address() const {
@@ -206,7 +245,7 @@ void EvaluationPage::BuGetSerialClick() {
 
 void EvaluationPage::BuSetSerialClick() {
     const QString text = etReaderSerial_->text();
-    if (text.size() != 8) {
+    if (!IsStorableSerial(text)) {
         const QString warning = QStringLiteral("Please input 8 digit into Reader configuration Group box");
         bench_.LogStatus(warning);
         bench_.ShowMessage(Workbench::MessageKind::Warning, QStringLiteral("Warning!"), warning);

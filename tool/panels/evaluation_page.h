@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +42,11 @@ public slots:
     void BuActiveC_ExtClick();
 
 private:
+    QGroupBox *CreateSerialGroup();
+    QGroupBox *CreateVersionGroup();
+    QGroupBox *CreateLedGroup();
+    QGroupBox *CreateBuzzerGroup();
+    QGroupBox *CreateReaderGroup();
     int Address() const;
 
     Workbench &bench_;
