@@ -17,6 +17,8 @@ run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
   (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
 }
 
+echo "== format check"
+scripts/check-format.sh
 echo "== install check"
 scripts/check-install.sh
 echo "== normal build"
