@@ -108,8 +108,8 @@ QGroupBox *EvaluationPage::CreateVersionGroup() {
     group->setObjectName(QStringLiteral("GroupBoxVersion"));
     etFVersion_ = OutputEdit("etFVersion", "Firmware version");
     etAPIVersion_ = OutputEdit("etAPIVersion", "API version");
-    etFVersion_->setMinimumWidth(200);
-    etAPIVersion_->setMinimumWidth(200);
+    etFVersion_->setMinimumWidth(280);
+    etAPIVersion_->setMinimumWidth(280);
     auto *getFirmware = Button("BuGetFVersion", "Get Firmware Version");
     auto *getApi = Button("BuGetAPIVersion", "Get API Version");
     auto *grid = new QGridLayout(group);

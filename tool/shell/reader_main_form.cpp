@@ -414,6 +414,8 @@ void TReaderMainForm::PageChanged(int index) {
         pages_->setCurrentIndex(TabIndex(bench_->lockedPage->objectName()));
         return;
     }
+    previousTab_ = currentTab_;
+    currentTab_ = index;
 }
 
 bool TReaderMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -427,6 +429,23 @@ bool TReaderMainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TReaderMainForm::HideSelfHidingPages() {
+    const int self = TabIndex(QStringLiteral("TabMifare4"));
+    if (self < 0 || !pages_->isTabVisible(self))
+        return;
+    // Another page becomes current before the tab goes: hiding the current tab leaves
+    // the bar scrolled past its first tab with both arrows off. The page left for
+    // "Mifare 4K" comes back, else the next shown one.
+    int target = pages_->currentIndex() == self ? previousTab_ : pages_->currentIndex();
+    if (target < 0 || target == self || !pages_->isTabVisible(target)) {
+        target = -1;
+        for (int i = 1; i < pages_->count() && target < 0; ++i) {
+            const int candidate = (self + i) % pages_->count();
+            if (pages_->isTabVisible(candidate) && PageAt(candidate)->objectName() != "tsPloverFingerprint")
+                target = candidate;
+        }
+    }
+    if (target >= 0)
+        pages_->setCurrentIndex(target);
     SetTabShown(QStringLiteral("TabMifare4"), false);
     SetTabShown(QStringLiteral("tsPloverFingerprint"), false);
 }

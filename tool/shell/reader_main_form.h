@@ -83,6 +83,7 @@ private:
     QPlainTextEdit *msgWin_;
     QPushButton *bitClear_, *bitSaveLog_;
     ResultLog *log_;
+    int currentTab_ = 0, previousTab_ = -1;  // for the page a self-hiding page gives way to
     bool firstShowQueued_ = false;
     bool firstShowDone_ = false;
 };

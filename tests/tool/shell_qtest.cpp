@@ -1,0 +1,193 @@
+// The main window's frame around the pages: size and scrolling, the status-bar
+// note for results without a log line, self-hiding and unavailable pages, the
+// language file's encodings and quotes, and the names automation sees.
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+
+#include "accessibility_ids.h"
+#include "connection_bar.h"
+#include "evaluation_page.h"
+#include "support/recording_api.h"
+#include "support/tool_fixture.h"
+#include "workbench.h"
+
+using namespace qxtest;
+
+namespace {
+
+// A tab bar is laid out when its first shown tab starts at the left edge, or
+// left of it with the left arrow on to scroll back (never pushed right with
+// both arrows off), and its current tab is a shown one.
+void VerifyTabBarLaidOut(qxtool::TReaderMainForm &form) {
+    QTabBar *bar = form.Pages()->tabBar();
+    int first = 0;
+    while (first < bar->count() && !bar->isTabVisible(first))
+        ++first;
+    QVERIFY(first < bar->count());
+    QVERIFY2(bar->tabRect(first).left() <= 0, qPrintable(QString::number(bar->tabRect(first).left())));
+    const auto arrows = bar->findChildren<QToolButton *>();
+    if (bar->tabRect(first).left() < 0)
+        QVERIFY(std::any_of(arrows.begin(), arrows.end(), [](QToolButton *a) { return a->isEnabled(); }));
+    QVERIFY(bar->isTabVisible(bar->currentIndex()));
+}
+
+void SetTabShownForTest(qxtool::TReaderMainForm &form, const char *name) {
+    form.Pages()->setTabVisible(form.TabIndex(QString::fromLatin1(name)), true);
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fitsASmallScreenAndKeepsTheLargeLayout() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        QVERIFY2(w->minimumSizeHint().width() <= 1000, qPrintable(QString::number(w->minimumSizeHint().width())));
+        QVERIFY(w->minimumSizeHint().height() <= 700);
+        QCOMPARE(w->size(), QSize(1280, 760));
+        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
+                 qxtool::TReaderMainForm::kMessagePanelWidth + qxtool::TReaderMainForm::kLogoPanelWidth);
+
+        // Forced small, the page scrolls instead of cutting its captions.
+        w->resize(800, 450);
+        QTest::qWait(50);
+        auto *scroll = w->findChild<QScrollArea *>("TabEvaluationScroll");
+        QVERIFY(scroll);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
+        for (QPushButton *b : w->Evaluation()->findChildren<QPushButton *>()) {
+            if (b->isVisible())
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
+        }
+        // The splitter lets the log give up width to the page.
+        auto *splitter = w->findChild<QSplitter *>("MainSplitter");
+        QVERIFY(splitter);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->minimumWidth() < qxtool::TReaderMainForm::kMessagePanelWidth);
+    }
+
+    void resultsWithoutALineShowInTheStatusBar() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        QStatusBar *bar = w->statusBar();
+        const struct {
+            bool linkOpen;
+            int code;
+            const char *note;
+        } cases[] = {{true, -1, "No reply from the reader"},
+                     {false, -1, "No port open"},
+                     {true, 0x0A, "The reader answered with code 0x0A"}};
+        for (const auto &c : cases) {
+            w->Bench().linkOpen = c.linkOpen;
+            const int lines = w->Log().LineCount();
+            w->Bench().LogResult(c.code, "Get serial number -");
+            QCOMPARE(w->Log().LineCount(), lines);  // the log stays as it is
+            QCOMPARE(bar->currentMessage(), QString::fromLatin1(c.note));
+            w->Bench().LogStatus("next action");
+            QCOMPARE(bar->currentMessage(), QString());
+        }
+        // A result with a message gives its line and no note.
+        w->Bench().LogResult(0x11, "Select card -");
+        QCOMPARE(bar->currentMessage(), QString());
+
+        // Pressing a button with no reader answering: the page's own call path.
+        api.results["GetSerialNum"] = -1;
+        w->Bench().linkOpen = true;
+        w->findChild<QPushButton *>("BuGetSerial")->click();
+        QCOMPARE(bar->currentMessage(), QStringLiteral("No reply from the reader"));
+    }
+
+    void mifare4kHidesItselfAndLeavesTheTabBarLaidOut() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        QVERIFY(w->IsTabShown("TabMifare4"));
+        // From the first page and from one further right: the page left comes back.
+        for (const char *from : {"TabEvaluation", "TabUltraLight"}) {
+            QVERIFY(w->ShowPage(from));
+            SetTabShownForTest(*w, "TabMifare4");
+            w->Pages()->setCurrentIndex(w->TabIndex("TabMifare4"));
+            QTRY_VERIFY(!w->IsTabShown("TabMifare4"));
+            QVERIFY(!w->IsTabShown("tsPloverFingerprint"));
+            QCOMPARE(w->CurrentPage()->objectName(), QString::fromLatin1(from));
+            VerifyTabBarLaidOut(*w);
+        }
+    }
+
+    void mifare4kHidesItselfWhenItIsTheFirstPageShown() {
+        TempHome home;
+        // No evaluation page, no MIFARE 1K page and no model page in front.
+        home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX1=0\nQX2=0\n");
+        RecordingApi api;
+        Window w(api);
+        QTRY_VERIFY(!w->IsTabShown("TabMifare4"));
+        QVERIFY(w->CurrentPage() != w->Page("TabMifare4"));
+        VerifyTabBarLaidOut(*w);
+    }
+
+    void pagesNotBuiltYetSayso() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        // Rows without a factory: a shown tab whose page explains itself.
+        QVERIFY(w->IsTabShown("TabMIFARE"));
+        auto *text = w->Page("TabMIFARE")->findChild<QLabel *>("UnavailableText");
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("This page is not available in this version."));
+        QVERIFY(w->ShowPage("TabMIFARE"));
+        QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("TabMIFARE"));
+        QVERIFY(!w->ShowPage("TabDebug"));  // hidden by default
+    }
+
+    void languageFileQuotesAndCodePage() {
+        TempHome home;
+        // Written in Windows-1252: 0xE9 is e-acute, 0x80 the euro sign; not valid UTF-8.
+        home.Write("MultiLanguage.ini",
+                   "[Global]\r\nStr1=\"Port : \"\r\nStr3=Ouvrir le port \xe9\x80\r\n"
+                   "Str13='Adresse'\r\nStr12=\"unbalanced\r\n");
+        RecordingApi api;
+        Window w(api);
+        QCOMPARE(w->findChild<QLabel *>("Label26")->text(), QStringLiteral("Port : "));
+        QCOMPARE(w->findChild<QLabel *>("Label37")->text(), QStringLiteral("Adresse"));
+        QCOMPARE(w->findChild<QPushButton *>("Button5")->text(), QStringLiteral("\"unbalanced"));
+        QCOMPARE(w->Bench().LookupText("Global", "Str3", "Open Port"),
+                 QString::fromUtf8("Ouvrir le port \xc3\xa9\xe2\x82\xac"));
+    }
+
+    void settingsWrittenInTheFilesCodePage() {
+        TempHome home;
+        home.Write("QXReader.ini", "[Caption]\r\nCaption=Lecteur \xe9tabli\r\n");
+        RecordingApi api;
+        Window w(api, false);
+        QCOMPARE(w->windowTitle(), QString::fromUtf8("Lecteur \xc3\xa9tabli"));
+        QVERIFY(w->Bench().WriteSetting("Generic_B", QString::fromUtf8("05 00 :Requ\xc3\xaate"), ""));
+        QFile file(home.Path() + "/QXReader.ini");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("[Caption]\r\nCaption=Lecteur \xe9tabli\r\n\r\n[Generic_B]\r\n05 00 :Requ\xeate=\r\n"));
+        QString error;
+        QVERIFY(!w->Bench().WriteSetting("Generic_B", QString::fromUtf8("\xe4\xb8\xad"), "", &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_qtest.moc"
