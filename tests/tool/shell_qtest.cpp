@@ -4,9 +4,12 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -17,7 +20,9 @@
 
 #include "accessibility_ids.h"
 #include "connection_bar.h"
+#include "edition.h"
 #include "evaluation_page.h"
+#include "login_form.h"
 #include "support/recording_api.h"
 #include "support/tool_fixture.h"
 #include "workbench.h"
@@ -180,6 +185,73 @@ private slots:
         QString error;
         QVERIFY(!w->Bench().WriteSetting("Generic_B", QString::fromUtf8("\xe4\xb8\xad"), "", &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void automationNamesAndTabStates() {
+        TempHome home;
+        RecordingApi api;
+        qputenv("QXREADER_A11Y_IDS", "1");
+        qxtool::AccessibilityIds::InstallIfRequested();
+        Window w(api);
+        auto name = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        auto description = [](QAccessibleInterface *i) { return i->text(QAccessible::Description); };
+
+        // Caption labels are named like their buddies.
+        for (const char *label : {"LabelEtReaderSerial", "LabelCSpTurnOn", "LabelCSpFirstOn", "LabelCSActiveC_Ext"}) {
+            auto *l = w->findChild<QLabel *>(label);
+            QVERIFY2(l, label);
+            QCOMPARE(l->accessibleDescription(), QString::fromLatin1(label));
+        }
+        // Controls that share a caption on screen have names of their own.
+        QStringList names;
+        for (const char *c :
+             {"CSpFirstOn", "CSpFirstOff", "CSpTwoOn", "CSpTwoOff", "etFVersion", "etAPIVersion", "Edit6"})
+            names << name(w->findChild<QWidget *>(c));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        QVERIFY(!names.contains("Reader") && !names.contains("Version") && !names.contains(QString()));
+
+        // Every menu entry, in the bar and in each menu, carries its action's objectName.
+        QAccessibleInterface *menuBar = QAccessible::queryAccessibleInterface(w->menuBar());
+        QCOMPARE(menuBar->childCount(), 3);
+        for (int i = 0; i < menuBar->childCount(); ++i)
+            QVERIFY(description(menuBar->child(i)).startsWith("Menu"));
+        for (QMenu *menu : w->menuBar()->findChildren<QMenu *>()) {
+            QAccessibleInterface *m = QAccessible::queryAccessibleInterface(menu);
+            QCOMPARE(m->childCount(), menu->actions().size());
+            for (int i = 0; i < m->childCount(); ++i) {
+                QCOMPARE(description(m->child(i)), menu->actions().at(i)->objectName());
+                QVERIFY(!menu->actions().at(i)->objectName().isEmpty());
+            }
+        }
+
+        // Page tabs: named by their page; a hidden tab is not reported as showing.
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(w->Pages()->tabBar());
+        QAccessibleInterface *evaluation = tabs->child(w->TabIndex("TabEvaluation"));
+        QCOMPARE(description(evaluation), QStringLiteral("TabEvaluation"));
+        QCOMPARE(evaluation->text(QAccessible::Name), QStringLiteral("Evaluation"));
+        QVERIFY(!evaluation->state().invisible);
+        QVERIFY(evaluation->state().selected);
+        QAccessibleInterface *debug = tabs->child(w->TabIndex("TabDebug"));
+        QVERIFY(debug->state().invisible);
+        QVERIFY(debug->rect().isEmpty());
+        QCOMPARE(tabs->indexOfChild(debug), w->TabIndex("TabDebug"));
+        tabs->child(w->TabIndex("TabUltraLight"))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("TabUltraLight"));
+
+        // The login dialog's labels.
+        QStringList described;
+        OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
+            for (const char *label : {"LbCommPort", "LbBaudRate"})
+                described << d->findChild<QLabel *>(label)->accessibleDescription();
+            d->reject();
+        });
+        qxtool::OverrideEditionMarkers("ONLY", {});
+        w->SetCommParameterClick();
+        qxtool::OverrideEditionMarkers({}, {});
+        QCOMPARE(described, (QStringList{"LbCommPort", "LbBaudRate"}));
+        qunsetenv("QXREADER_A11Y_IDS");
     }
 };
 

@@ -36,6 +36,7 @@ TMultiCommLoginForm::TMultiCommLoginForm(QWidget *parent) : QDialog(parent) {
 
     baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
     auto *baudLabel = new QLabel(QStringLiteral("Baud Rate"));
+    baudLabel->setObjectName(QStringLiteral("LbBaudRate"));
     baudLabel->setBuddy(baud_);
 
     auto *buttons = NewOkCancelButtons(this);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "about_box.h"
+#include "accessible_items.h"
 #include "connection_bar.h"
 #include "edition.h"
 #include "evaluation_page.h"
@@ -52,6 +53,7 @@ constexpr const char *kFrontCandidates[] = {"TabFinchConfig", "TabKiteConfigKite
 
 TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ReaderMainForm"));
+    InstallAccessibleItems();
     bench_ = new Workbench(api, this);
 
     auto *central = new QWidget;
@@ -167,7 +169,8 @@ void TReaderMainForm::BuildPages() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(page);
-        pages_->addTab(scroll, QString::fromLatin1(info.caption));
+        const int tab = pages_->addTab(scroll, QString::fromLatin1(info.caption));
+        pages_->tabBar()->setTabData(tab, page->objectName());  // the tab's automation name
     }
     evaluation_ = qobject_cast<EvaluationPage *>(Page(QStringLiteral("TabEvaluation")));
     if (QWidget *mifare4 = pages_->widget(TabIndex(QStringLiteral("TabMifare4"))))
@@ -305,28 +308,36 @@ void TReaderMainForm::ApplySettingsWriterState(bool enabled) {
 
 void TReaderMainForm::BuildMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto editAction = [this](QMenu *menu, const QString &text, const char *slot, QKeySequence::StandardKey key) {
+    file->setObjectName(QStringLiteral("MenuFile"));
+    file->menuAction()->setObjectName(QStringLiteral("MenuFileItem"));
+    auto editAction = [this](QMenu *menu, const QString &text, const char *name, const char *slot,
+                             QKeySequence::StandardKey key) {
         QAction *a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
         connect(a, &QAction::triggered, this, [slot] {
             if (QWidget *w = QApplication::focusWidget())
                 QMetaObject::invokeMethod(w, slot);
         });
     };
-    editAction(file, QStringLiteral("Cu&t"), "cut", QKeySequence::Cut);
-    editAction(file, QStringLiteral("&Copy"), "copy", QKeySequence::Copy);
-    editAction(file, QStringLiteral("&Paste"), "paste", QKeySequence::Paste);
-    file->addSeparator();
+    editAction(file, QStringLiteral("Cu&t"), "MenuCut", "cut", QKeySequence::Cut);
+    editAction(file, QStringLiteral("&Copy"), "MenuCopy", "copy", QKeySequence::Copy);
+    editAction(file, QStringLiteral("&Paste"), "MenuPaste", "paste", QKeySequence::Paste);
+    file->addSeparator()->setObjectName(QStringLiteral("MenuFileSeparator"));
     QAction *exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("MenuEdit"));
+    edit->menuAction()->setObjectName(QStringLiteral("MenuEditItem"));
     QAction *comm = edit->addAction(QStringLiteral("Set Comm parameter"));
     comm->setObjectName(QStringLiteral("SetCommParameter1"));
     connect(comm, &QAction::triggered, this, &TReaderMainForm::SetCommParameterClick);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    help->menuAction()->setObjectName(QStringLiteral("MenuHelpItem"));
     QAction *about = help->addAction(QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, &TReaderMainForm::AboutClick);
