@@ -34,7 +34,7 @@ int main(int argc, char *argv[]) {
     const QStringList args = QApplication::arguments();
     const qsizetype pageArg = args.indexOf(QStringLiteral("--page"));
     if (pageArg > 0 && pageArg + 1 < args.size()) {
-        const QString page = args.at(pageArg + 1);
+        const QString &page = args.at(pageArg + 1);
         QTimer::singleShot(0, &form, [&form, page] {
             if (!form.ShowPage(page))
                 qWarning("QXReader: no shown page %s", qPrintable(page));

@@ -56,14 +56,47 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     InstallAccessibleItems();
     bench_ = new Workbench(api, this);
 
-    auto *central = new QWidget;
-    central->setObjectName(QStringLiteral("MainPanel"));
     bar_ = new ConnectionBar(*bench_);
     bench_->readerAddressList = bar_->ReaderAddress();
 
     pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("TP_FunctionGroup"));
 
+    CreateMessagePanel();
+    log_ = new ResultLog(msgWin_, bench_->Language(), this);
+    bench_->SetLog(log_);
+    CreateBody();
+
+    connect(bitClear_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
+    connect(bitSaveLog_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
+
+    BuildPages();
+    BuildMenus();
+
+    // Building the window: library version, then the settings file.
+    char version[64] = {};
+    if (api.GetVersionAPI(version) == 0) {
+        if (auto *edit = findChild<QLineEdit *>(QStringLiteral("etAPIVersion")))
+            edit->setText(QString::fromLatin1(version));
+        log_->LogStatus(QStringLiteral("API Version -->") + QString::fromLatin1(version));
+    }
+    bench_->state.sectorStartBlock = 0;
+    bench_->state.authCommand = 0x60;
+    ReadSettings();
+
+    // On creation: the language file and the auto-read report routine.
+    bench_->Language().Open(ProgramFile(QStringLiteral("MultiLanguage.ini")));
+    ResultLog::SetAutoReadTarget(log_);
+    api.SetOnAutoRead(&ResultLog::AutoReadCallback);
+    connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
+    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) { ShowPage(name); });
+    resize(1280, 760);
+    const int logo = logoPanel_->isHidden() ? 0 : kLogoPanelWidth;
+    const int log = kMessagePanelWidth + kLogoPanelWidth - logo;
+    body_->setSizes({width() - logo - log, logo, log});
+}
+
+void TReaderMainForm::CreateMessagePanel() {
     logoPanel_ = new QLabel;
     logoPanel_->setObjectName(QStringLiteral("QXLOGOPanel"));
     static_cast<QLabel *>(logoPanel_)->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
@@ -88,10 +121,13 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     megColumn->setContentsMargins(0, 0, 0, 0);
     megColumn->addWidget(msgWin_, 1);
     megColumn->addLayout(megButtons);
+}
 
-    log_ = new ResultLog(msgWin_, bench_->Language(), this);
-    bench_->SetLog(log_);
-
+// Connection bar on top; below it the page control, the logo and the log, sharing the width; the
+// status bar shows the note about the last action.
+void TReaderMainForm::CreateBody() {
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("MainPanel"));
     // Page and log share the width; the log keeps its width when the window grows.
     body_ = new QSplitter(Qt::Horizontal);
     body_->setObjectName(QStringLiteral("MainSplitter"));
@@ -121,34 +157,6 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
             statusBar()->showMessage(note);
         }
     });
-
-    connect(bitClear_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
-    connect(bitSaveLog_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
-
-    BuildPages();
-    BuildMenus();
-
-    // Building the window: library version, then the settings file.
-    char version[64] = {};
-    if (api.GetVersionAPI(version) == 0) {
-        if (auto *edit = findChild<QLineEdit *>(QStringLiteral("etAPIVersion")))
-            edit->setText(QString::fromLatin1(version));
-        log_->LogStatus(QStringLiteral("API Version -->") + QString::fromLatin1(version));
-    }
-    bench_->state.sectorStartBlock = 0;
-    bench_->state.authCommand = 0x60;
-    ReadSettings();
-
-    // On creation: the language file and the auto-read report routine.
-    bench_->Language().Open(ProgramFile(QStringLiteral("MultiLanguage.ini")));
-    ResultLog::SetAutoReadTarget(log_);
-    api.SetOnAutoRead(&ResultLog::AutoReadCallback);
-    connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
-    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) { ShowPage(name); });
-    resize(1280, 760);
-    const int logo = logoPanel_->isHidden() ? 0 : kLogoPanelWidth;
-    const int log = kMessagePanelWidth + kLogoPanelWidth - logo;
-    body_->setSizes({width() - logo - log, logo, log});
 }
 
 TReaderMainForm::~TReaderMainForm() {
@@ -219,9 +227,6 @@ void TReaderMainForm::ReadSettings() {
     auto text = [&ini](const char *section, const char *key, const char *fallback) {
         return IniText(ini, ini.ReadString(section, key, fallback));
     };
-    auto flag = [&ini](const char *section, const char *key, int fallback) {
-        return ini.ReadInteger(section, key, fallback) != 0;
-    };
 
     // "Port": the list selects the item with exactly that text (none when
     // there is no such item); the baud-rate list itself is not changed.
@@ -239,21 +244,27 @@ void TReaderMainForm::ReadSettings() {
         bench_->linkOpen = bench_->Api().OpenComm(port.constData(), bench_->state.baudRate) == 0;
     }
 
+    ReadTabs(ini);
+    ReadConfig(ini);
+}
+
+void TReaderMainForm::ReadTabs(const IniFile &ini) {
     for (const char *name : kCaptionOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
         QWidget *page = Page(QString::fromLatin1(name));
         if (!info || !page)
             continue;
-        pages_->setTabText(TabIndex(page->objectName()), text("TabCaption", info->captionKey, info->caption));
+        pages_->setTabText(TabIndex(page->objectName()),
+                           IniText(ini, ini.ReadString("TabCaption", info->captionKey, info->caption)));
     }
     for (const char *name : kShownOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
         if (!info)
             continue;
-        SetTabShown(QString::fromLatin1(name), flag("TabIndex", info->shownKey, info->shownDefault));
+        SetTabShown(QString::fromLatin1(name), ini.ReadInteger("TabIndex", info->shownKey, info->shownDefault) != 0);
     }
     // "MifarePlus" governs both MIFARE Plus pages.
-    SetTabShown(QStringLiteral("Tab_MifarePlus"), flag("TabIndex", "MifarePlus", 1));
+    SetTabShown(QStringLiteral("Tab_MifarePlus"), ini.ReadInteger("TabIndex", "MifarePlus", 1) != 0);
 
     if (!IsTabShown(QStringLiteral("TabEvaluation"))) {
         bool moved = false;
@@ -269,7 +280,16 @@ void TReaderMainForm::ReadSettings() {
             bar_->CommPort()->setCurrentIndex(1);  // "TCP/IP"
         }
     }
+}
 
+// The keys from "Debug" to "IsCanSet", then the host-command lists.
+void TReaderMainForm::ReadConfig(const IniFile &ini) {
+    auto text = [&ini](const char *section, const char *key, const char *fallback) {
+        return IniText(ini, ini.ReadString(section, key, fallback));
+    };
+    auto flag = [&ini](const char *section, const char *key, int fallback) {
+        return ini.ReadInteger(section, key, fallback) != 0;
+    };
     SetTabShown(QStringLiteral("TabDebug"), flag("TabIndex", "Debug", 0));
     if (auto *b = findChild<QPushButton *>(QStringLiteral("BuSetSerial"))) {
         b->setVisible(flag("TabIndex", "SetSerialButton", 0));

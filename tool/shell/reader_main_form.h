@@ -16,6 +16,7 @@ class QTabWidget;
 namespace qxtool {
 
 class ConnectionBar;
+class IniFile;
 class EvaluationPage;
 class ReaderApi;
 class ResultLog;
@@ -66,7 +67,11 @@ protected:
 private:
     void BuildPages();
     void BuildMenus();
+    void CreateMessagePanel();
+    void CreateBody();
     void ReadSettings();
+    void ReadTabs(const IniFile &ini);
+    void ReadConfig(const IniFile &ini);
     void ApplySettingsWriterState(bool enabled);
     void SetTabShown(const QString &name, bool shown);
     void PageChanged(int index);
