@@ -63,12 +63,12 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     pages_->setObjectName(QStringLiteral("TP_FunctionGroup"));
 
     CreateMessagePanel();
-    log_ = new ResultLog(msgWin_, bench_->Language(), this);
+    log_ = new ResultLog(messageWindow_, bench_->Language(), this);
     bench_->SetLog(log_);
     CreateBody();
 
-    connect(bitClear_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
-    connect(bitSaveLog_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
+    connect(clearButton_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
+    connect(saveLogButton_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
 
     BuildPages();
     BuildMenus();
@@ -103,23 +103,23 @@ void TReaderMainForm::CreateMessagePanel() {
     static_cast<QLabel *>(logoPanel_)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     logoPanel_->setFixedWidth(kLogoPanelWidth);
 
-    megPanel_ = new QWidget;
-    megPanel_->setObjectName(QStringLiteral("MegPanel"));
-    megPanel_->setMinimumWidth(kMessagePanelWidth / 2);
-    msgWin_ = new QPlainTextEdit;
-    msgWin_->setObjectName(QStringLiteral("MsgWin"));
-    msgWin_->setAccessibleName(QStringLiteral("Messages"));
-    bitClear_ = new QPushButton(QStringLiteral("Clear"));
-    bitClear_->setObjectName(QStringLiteral("BitClear"));
-    bitSaveLog_ = new QPushButton(QStringLiteral("SaveLog"));
-    bitSaveLog_->setObjectName(QStringLiteral("BitSaveLog"));
+    messagePanel_ = new QWidget;
+    messagePanel_->setObjectName(QStringLiteral("MegPanel"));
+    messagePanel_->setMinimumWidth(kMessagePanelWidth / 2);
+    messageWindow_ = new QPlainTextEdit;
+    messageWindow_->setObjectName(QStringLiteral("MsgWin"));
+    messageWindow_->setAccessibleName(QStringLiteral("Messages"));
+    clearButton_ = new QPushButton(QStringLiteral("Clear"));
+    clearButton_->setObjectName(QStringLiteral("BitClear"));
+    saveLogButton_ = new QPushButton(QStringLiteral("SaveLog"));
+    saveLogButton_->setObjectName(QStringLiteral("BitSaveLog"));
     auto *megButtons = new QHBoxLayout;
-    megButtons->addWidget(bitClear_);
-    megButtons->addWidget(bitSaveLog_);
+    megButtons->addWidget(clearButton_);
+    megButtons->addWidget(saveLogButton_);
     megButtons->addStretch(1);
-    auto *megColumn = new QVBoxLayout(megPanel_);
+    auto *megColumn = new QVBoxLayout(messagePanel_);
     megColumn->setContentsMargins(0, 0, 0, 0);
-    megColumn->addWidget(msgWin_, 1);
+    megColumn->addWidget(messageWindow_, 1);
     megColumn->addLayout(megButtons);
 }
 
@@ -134,7 +134,7 @@ void TReaderMainForm::CreateBody() {
     body_->setChildrenCollapsible(false);
     body_->addWidget(pages_);
     body_->addWidget(logoPanel_);
-    body_->addWidget(megPanel_);
+    body_->addWidget(messagePanel_);
     body_->setStretchFactor(0, 1);
     body_->setStretchFactor(1, 0);
     body_->setStretchFactor(2, 0);
@@ -435,8 +435,8 @@ void TReaderMainForm::FormShow() {
 }
 
 void TReaderMainForm::ShowMessageWindowCaptions() {
-    bitClear_->setText(bench_->LookupText("Global", "Str17", "Clear"));
-    bitSaveLog_->setText(bench_->LookupText("Global", "Str18", "SaveLog"));
+    clearButton_->setText(bench_->LookupText("Global", "Str17", "Clear"));
+    saveLogButton_->setText(bench_->LookupText("Global", "Str18", "SaveLog"));
 }
 
 void TReaderMainForm::PageChanged(int index) {

@@ -83,10 +83,10 @@ private:
     QTabWidget *pages_;
     EvaluationPage *evaluation_;
     QWidget *logoPanel_;
-    QWidget *megPanel_;
+    QWidget *messagePanel_;
     QSplitter *body_;
-    QPlainTextEdit *msgWin_;
-    QPushButton *bitClear_, *bitSaveLog_;
+    QPlainTextEdit *messageWindow_;
+    QPushButton *clearButton_, *saveLogButton_;
     ResultLog *log_;
     int currentTab_ = 0, previousTab_ = -1;  // for the page a self-hiding page gives way to
     bool firstShowQueued_ = false;
