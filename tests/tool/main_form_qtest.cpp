@@ -15,6 +15,7 @@
 #include "edition.h"
 #include "login_form.h"
 #include "multi_comm_login_form.h"
+#include "page_table.h"
 #include "support/recording_api.h"
 #include "support/tool_fixture.h"
 #include "workbench.h"
@@ -95,10 +96,16 @@ private slots:
         home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX1=0\nQX2=0\n");
         RecordingApi api;
         Window w(api);
-        QStringList order;
+        // The shown pages keep the table's order (nothing moved to the front).
+        QStringList order, tableOrder;
         for (int i = 0; i < w->Pages()->count(); ++i)
             order << w->PageAt(i)->objectName();
-        QCOMPARE(order.first(), QStringLiteral("TabEvaluation"));  // order unchanged
+        for (const qxtool::PageInfo &info : qxtool::PageTable()) {
+            if (w->IsTabShown(info.name))
+                tableOrder << info.name;
+        }
+        QCOMPARE(order, tableOrder);
+        QCOMPARE(order.first(), QStringLiteral("TabUltraLight"));
         QCOMPARE(w->Bar()->CommPort()->currentText(), QStringLiteral("TCP/IP"));
         QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("QX_UDPStop"));
         QVERIFY(api.calls.contains("QX_UDPRun(2000)"));

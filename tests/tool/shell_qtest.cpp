@@ -47,10 +47,6 @@ void VerifyTabBarLaidOut(qxtool::TReaderMainForm &form) {
     QVERIFY(bar->isTabVisible(bar->currentIndex()));
 }
 
-void SetTabShownForTest(qxtool::TReaderMainForm &form, const char *name) {
-    form.Pages()->setTabVisible(form.TabIndex(QString::fromLatin1(name)), true);
-}
-
 }  // namespace
 
 class ShellTest : public QObject {
@@ -122,12 +118,35 @@ private slots:
         // From the first page and from one further right: the page left comes back.
         for (const char *from : {"TabEvaluation", "TabUltraLight"}) {
             QVERIFY(w->ShowPage(from));
-            SetTabShownForTest(*w, "TabMifare4");
+            w->SetTabShown("TabMifare4", true);
             w->Pages()->setCurrentIndex(w->TabIndex("TabMifare4"));
             QTRY_VERIFY(!w->IsTabShown("TabMifare4"));
             QVERIFY(!w->IsTabShown("tsPloverFingerprint"));
             QCOMPARE(w->CurrentPage()->objectName(), QString::fromLatin1(from));
             VerifyTabBarLaidOut(*w);
+        }
+    }
+
+    void everyPageKeepsTheTabBarLaidOut() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        // Tab by tab from the left, then back from the right, with hidden tabs in between.
+        QStringList shown;
+        for (int i = 0; i < w->Pages()->count(); ++i) {
+            if (w->Pages()->isTabVisible(i) && w->PageAt(i)->objectName() != "TabMifare4")
+                shown << w->PageAt(i)->objectName();
+        }
+        QVERIFY(shown.size() > 10);
+        QStringList order = shown;
+        std::reverse(order.begin(), order.end());
+        for (const QString &name : shown + order) {
+            QVERIFY(w->ShowPage(name));
+            QCoreApplication::processEvents();
+            QCOMPARE(w->CurrentPage()->objectName(), name);
+            VerifyTabBarLaidOut(*w);
+            if (QTest::currentTestFailed())
+                qFatal("tab bar mis-laid after showing %s", qPrintable(name));
         }
     }
 
@@ -231,10 +250,13 @@ private slots:
         QCOMPARE(evaluation->text(QAccessible::Name), QStringLiteral("Evaluation"));
         QVERIFY(!evaluation->state().invisible);
         QVERIFY(evaluation->state().selected);
-        QAccessibleInterface *debug = tabs->child(w->TabIndex("TabDebug"));
-        QVERIFY(debug->state().invisible);
-        QVERIFY(debug->rect().isEmpty());
-        QCOMPARE(tabs->indexOfChild(debug), w->TabIndex("TabDebug"));
+        QCOMPARE(tabs->childCount(), w->Pages()->count());
+        for (int i = 0; i < tabs->childCount(); ++i) {
+            QAccessibleInterface *tab = tabs->child(i);
+            QVERIFY2(!tab->state().invisible, qPrintable(description(tab)));
+            QVERIFY(description(tab) != "TabDebug");  // hidden by default
+            QCOMPARE(tabs->indexOfChild(tab), i);
+        }
         tabs->child(w->TabIndex("TabUltraLight"))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "about_box.h"
 #include "accessible_items.h"
@@ -177,12 +178,21 @@ void TReaderMainForm::BuildPages() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(page);
-        const int tab = pages_->addTab(scroll, QString::fromLatin1(info.caption));
+        tabs_.push_back({scroll, QString::fromLatin1(info.caption)});
+        const int tab = pages_->addTab(scroll, tabs_.back().caption);
         pages_->tabBar()->setTabData(tab, page->objectName());  // the tab's automation name
     }
     evaluation_ = qobject_cast<EvaluationPage *>(Page(QStringLiteral("TabEvaluation")));
-    if (QWidget *mifare4 = pages_->widget(TabIndex(QStringLiteral("TabMifare4"))))
-        mifare4->installEventFilter(this);
+    if (PageTab *mifare4 = FindTab(QStringLiteral("TabMifare4")))
+        mifare4->scroll->installEventFilter(this);
+}
+
+TReaderMainForm::PageTab *TReaderMainForm::FindTab(const QString &name) {
+    for (PageTab &tab : tabs_) {
+        if (tab.scroll->widget()->objectName() == name)
+            return &tab;
+    }
+    return nullptr;
 }
 
 QWidget *TReaderMainForm::PageAt(int index) const {
@@ -195,22 +205,55 @@ QWidget *TReaderMainForm::Page(const QString &name) const {
 }
 
 int TReaderMainForm::TabIndex(const QString &name) const {
-    for (int i = 0; i < pages_->count(); ++i) {
-        if (PageAt(i) && PageAt(i)->objectName() == name)
-            return i;
+    for (const PageTab &tab : tabs_) {
+        if (tab.scroll->widget()->objectName() == name)
+            return pages_->indexOf(tab.scroll);
     }
     return -1;
 }
 
 bool TReaderMainForm::IsTabShown(const QString &name) const {
-    const int index = TabIndex(name);
-    return index >= 0 && pages_->isTabVisible(index);
+    return TabIndex(name) >= 0;
 }
 
+// A hidden page leaves the page control and comes back at its place in the page order: the tab
+// bar of this Qt lays its tabs out wrongly (pushed right, both arrows off) when hidden tabs sit
+// among the shown ones.
 void TReaderMainForm::SetTabShown(const QString &name, bool shown) {
-    const int index = TabIndex(name);
-    if (index >= 0)
-        pages_->setTabVisible(index, shown);
+    PageTab *tab = FindTab(name);
+    if (!tab)
+        return;
+    const int index = pages_->indexOf(tab->scroll);
+    if (!shown && index >= 0) {
+        pages_->removeTab(index);
+    } else if (shown && index < 0) {
+        int at = 0;
+        for (const PageTab &before : tabs_) {
+            if (&before == tab)
+                break;
+            at += pages_->indexOf(before.scroll) >= 0 ? 1 : 0;
+        }
+        at = pages_->insertTab(at, tab->scroll, tab->caption);
+        pages_->tabBar()->setTabData(at, name);
+    }
+}
+
+void TReaderMainForm::SetTabCaption(const QString &name, const QString &caption) {
+    if (PageTab *tab = FindTab(name)) {
+        tab->caption = caption;
+        if (pages_->indexOf(tab->scroll) >= 0)
+            pages_->setTabText(pages_->indexOf(tab->scroll), caption);
+    }
+}
+
+void TReaderMainForm::MoveTabToFront(const QString &name) {
+    auto it = std::find_if(tabs_.begin(), tabs_.end(),
+                           [&name](const PageTab &t) { return t.scroll->widget()->objectName() == name; });
+    if (it == tabs_.end())
+        return;
+    std::rotate(tabs_.begin(), it, it + 1);
+    if (pages_->indexOf(tabs_.front().scroll) > 0)
+        pages_->tabBar()->moveTab(pages_->indexOf(tabs_.front().scroll), 0);
 }
 
 bool TReaderMainForm::ShowPage(const QString &name) {
@@ -254,8 +297,7 @@ void TReaderMainForm::ReadTabs(const IniFile &ini) {
         QWidget *page = Page(QString::fromLatin1(name));
         if (!info || !page)
             continue;
-        pages_->setTabText(TabIndex(page->objectName()),
-                           IniText(ini, ini.ReadString("TabCaption", info->captionKey, info->caption)));
+        SetTabCaption(page->objectName(), IniText(ini, ini.ReadString("TabCaption", info->captionKey, info->caption)));
     }
     for (const char *name : kShownOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
@@ -271,7 +313,7 @@ void TReaderMainForm::ReadTabs(const IniFile &ini) {
         for (const char *name : kFrontCandidates) {
             if (!IsTabShown(QString::fromLatin1(name)))
                 continue;
-            pages_->tabBar()->moveTab(TabIndex(QString::fromLatin1(name)), 0);
+            MoveTabToFront(QString::fromLatin1(name));
             moved = true;
             break;
         }
@@ -389,12 +431,8 @@ void TReaderMainForm::FormShow() {
     if (firstShowDone_)
         return;
     firstShowDone_ = true;
-    for (int i = 0; i < pages_->count(); ++i) {
-        if (pages_->isTabVisible(i)) {
-            pages_->setCurrentIndex(i);
-            break;
-        }
-    }
+    if (pages_->count() > 0)
+        pages_->setCurrentIndex(0);
 
     const Edition edition = CurrentEdition();
     QComboBox *address = bar_->ReaderAddress();
@@ -461,17 +499,17 @@ bool TReaderMainForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TReaderMainForm::HideSelfHidingPages() {
     const int self = TabIndex(QStringLiteral("TabMifare4"));
-    if (self < 0 || !pages_->isTabVisible(self))
+    if (self < 0)
         return;
     // Another page becomes current before the tab goes: hiding the current tab leaves
     // the bar scrolled past its first tab with both arrows off. The page left for
     // "Mifare 4K" comes back, else the next shown one.
     int target = pages_->currentIndex() == self ? previousTab_ : pages_->currentIndex();
-    if (target < 0 || target == self || !pages_->isTabVisible(target)) {
+    if (target < 0 || target >= pages_->count() || target == self) {
         target = -1;
         for (int i = 1; i < pages_->count() && target < 0; ++i) {
             const int candidate = (self + i) % pages_->count();
-            if (pages_->isTabVisible(candidate) && PageAt(candidate)->objectName() != "tsPloverFingerprint")
+            if (PageAt(candidate)->objectName() != "tsPloverFingerprint")
                 target = candidate;
         }
     }

@@ -7,9 +7,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 
@@ -36,7 +38,9 @@ public:
     Workbench &Bench() { return *bench_; }
     ConnectionBar *Bar() const { return bar_; }
     // The page control. Each tab holds a scroll area ("<page>Scroll") around its page, so
-    // pages scroll in a small window; use the page accessors below rather than widget(i).
+    // pages scroll in a small window; a hidden page has no tab at all (it keeps its place in
+    // the page order for when it is shown again). Use the page accessors below rather than
+    // widget(i).
     QTabWidget *Pages() const { return pages_; }
     EvaluationPage *Evaluation() const { return evaluation_; }
     ResultLog &Log();
@@ -47,6 +51,8 @@ public:
     QWidget *CurrentPage() const { return PageAt(pages_->currentIndex()); }
     int TabIndex(const QString &name) const;
     bool IsTabShown(const QString &name) const;
+    // Shows or hides the tab of a page (a hidden page has no tab index).
+    void SetTabShown(const QString &name, bool shown);
     // Makes the page with that objectName current (start option --page); false when it has no
     // shown tab.
     bool ShowPage(const QString &name);
@@ -73,12 +79,21 @@ private:
     void ReadTabs(const IniFile &ini);
     void ReadConfig(const IniFile &ini);
     void ApplySettingsWriterState(bool enabled);
-    void SetTabShown(const QString &name, bool shown);
+    void SetTabCaption(const QString &name, const QString &caption);
+    void MoveTabToFront(const QString &name);
     void PageChanged(int index);
     void HideSelfHidingPages();
     void ShowMessageWindowCaptions();
 
+    // Every page in page order, shown or not, with its caption.
+    struct PageTab {
+        QScrollArea *scroll;
+        QString caption;
+    };
+    PageTab *FindTab(const QString &name);
+
     Workbench *bench_;
+    std::vector<PageTab> tabs_;
     ConnectionBar *bar_;
     QTabWidget *pages_;
     EvaluationPage *evaluation_;
