@@ -103,12 +103,12 @@ private slots:
         QVERIFY(!Find<QPushButton>("btKiteRun")->isEnabled());
 
         ShowPage("TabRavenConfig");
-        QCOMPARE((*w_)->Pages()->currentWidget(), Page("TabKiteConfig"));
+        QCOMPARE((*w_)->CurrentPage(), Page("TabKiteConfig"));
 
         Click("btKiteStop");
         QCOMPARE(IsAutoRead(), 0);
         ShowPage("TabRavenConfig");
-        QCOMPARE((*w_)->Pages()->currentWidget(), Page("TabRavenConfig"));
+        QCOMPARE((*w_)->CurrentPage(), Page("TabRavenConfig"));
         Find<QCheckBox>("cbKiteSetWiegand")->setChecked(false);
     }
 

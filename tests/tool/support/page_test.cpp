@@ -24,9 +24,8 @@ void PageTest::Snapshot(const QString &page, const QString &file) {
     const QString folder = qEnvironmentVariable("QXREADER_SCREENSHOTS");
     if (folder.isEmpty())
         return;
-    QTabWidget *pages = (*w_)->Pages();
-    pages->setTabVisible(pages->indexOf(Page(page)), true);
-    pages->setCurrentWidget(Page(page));
+    (*w_)->SetTabShown(page, true);
+    (*w_)->ShowPage(page);
     (*w_)->show();
     QTest::qWait(300);
     (*w_)->grab().save(folder + "/" + file + ".png");

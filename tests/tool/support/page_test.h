@@ -31,7 +31,7 @@ public:
     void Click(const QString &button) { Find<QPushButton>(button)->click(); }
     QWidget *Page(const QString &name) { return (*w_)->Page(name); }
     // Makes a page current as a click on its tab would.
-    void ShowPage(const QString &name) { (*w_)->Pages()->setCurrentWidget(Page(name)); }
+    void ShowPage(const QString &name) { (*w_)->Pages()->setCurrentIndex((*w_)->TabIndex(name)); }
     QString LastStatus() { return w_->StatusLines().last(); }
     // The last n status lines.
     QStringList LastStatuses(int n) { return w_->StatusLines().mid(w_->StatusLines().size() - n); }
