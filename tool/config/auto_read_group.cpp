@@ -10,7 +10,7 @@
 
 namespace qxtool {
 
-AutoReadGroup::AutoReadGroup(Workbench &bench, QWidget *page, const QString &prefix, std::function<void()> set,
+AutoReadGroup::AutoReadGroup(Workbench &bench, QWidget *page, const QString &prefix, const std::function<void()> &set,
                              bool withSetButton, std::function<void()> beforeRun)
     : QGroupBox(QStringLiteral("Auto-Read")) {
     setObjectName(prefix + QStringLiteral("AutoRead"));

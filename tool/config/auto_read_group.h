@@ -18,8 +18,8 @@ class AutoReadGroup : public QGroupBox {
 public:
     // set is the page's settings action, run by "SET" and by "Run" after a Yes to "Set Wiegand";
     // withSetButton puts its button into this group. beforeRun runs first on "Run".
-    AutoReadGroup(Workbench &bench, QWidget *page, const QString &prefix, std::function<void()> set, bool withSetButton,
-                  std::function<void()> beforeRun = {});
+    AutoReadGroup(Workbench &bench, QWidget *page, const QString &prefix, const std::function<void()> &set,
+                  bool withSetButton, std::function<void()> beforeRun = {});
 
     AutoReadSwitch *Loop() const { return loop_; }
     QPushButton *SetButton() const { return set_; }

@@ -63,7 +63,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     }
     if (parts & kDefault) {
         defaults = NamedButton(name("bt", "Default").constData(), QString::fromLatin1(names.defaultCaption));
-        connect(defaults, &QPushButton::clicked, this, [this, openDefaults] {
+        connect(defaults, &QPushButton::clicked, this, [this, openDefaults = std::move(openDefaults)] {
             stopLoop_();
             openDefaults();
         });
