@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +47,7 @@ int CommunicationCode(int index) {
 
 HeronDesfireSettings::HeronDesfireSettings(Workbench &bench, std::function<void()> beforeTalk, QWidget *parent)
     : QWidget(parent), bench_(bench), beforeTalk_(std::move(beforeTalk)) {
-    auto *column = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(CreateFileGroup());
     column->addWidget(CreateKeyGroup());

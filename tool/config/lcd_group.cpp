@@ -37,6 +37,9 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
         line2_ = NamedEdit(Name(prefix, "LcdLine2").constData(), QString(16, QLatin1Char(' ')), 16);
     }
     logo_ = NamedEdit(Name(prefix, "LcdLogo").constData(), QStringLiteral("  Mifare Reader "), 16);
+    for (QLineEdit *edit : {line1_, line2_, logo_})
+        edit->setMinimumWidth(
+            edit->fontMetrics().horizontalAdvance(QString(std::min(edit->maxLength(), 16) + 2, QLatin1Char('D'))));
     auto *writeLcd = NamedButton(Name(prefix, "WriteLcd").constData(), QStringLiteral("Write LCD"));
     auto *writeLogo = NamedButton(Name(prefix, "WriteLogo").constData(), QStringLiteral("Write Logo"));
     MarkSettingsWriter(writeLogo);
