@@ -79,7 +79,7 @@ std::optional<Bytes> Authenticate(Context &c) {
     if (p.size() < 3 || p[1] > 2 || p.size() != 3 + (p[1] == 1 ? 24u : 16u))
         return Status(status::ParamRange);
     static const Handler run = CardCommand(
-        0, [](Context &c, DesfireCard &d) { return Status(d.Authenticate(c.p()[1], c.p()[2], &c.p()[3])); });
+        0, [](Context &ctx, DesfireCard &d) { return Status(d.Authenticate(ctx.p()[1], ctx.p()[2], &ctx.p()[3])); });
     return run(c);
 }
 
@@ -134,7 +134,7 @@ uint8_t ReadAnyFile(DesfireCard &d, uint8_t no, uint8_t type, uint8_t comm, size
 
 std::optional<Bytes> DesfireClearRecordFile(Context &c) {
     static const Handler run =
-        CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ClearRecordFile(c.p()[1])); });
+        CardCommand(2, [](Context &ctx, DesfireCard &d) { return Status(d.ClearRecordFile(ctx.p()[1])); });
     return run(c);
 }
 
