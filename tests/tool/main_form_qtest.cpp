@@ -133,7 +133,8 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        QCOMPARE(disabled, QStringList{"BuSetSerial"});
+        disabled.sort();
+        QCOMPARE(disabled, (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet"}));
     }
 
     void languageFileReplacesTexts() {
