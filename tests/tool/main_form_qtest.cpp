@@ -134,7 +134,8 @@ private slots:
         for (const QString &n : byDefault)
             disabled.removeAll(n);
         disabled.sort();
-        QCOMPARE(disabled, (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet"}));
+        QCOMPARE(disabled,
+                 (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"}));
     }
 
     void languageFileReplacesTexts() {

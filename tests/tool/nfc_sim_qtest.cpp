@@ -212,11 +212,11 @@ private slots:
     }
 
     void operateCardShowsTheCardsPage() {
-        // The DESFire page's sub-pages, as that page carries them.
+        // The DESFire page's sub-pages.
         QWidget *desfire = (*w_)->Page("TabDesEv1");
-        auto *tabs = new QTabWidget(desfire);
-        for (const char *caption : {"1: 14443-3 && 4", "2: Security", "3: Card Level "})
-            tabs->addTab(new QWidget, caption);
+        auto *tabs = desfire->findChild<QTabWidget *>();
+        QVERIFY(tabs != nullptr);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("2: Security"));
         Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(2)->setChecked(true);
         Click("btnNFCOperateCard");
         QCOMPARE((*w_)->CurrentPage(), desfire);

@@ -108,6 +108,50 @@
 #pragma weak MF_HLInc
 #pragma weak MF_HLDec
 
+// DESFire EV1 page.
+#pragma weak MF_Anticoll2
+#pragma weak PPS
+#pragma weak MF_DFEV1_Authenticate
+#pragma weak MF_DFEV1_ChangeKeySettings
+#pragma weak MF_DFEV1_GetKeySettings
+#pragma weak MF_DFEV1_ChangeKey
+#pragma weak MF_DFEV1_GetKeyVersion
+#pragma weak MF_DFEV1_CreateApplication
+#pragma weak MF_DFEV1_DeleteApplication
+#pragma weak MF_DFEV1_GetApplicationIDs
+#pragma weak MF_DFEV1_SelectApplication
+#pragma weak MF_DFEV1_FormatPICC
+#pragma weak MF_DFEV1_GetVersion
+#pragma weak MF_DFEV1_GetFreeMem
+#pragma weak MF_DFEV1_GetCardUID
+#pragma weak MF_DFEV1_SetConfiguration
+#pragma weak MF_DFEV1_GetFileIDs
+#pragma weak MF_DFEV1_GetFileSettings
+#pragma weak MF_DFEV1_ChangeFileSettings
+#pragma weak MF_DFEV1_CreateDataFile
+#pragma weak MF_DFEV1_CreateValueFile
+#pragma weak MF_DFEV1_CreateRecordFile
+#pragma weak MF_DFEV1_DeleteFile
+#pragma weak MF_DFEV1_ReadData
+#pragma weak MF_DFEV1_WriteData
+#pragma weak MF_DFEV1_GetValue
+#pragma weak MF_DFEV1_Credit
+#pragma weak MF_DFEV1_LimitedCredit
+#pragma weak MF_DFEV1_Debit
+#pragma weak MF_DFEV1_WriteRecord
+#pragma weak MF_DFEV1_ReadRecord
+#pragma weak MF_DFEV1_ClearRecordFile
+#pragma weak MF_DFEV1_CommitTransaction
+#pragma weak MF_DFEV1_AbortTransaction
+#pragma weak MF_DFEV1_KeySetting
+#pragma weak MF_DFEV1_FileSetting
+#pragma weak MF_DFEV1HL_Read
+#pragma weak MF_DFEV1HL_Write
+#pragma weak MF_DFEV1HL_ClearReads
+#pragma weak MF_DFEV1HL_GetValue
+#pragma weak MF_DFEV1HL_Credit
+#pragma weak MF_DFEV1HL_Debit
+
 namespace qxtool {
 
 namespace {
@@ -414,6 +458,151 @@ public:
     int32_t CMD_WriteRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t value) override {
         return Call(&::CMD_WriteRC500E2, a, address, length, value);
     }
+
+    // DESFire EV1 page.
+    int32_t MF_Anticoll2(int32_t a, uint8_t *serial, uint8_t *extra) override {
+        return Call(&::MF_Anticoll2, a, serial, extra);
+    }
+    int32_t PPS(int32_t a, int32_t cid, uint8_t dsi, uint8_t dri) override { return Call(&::PPS, a, cid, dsi, dri); }
+    int32_t MF_DFEV1_Authenticate(int32_t a, uint8_t cid, uint8_t crypto, uint8_t keyNo, const uint8_t *key) override {
+        return Call(&::MF_DFEV1_Authenticate, a, cid, crypto, keyNo, key);
+    }
+    int32_t MF_DFEV1_ChangeKeySettings(int32_t a, uint8_t cid, uint8_t settings) override {
+        return Call(&::MF_DFEV1_ChangeKeySettings, a, cid, settings);
+    }
+    int32_t MF_DFEV1_GetKeySettings(int32_t a, uint8_t cid, uint8_t *settings, uint8_t *maxKeys,
+                                    uint8_t *crypto) override {
+        return Call(&::MF_DFEV1_GetKeySettings, a, cid, settings, maxKeys, crypto);
+    }
+    int32_t MF_DFEV1_ChangeKey(int32_t a, uint8_t cid, uint8_t keyNo, uint8_t crypto, uint8_t version,
+                               const uint8_t *newKey, const uint8_t *oldKey) override {
+        return Call(&::MF_DFEV1_ChangeKey, a, cid, keyNo, crypto, version, newKey, oldKey);
+    }
+    int32_t MF_DFEV1_GetKeyVersion(int32_t a, uint8_t cid, uint8_t keyNo, uint8_t *version) override {
+        return Call(&::MF_DFEV1_GetKeyVersion, a, cid, keyNo, version);
+    }
+    int32_t MF_DFEV1_CreateApplication(int32_t a, uint8_t cid, uint32_t aid, uint8_t settings, uint8_t keyCount,
+                                       uint8_t crypto) override {
+        return Call(&::MF_DFEV1_CreateApplication, a, cid, aid, settings, keyCount, crypto);
+    }
+    int32_t MF_DFEV1_DeleteApplication(int32_t a, uint8_t cid, uint32_t aid) override {
+        return Call(&::MF_DFEV1_DeleteApplication, a, cid, aid);
+    }
+    int32_t MF_DFEV1_GetApplicationIDs(int32_t a, uint8_t cid, uint32_t *aids, int32_t *count) override {
+        return Call(&::MF_DFEV1_GetApplicationIDs, a, cid, aids, count);
+    }
+    int32_t MF_DFEV1_SelectApplication(int32_t a, uint8_t cid, uint32_t aid) override {
+        return Call(&::MF_DFEV1_SelectApplication, a, cid, aid);
+    }
+    int32_t MF_DFEV1_FormatPICC(int32_t a, uint8_t cid) override { return Call(&::MF_DFEV1_FormatPICC, a, cid); }
+    int32_t MF_DFEV1_GetVersion(int32_t a, uint8_t cid, uint8_t *version, int32_t *count) override {
+        return Call(&::MF_DFEV1_GetVersion, a, cid, version, count);
+    }
+    int32_t MF_DFEV1_GetFreeMem(int32_t a, uint8_t cid, int32_t *freeBytes) override {
+        return Call(&::MF_DFEV1_GetFreeMem, a, cid, freeBytes);
+    }
+    int32_t MF_DFEV1_GetCardUID(int32_t a, uint8_t cid, uint8_t *uid, int32_t *count) override {
+        return Call(&::MF_DFEV1_GetCardUID, a, cid, uid, count);
+    }
+    int32_t MF_DFEV1_SetConfiguration(int32_t a, uint8_t cid, uint8_t option, const uint8_t *data,
+                                      int32_t length) override {
+        return Call(&::MF_DFEV1_SetConfiguration, a, cid, option, data, length);
+    }
+    int32_t MF_DFEV1_GetFileIDs(int32_t a, uint8_t cid, uint8_t *ids, int32_t *count) override {
+        return Call(&::MF_DFEV1_GetFileIDs, a, cid, ids, count);
+    }
+    int32_t MF_DFEV1_GetFileSettings(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t *settings) override {
+        return Call(&::MF_DFEV1_GetFileSettings, a, cid, fileNo, settings);
+    }
+    int32_t MF_DFEV1_ChangeFileSettings(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint16_t access,
+                                        uint8_t plain) override {
+        return Call(&::MF_DFEV1_ChangeFileSettings, a, cid, fileNo, comm, access, plain);
+    }
+    int32_t MF_DFEV1_CreateDataFile(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t type, uint8_t comm, uint16_t access,
+                                    uint32_t size) override {
+        return Call(&::MF_DFEV1_CreateDataFile, a, cid, fileNo, type, comm, access, size);
+    }
+    int32_t MF_DFEV1_CreateValueFile(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint16_t access,
+                                     int32_t lower, int32_t upper, int32_t value, uint8_t limited) override {
+        return Call(&::MF_DFEV1_CreateValueFile, a, cid, fileNo, comm, access, lower, upper, value, limited);
+    }
+    int32_t MF_DFEV1_CreateRecordFile(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t type, uint8_t comm,
+                                      uint16_t access, uint32_t size, uint32_t maxRecords) override {
+        return Call(&::MF_DFEV1_CreateRecordFile, a, cid, fileNo, type, comm, access, size, maxRecords);
+    }
+    int32_t MF_DFEV1_DeleteFile(int32_t a, uint8_t cid, uint8_t fileNo) override {
+        return Call(&::MF_DFEV1_DeleteFile, a, cid, fileNo);
+    }
+    int32_t MF_DFEV1_ReadData(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset, uint32_t length,
+                              uint8_t *data, int32_t *count) override {
+        return Call(&::MF_DFEV1_ReadData, a, cid, fileNo, comm, offset, length, data, count);
+    }
+    int32_t MF_DFEV1_WriteData(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset, uint32_t length,
+                               const uint8_t *data) override {
+        return Call(&::MF_DFEV1_WriteData, a, cid, fileNo, comm, offset, length, data);
+    }
+    int32_t MF_DFEV1_GetValue(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t *value) override {
+        return Call(&::MF_DFEV1_GetValue, a, cid, fileNo, comm, value);
+    }
+    int32_t MF_DFEV1_Credit(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) override {
+        return Call(&::MF_DFEV1_Credit, a, cid, fileNo, comm, value);
+    }
+    int32_t MF_DFEV1_LimitedCredit(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) override {
+        return Call(&::MF_DFEV1_LimitedCredit, a, cid, fileNo, comm, value);
+    }
+    int32_t MF_DFEV1_Debit(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) override {
+        return Call(&::MF_DFEV1_Debit, a, cid, fileNo, comm, value);
+    }
+    int32_t MF_DFEV1_WriteRecord(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset, uint32_t length,
+                                 const uint8_t *data) override {
+        return Call(&::MF_DFEV1_WriteRecord, a, cid, fileNo, comm, offset, length, data);
+    }
+    int32_t MF_DFEV1_ReadRecord(int32_t a, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset, uint32_t records,
+                                uint32_t size, uint8_t *data, int32_t *count) override {
+        return Call(&::MF_DFEV1_ReadRecord, a, cid, fileNo, comm, offset, records, size, data, count);
+    }
+    int32_t MF_DFEV1_ClearRecordFile(int32_t a, uint8_t cid, uint8_t fileNo) override {
+        return Call(&::MF_DFEV1_ClearRecordFile, a, cid, fileNo);
+    }
+    int32_t MF_DFEV1_CommitTransaction(int32_t a, uint8_t cid) override {
+        return Call(&::MF_DFEV1_CommitTransaction, a, cid);
+    }
+    int32_t MF_DFEV1_AbortTransaction(int32_t a, uint8_t cid) override {
+        return Call(&::MF_DFEV1_AbortTransaction, a, cid);
+    }
+    int32_t MF_DFEV1_KeySetting(int32_t a, uint8_t keyIndex, uint8_t crypto, const uint8_t *key) override {
+        return Call(&::MF_DFEV1_KeySetting, a, keyIndex, crypto, key);
+    }
+    int32_t MF_DFEV1_FileSetting(int32_t a, uint32_t aid, uint8_t keyNo, uint8_t fileNo, uint8_t type, uint8_t comm,
+                                 uint32_t offset, uint32_t length, uint32_t recordSize) override {
+        return Call(&::MF_DFEV1_FileSetting, a, aid, keyNo, fileNo, type, comm, offset, length, recordSize);
+    }
+    int32_t MF_DFEV1HL_Read(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo, uint8_t type,
+                            uint8_t comm, uint32_t offset, uint32_t length, uint32_t recordSize, uint8_t *data,
+                            int32_t *count) override {
+        return Call(&::MF_DFEV1HL_Read, a, cid, aid, keyIndex, fileNo, type, comm, offset, length, recordSize, data,
+                    count);
+    }
+    int32_t MF_DFEV1HL_Write(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo, uint8_t type,
+                             uint8_t comm, uint32_t offset, uint32_t length, const uint8_t *data) override {
+        return Call(&::MF_DFEV1HL_Write, a, cid, aid, keyIndex, fileNo, type, comm, offset, length, data);
+    }
+    int32_t MF_DFEV1HL_ClearReads(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo) override {
+        return Call(&::MF_DFEV1HL_ClearReads, a, cid, aid, keyIndex, fileNo);
+    }
+    int32_t MF_DFEV1HL_GetValue(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo, uint8_t comm,
+                                int32_t *value) override {
+        return Call(&::MF_DFEV1HL_GetValue, a, cid, aid, keyIndex, fileNo, comm, value);
+    }
+    int32_t MF_DFEV1HL_Credit(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo, uint8_t comm,
+                              int32_t value, uint8_t limited) override {
+        return Call(&::MF_DFEV1HL_Credit, a, cid, aid, keyIndex, fileNo, comm, value, limited);
+    }
+    int32_t MF_DFEV1HL_Debit(int32_t a, uint8_t cid, uint32_t aid, uint8_t keyIndex, uint8_t fileNo, uint8_t comm,
+                             int32_t value) override {
+        return Call(&::MF_DFEV1HL_Debit, a, cid, aid, keyIndex, fileNo, comm, value);
+    }
+    // Reader model configuration pages, the continuous read and the reader-key page.
 };
 
 }  // namespace

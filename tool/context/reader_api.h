@@ -176,6 +176,82 @@ public:
     virtual int32_t CMD_ReadRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t *value) = 0;
     virtual int32_t CMD_WriteRC500E2(int32_t a, uint16_t address, uint8_t length, uint8_t value) = 0;
 
+    // DESFire EV1 page: ISO 14443-3/-4 activation, the MF_DFEV1_ and MF_DFEV1HL_ commands, auto-read
+    // and the output settings it may send first. Not pure: a test double answers -1 for what it leaves out.
+    virtual int32_t MF_Anticoll2(int32_t, uint8_t *, uint8_t *) { return -1; }
+    virtual int32_t PPS(int32_t, int32_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_Authenticate(int32_t, uint8_t, uint8_t, uint8_t, const uint8_t *) { return -1; }
+    virtual int32_t MF_DFEV1_ChangeKeySettings(int32_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_GetKeySettings(int32_t, uint8_t, uint8_t *, uint8_t *, uint8_t *) { return -1; }
+    virtual int32_t MF_DFEV1_ChangeKey(int32_t, uint8_t, uint8_t, uint8_t, uint8_t, const uint8_t *, const uint8_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_GetKeyVersion(int32_t, uint8_t, uint8_t, uint8_t *) { return -1; }
+    virtual int32_t MF_DFEV1_CreateApplication(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_DeleteApplication(int32_t, uint8_t, uint32_t) { return -1; }
+    virtual int32_t MF_DFEV1_GetApplicationIDs(int32_t, uint8_t, uint32_t *, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_SelectApplication(int32_t, uint8_t, uint32_t) { return -1; }
+    virtual int32_t MF_DFEV1_FormatPICC(int32_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_GetVersion(int32_t, uint8_t, uint8_t *, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_GetFreeMem(int32_t, uint8_t, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_GetCardUID(int32_t, uint8_t, uint8_t *, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_SetConfiguration(int32_t, uint8_t, uint8_t, const uint8_t *, int32_t) { return -1; }
+    virtual int32_t MF_DFEV1_GetFileIDs(int32_t, uint8_t, uint8_t *, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_GetFileSettings(int32_t, uint8_t, uint8_t, uint8_t *) { return -1; }
+    virtual int32_t MF_DFEV1_ChangeFileSettings(int32_t, uint8_t, uint8_t, uint8_t, uint16_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_CreateDataFile(int32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint16_t, uint32_t) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_CreateValueFile(int32_t, uint8_t, uint8_t, uint8_t, uint16_t, int32_t, int32_t, int32_t,
+                                             uint8_t) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_CreateRecordFile(int32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint16_t, uint32_t,
+                                              uint32_t) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_DeleteFile(int32_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_ReadData(int32_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t, uint8_t *, int32_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_WriteData(int32_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t, const uint8_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_GetValue(int32_t, uint8_t, uint8_t, uint8_t, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1_Credit(int32_t, uint8_t, uint8_t, uint8_t, int32_t) { return -1; }
+    virtual int32_t MF_DFEV1_LimitedCredit(int32_t, uint8_t, uint8_t, uint8_t, int32_t) { return -1; }
+    virtual int32_t MF_DFEV1_Debit(int32_t, uint8_t, uint8_t, uint8_t, int32_t) { return -1; }
+    virtual int32_t MF_DFEV1_WriteRecord(int32_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t, const uint8_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_ReadRecord(int32_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t, uint32_t, uint8_t *,
+                                        int32_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1_ClearRecordFile(int32_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_CommitTransaction(int32_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_AbortTransaction(int32_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1_KeySetting(int32_t, uint8_t, uint8_t, const uint8_t *) { return -1; }
+    virtual int32_t MF_DFEV1_FileSetting(int32_t, uint32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t,
+                                         uint32_t) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1HL_Read(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t,
+                                    uint32_t, uint8_t *, int32_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1HL_Write(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t,
+                                     const uint8_t *) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1HL_ClearReads(int32_t, uint8_t, uint32_t, uint8_t, uint8_t) { return -1; }
+    virtual int32_t MF_DFEV1HL_GetValue(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t *) { return -1; }
+    virtual int32_t MF_DFEV1HL_Credit(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t, uint8_t) {
+        return -1;
+    }
+    virtual int32_t MF_DFEV1HL_Debit(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) { return -1; }
+    // Reader model configuration pages, the continuous read and the reader-key page.
+
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();
 };

@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "debug_page.h"
+#include "desfire_ev1_page.h"
 #include "evaluation_page.h"
 #include "iso14443a_page.h"
 #include "iso15693_page.h"
@@ -30,7 +31,8 @@ constexpr PageInfo kPages[] = {
     {"TabUltraLight", "UltraLight", "TabUltraLight", "QX4", 1, &Make<UltraLightPage>},
     {"TabISO14443A", "ISO-1443A", "TabISO1443A", "QX6", 1, &Make<Iso14443APage>},
     {"TabSHC1102", "SHC1102", "TabSHC1102", "QX5", 1, &Make<Shc1102Page>},
-    {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, nullptr},
+    {"TabDesEv1", "Mifare EV1", nullptr, "TabDesEv1", 1, &Make<DesfireEv1Page>},
+    // The older DESFire page is hidden at every show and has no working commands: not carried.
     {"TabDesFire4", "DesFire4", "TabDesFire4", "TabDesFire4", 1, nullptr},
     {"TabMifarePlus", "Mifare Plus", nullptr, "MifarePlus", 1, nullptr},
     {"Tab_MifarePlus", "MifarePlus", nullptr, "MifarePlus", 1, &Make<MifarePlusPage>},
