@@ -12,8 +12,8 @@
 #include <string>
 
 #include "cards/registry.h"
-#include "codes.h"
-#include "frame.h"
+#include "core/codes.h"
+#include "core/frame.h"
 #include "links/pty_link.h"
 #include "links/udp_link.h"
 #include "raw_client.h"

@@ -35,7 +35,9 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz smoke run"
   cmake -S . -B build/ci-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON \
     -DQX_BUILD_TOOL=OFF -DQX_BUILD_SIM=OFF -DQX_BUILD_BENCH=OFF >/dev/null
-  cmake --build build/ci-fuzz --target reply_fuzz -j"$jobs"
-  build/ci-fuzz/fuzz/reply_fuzz -max_total_time=10 -print_final_stats=0 2>&1 | tail -1
+  cmake --build build/ci-fuzz --target reply_fuzz sim_request_fuzz sim_config_fuzz sim_control_fuzz -j"$jobs"
+  for fuzzer in reply_fuzz sim_request_fuzz sim_config_fuzz sim_control_fuzz; do
+    build/ci-fuzz/fuzz/$fuzzer -max_total_time=10 -print_final_stats=0 2>&1 | tail -1
+  done
 fi
 echo "All test suites passed."

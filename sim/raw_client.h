@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "bytes.h"
+#include "core/bytes.h"
 
 namespace qxsim {
 

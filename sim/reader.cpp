@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cards/reader_services.h"
 #include "cards/registry.h"
-#include "codes.h"
-#include "reader_services.h"
+#include "core/codes.h"
 
 namespace qxsim {
 
@@ -23,19 +23,23 @@ Reader::Reader(ReaderState initial) : state_(std::move(initial)) {}
 
 std::optional<Bytes> Reader::Receive(const uint8_t *frame, size_t n, const std::string &link) {
     std::lock_guard<std::mutex> lock(mu_);
+    LogEntry entry{std::chrono::steady_clock::now(), link, Bytes(frame, frame + n), false, false};
     Request req;
-    FrameError err = ParseRequest(frame, n, &req);
-    state_.log.push_back(
-        LogEntry{std::chrono::steady_clock::now(), link, Bytes(frame, frame + n), err == FrameError::None, false});
-    while (state_.log.size() > state_.log_limit)
-        state_.log.pop_front();
-    // A malformed frame gets no answer: its header and address cannot be trusted.
-    if (err != FrameError::None)
+    entry.valid = ParseRequest(frame, n, &req) == FrameError::None;
+    // A malformed frame gets no answer: its header and address cannot be trusted. Address 0
+    // reaches every reader; any other address only the reader that has it.
+    std::optional<Bytes> data;
+    if (entry.valid && (req.address == 0 || req.address == state_.address))
+        data = Answer(req, link);
+    entry.answered = data.has_value();
+    Log(std::move(entry));
+    if (!data)
         return std::nullopt;
-    // Address 0 reaches every reader; any other address only the reader that has it.
-    if (req.address != 0 && req.address != state_.address)
-        return std::nullopt;
+    return BuildReply(req.header, uint8_t(state_.address), *data);
+}
 
+// The reply data of the handler of a request's command (status first, 1-255 bytes).
+std::optional<Bytes> Reader::Answer(const Request &req, const std::string &link) {
     std::optional<Bytes> data;
     if (const auto *entry = Commands().Find(req.command)) {
         Context ctx{state_, req, link};
@@ -47,14 +51,35 @@ std::optional<Bytes> Reader::Receive(const uint8_t *frame, size_t n, const std::
     } else {
         data = Status(status::UnknownCommand);
     }
-    if (!data)
-        return std::nullopt;
-    if (data->empty())
+    if (data && data->empty())
         data->push_back(status::Ok);
-    if (data->size() > 255)
+    if (data && data->size() > 255)
         data->resize(255);  // the length byte cannot describe more
-    state_.log.back().answered = true;
-    return BuildReply(req.header, uint8_t(state_.address), *data);
+    return data;
+}
+
+// Keeps the newest `log_limit` requests (none for a limit of 0).
+void Reader::Log(LogEntry entry) {
+    if (state_.log_limit == 0) {
+        state_.log.clear();
+        return;
+    }
+    state_.log.push_back(std::move(entry));
+    while (state_.log.size() > state_.log_limit)
+        state_.log.pop_front();
+}
+
+bool Reader::InField(const std::vector<FieldEntry> &field, const std::string &name) {
+    return std::any_of(field.begin(), field.end(), [&](const FieldEntry &e) { return e.name == name; });
+}
+
+// "card<N>" with the next N that no card of the field has.
+std::string Reader::FreeCardName(const std::vector<FieldEntry> &field) {
+    std::string name;
+    do
+        name = "card" + std::to_string(next_card_++);
+    while (InField(field, name));
+    return name;
 }
 
 std::string Reader::AddCard(std::shared_ptr<Card> card, std::string name) {
@@ -63,17 +88,15 @@ std::string Reader::AddCard(std::shared_ptr<Card> card, std::string name) {
     std::optional<Bytes> report;
     {
         std::lock_guard<std::mutex> lock(mu_);
-        if (name.empty()) {
-            do
-                name = "card" + std::to_string(next_card_++);
-            while (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; }));
-        } else if (std::any_of(state_.field.begin(), state_.field.end(), [&](auto &e) { return e.name == name; })) {
+        if (name.empty())
+            name = FreeCardName(state_.field);
+        else if (InField(state_.field, name))
             throw std::invalid_argument("a card named \"" + name + "\" is in the field already");
-        }
         card->ToIdle();  // a card entering the field powers up idle
-        state_.field.push_back(FieldEntry{name, card});
+        const Card &entered = *card;
+        state_.field.push_back(FieldEntry{name, std::move(card)});
         if (state_.AutoReadEnabled())
-            report = BuildReport(*card);
+            report = BuildReport(entered);
     }
     if (report)
         SendReport(*report);

@@ -11,23 +11,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command_table.h"
-#include "frame.h"
-#include "reader_state.h"
+#include "cards/card.h"
+#include "core/command_table.h"
+#include "core/frame.h"
+#include "core/reader_state.h"
+#include "core/served_reader.h"
 
 namespace qxsim {
 
-class Reader {
+class Reader final : public ServedReader {
 public:
     Reader();
     explicit Reader(ReaderState initial);
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
-    // One frame as received on `link` (exact bytes; a stream link cuts them with RequestFramer).
-    // Returns the reply frame, or nullopt when the reader stays silent: malformed frame, another
-    // address, or a command that has no answer.
-    std::optional<Bytes> Receive(const uint8_t *frame, size_t n, const std::string &link);
+    std::optional<Bytes> Receive(const uint8_t *frame, size_t n, const std::string &link) override;
     std::optional<Bytes> Receive(const Bytes &frame, const std::string &link) {
         return Receive(frame.data(), frame.size(), link);
     }
@@ -53,16 +52,13 @@ public:
     // Presses keys on the key pad (GetKey fetches them).
     void PressKeys(const Bytes &keys);
 
-    // Auto-read reports go to every sink (the links this reader is served on).
-    using ReportSink = std::function<void(const Bytes &)>;
-    int AddReportSink(ReportSink sink);
-    void RemoveReportSink(int id);
+    int AddReportSink(ReportSink sink) override;
+    void RemoveReportSink(int id) override;
     // Sends an auto-read report for a card now, if the reader is in auto-read mode and the report
     // can be built. Returns whether one was sent.
     bool ReportCard(const std::string &key);
 
-    // Line rate the firmware is set to, 0 when it follows the line.
-    unsigned FirmwareBaud() const;
+    unsigned FirmwareBaud() const override;
     uint16_t Address() const;
 
     nlohmann::json ToJson() const;
@@ -74,6 +70,10 @@ public:
     static constexpr size_t kMaxReportData = 250;
 
 private:
+    std::optional<Bytes> Answer(const Request &req, const std::string &link);  // under the lock
+    void Log(LogEntry entry);                                                  // under the lock
+    static bool InField(const std::vector<FieldEntry> &field, const std::string &name);
+    std::string FreeCardName(const std::vector<FieldEntry> &field);
     std::optional<Bytes> BuildReport(const Card &card) const;  // under the lock
     void SendReport(const Bytes &report);                      // outside the lock
 

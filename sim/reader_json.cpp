@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cards/reader_services.h"
 #include "cards/registry.h"
-#include "codes.h"
+#include "core/codes.h"
+#include "core/json_number.h"
 #include "reader.h"
-#include "reader_services.h"
 
 namespace qxsim {
 
@@ -24,12 +25,7 @@ void HexInto(const json &j, const char *name, std::array<uint8_t, N> &out) {
 }
 
 uint8_t Byte(const json &j, const char *name, uint8_t def) {
-    if (!j.contains(name))
-        return def;
-    int v = j[name].get<int>();
-    if (v < 0 || v > 255)
-        throw std::invalid_argument(std::string(name) + ": 0-255 expected");
-    return uint8_t(v);
+    return JsonWhole<uint8_t>(j, name, def, 0, 255);
 }
 
 uint8_t CodeOfBaud(unsigned baud) {
@@ -44,25 +40,27 @@ std::string Hex(const std::array<uint8_t, N> &a) {
     return ToHex(a.data(), a.size());
 }
 
+std::string PrintableText(std::string t) {
+    for (char &c : t)
+        if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E)
+            c = '.';
+    return t;
+}
+
 }  // namespace
 
 void Reader::Configure(const json &j) {
     if (!j.is_object())
         throw std::invalid_argument("a reader is a JSON object");
-    // Cards first, so that a bad card leaves the reader unchanged.
-    std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
-    if (j.contains("cards"))
-        for (const auto &c : j["cards"])
-            cards.emplace_back(c.value("name", ""), MakeCard(c));
     try {
+        // Cards first, so that a bad card leaves the reader unchanged.
+        std::vector<std::pair<std::string, std::shared_ptr<Card>>> cards;
+        if (j.contains("cards"))
+            for (const auto &c : j["cards"])
+                cards.emplace_back(c.is_object() ? c.value("name", "") : "", MakeCard(c));
         std::lock_guard<std::mutex> lock(mu_);
         ReaderState s = state_;
-        if (j.contains("address")) {
-            int a = j["address"].get<int>();
-            if (a < 0 || a > 0xFFF)
-                throw std::invalid_argument("address: 0-4095 expected");
-            s.address = uint16_t(a);
-        }
+        s.address = JsonWhole<uint16_t>(j, "address", s.address, 0, 0xFFF);
         if (j.contains("version"))
             s.version = j["version"].get<std::string>();
         HexInto(j, "serial", s.serial);
@@ -74,7 +72,7 @@ void Reader::Configure(const json &j) {
             std::copy(t.begin(), t.end(), s.user_info.begin());
         }
         if (j.contains("baud"))
-            s.baud_code = CodeOfBaud(j["baud"].get<unsigned>());
+            s.baud_code = CodeOfBaud(unsigned(JsonWhole(j["baud"], "baud", 0, 115200)));
         s.port_inputs = Byte(j, "port_inputs", s.port_inputs);
         s.rf_field = Byte(j, "rf_field", s.rf_field);
         s.antenna = Byte(j, "antenna", s.antenna);
@@ -96,9 +94,7 @@ void Reader::Configure(const json &j) {
         }
         if (j.contains("key_eeprom")) {
             for (const auto &k : j["key_eeprom"]) {
-                int sector = k.at("sector").get<int>();
-                if (sector < 0 || size_t(sector) >= kMifareKeySlots)
-                    throw std::invalid_argument("key_eeprom: sector 0-39 expected");
+                auto sector = JsonWhole(k.at("sector"), "key_eeprom: sector", 0, (long long)kMifareKeySlots - 1);
                 HexInto(k, "key_a", s.key_eeprom[size_t(sector)][0]);
                 HexInto(k, "key_b", s.key_eeprom[size_t(sector)][1]);
             }
@@ -106,15 +102,10 @@ void Reader::Configure(const json &j) {
         if (j.contains("parts"))
             ConfigureParts(j["parts"], s.parts);
         if (j.contains("log_limit"))
-            s.log_limit = j["log_limit"].get<size_t>();
+            s.log_limit = size_t(JsonWhole(j["log_limit"], "log_limit", 0, kMaxLogLimit));
         for (auto &[name, card] : cards) {
-            if (name.empty()) {
-                do
-                    name = "card" + std::to_string(next_card_++);
-                while (std::any_of(s.field.begin(), s.field.end(), [&](auto &e) { return e.name == name; }));
-            }
             card->ToIdle();
-            s.field.push_back(FieldEntry{name, card});
+            s.field.push_back(FieldEntry{name.empty() ? FreeCardName(s.field) : name, card});
         }
         state_ = std::move(s);
     } catch (const json::exception &e) {
@@ -140,7 +131,10 @@ json Reader::ToJson() const {
     j["rf_field"] = s.rf_field;
     j["antenna"] = s.antenna;
     j["c_ext"] = s.c_ext;
-    j["lcd"] = {s.lcd.substr(0, 16), s.lcd.substr(64, 16)};
+    // The two lines as text (bytes outside printable ASCII shown as '.') and the whole display
+    // memory in hex: the host may write any bytes there, and JSON text must be UTF-8.
+    j["lcd"] = {PrintableText(s.lcd.substr(0, 16)), PrintableText(s.lcd.substr(64, 16))};
+    j["lcd_hex"] = ToHex(reinterpret_cast<const uint8_t *>(s.lcd.data()), s.lcd.size());
     j["logo"] = Hex(s.logo);
     j["keypad"] = ToHex(Bytes(s.keypad.begin(), s.keypad.end()));
     j["output_settings"] = Hex(s.wiegand_record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/json_number.h"
 #include "links/pty_link.h"
 #include "links/udp_link.h"
 #include "links/usb_link.h"
@@ -14,17 +15,17 @@ Simulator::~Simulator() {
     Stop();
 }
 
-LinkSpec ParseLinkSpec(const nlohmann::json &j) {
-    LinkSpec s;
+LinkConfig ParseLinkConfig(const nlohmann::json &j) {
+    LinkConfig s;
     try {
         s.type = j.at("type").get<std::string>();
         s.name = j.value("name", s.type);
         s.path = j.value("path", "");
         s.pace = j.value("pace", false);
         s.bind = j.value("bind", s.bind);
-        s.port = j.value("port", 0);
+        s.port = JsonWhole<int>(j, "port", 0, 0, 65535);
         s.dir = j.value("dir", "");
-        s.usb_class = j.value("class", 2);
+        s.usb_class = JsonWhole<int>(j, "class", 2, 0, 2);
         s.identity = j.value("identity", s.identity);
         s.instance = j.value("instance", s.instance);
     } catch (const nlohmann::json::exception &e) {
@@ -36,9 +37,17 @@ LinkSpec ParseLinkSpec(const nlohmann::json &j) {
 void Simulator::Load(const nlohmann::json &config) {
     if (!config.is_object())
         throw std::invalid_argument("the configuration is a JSON object");
+    try {
+        LoadObject(config);
+    } catch (const nlohmann::json::exception &e) {
+        throw std::invalid_argument(e.what());
+    }
+}
+
+void Simulator::LoadObject(const nlohmann::json &config) {
     if (config.contains("links"))
         for (const auto &l : config["links"])
-            AddLink(ParseLinkSpec(l));
+            AddLink(ParseLinkConfig(l));
     auto add_reader = [&](const nlohmann::json &r) {
         auto reader = std::make_unique<Reader>();
         reader->Configure(r);
@@ -59,7 +68,7 @@ void Simulator::Load(const nlohmann::json &config) {
     }
 }
 
-void Simulator::AddLink(const LinkSpec &s) {
+void Simulator::AddLink(const LinkConfig &s) {
     if (FindLink(s.name))
         throw std::invalid_argument("two links named \"" + s.name + "\"");
     if (s.type == "serial") {

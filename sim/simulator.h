@@ -13,7 +13,7 @@
 
 namespace qxsim {
 
-struct LinkSpec {
+struct LinkConfig {
     std::string name;
     std::string type;  // "serial", "udp", "usb"
     // serial
@@ -38,7 +38,7 @@ public:
     // names of the links it is served on in "links"; a reader without that list is served on
     // every link. Throws std::invalid_argument.
     void Load(const nlohmann::json &config);
-    void AddLink(const LinkSpec &cfg);
+    void AddLink(const LinkConfig &cfg);
 
     void Start();
     void Stop();
@@ -49,12 +49,14 @@ public:
     const std::vector<std::unique_ptr<Link>> &Links() const { return links_; }
 
 private:
+    void LoadObject(const nlohmann::json &config);
+
     std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<std::vector<std::string>> reader_links_;  // empty: every link
     std::vector<std::unique_ptr<Link>> links_;
     bool started_ = false;
 };
 
-LinkSpec ParseLinkSpec(const nlohmann::json &j);
+LinkConfig ParseLinkConfig(const nlohmann::json &j);
 
 }  // namespace qxsim

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "../frame.h"
-#include "../reader_state.h"
+#include "../core/frame.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 
 Card::Card(Bytes uid) : uid_(std::move(uid)) {
     if (uid_.size() != 4 && uid_.size() != 7 && uid_.size() != 10)
         throw std::invalid_argument("a UID has 4, 7 or 10 bytes");
+    // The first UID byte of the last cascade level travels where a reader looks for the cascade
+    // tag, so it cannot be 88: uid0 of a 4-byte UID, uid3 of a 7-byte one, uid6 of a 10-byte one.
+    size_t last = size_t(CascadeLevels() - 1) * 3;
+    if (uid_[last] == kCascadeTag)
+        throw std::invalid_argument("uid: byte " + std::to_string(last) + " of a " + std::to_string(uid_.size()) +
+                                    "-byte UID cannot be the cascade tag 88");
 }
 
 Card::Card(Bytes uid, OtherAir) : uid_(std::move(uid)), type_a_(false) {
@@ -40,7 +46,7 @@ Bytes Card::CascadeUid(int level) const {
     size_t start = size_t(level - 1) * 3;
     if (level == levels)
         return Bytes(uid_.begin() + long(start), uid_.begin() + long(start) + 4);
-    Bytes b{0x88};
+    Bytes b{kCascadeTag};
     b.insert(b.end(), uid_.begin() + long(start), uid_.begin() + long(start) + 3);
     return b;
 }
@@ -56,6 +62,8 @@ bool Card::OnRequest(bool wakeup) {
         return false;
     if (state_ == State::Active)
         OnSessionEnd();
+    // READY* and ACTIVE*: a card woken from HALT remembers it until it passes through IDLE.
+    from_halt_ = state_ == State::Halt || (from_halt_ && state_ != State::Idle);
     state_ = State::Ready;
     level_ = 1;
     return true;
@@ -73,7 +81,13 @@ std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
     if (state_ != State::Ready || level != level_)
         return std::nullopt;
     if (uid4 != CascadeUid(level)) {
-        ToIdle();  // a SELECT for another card sends this one back to IDLE
+        // A SELECT for another card sends this one back to IDLE, or to HALT when it was woken
+        // from there (READY*).
+        if (from_halt_)
+            state_ = State::Halt;
+        else
+            ToIdle();
+        level_ = 1;
         return std::nullopt;
     }
     if (level < CascadeLevels()) {
@@ -89,6 +103,7 @@ void Card::ToIdle() {
         OnSessionEnd();
     state_ = State::Idle;
     level_ = 1;
+    from_halt_ = false;
 }
 
 void Card::OnHalt() {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../bytes.h"
+#include "../core/bytes.h"
 
 namespace qxsim {
 
@@ -27,6 +27,7 @@ class Card {
 public:
     enum class State { Idle, Ready, Active, Halt };
     static constexpr uint8_t kAck = 0x0A;
+    static constexpr uint8_t kCascadeTag = 0x88;
 
     // uid: 4, 7 or 10 bytes.
     explicit Card(Bytes uid);
@@ -55,9 +56,9 @@ public:
     // Anticollision at a cascade level: the 4 UID bytes and their BCC, or nothing.
     std::optional<Bytes> OnAnticoll(int level) const;
     // Select at a cascade level: the SAK, or nothing when the UID bytes are not this card's (a READY
-    // card at that level then drops to IDLE).
+    // card at that level then drops to IDLE, a READY* card, woken from HALT, back to HALT).
     std::optional<uint8_t> OnSelect(int level, const Bytes &uid4);
-    // Loses a select race at `level` (another card was selected) or the field went off.
+    // Back to IDLE: the field went off, the card entered the field, or it was reset.
     void ToIdle();
     void OnHalt();
 
@@ -92,6 +93,7 @@ private:
     bool type_a_ = true;
     State state_ = State::Idle;
     int level_ = 1;
+    bool from_halt_ = false;  // READY* / ACTIVE*: woken from HALT by a WUPA
 };
 
 const char *CardStateName(Card::State s);

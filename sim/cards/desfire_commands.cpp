@@ -9,8 +9,9 @@
 // each further part fetched with 0xCF. Any other DESFire command drops the parts not yet fetched.
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 #include "desfire_ev1.h"
 
 namespace qxsim {
@@ -61,7 +62,7 @@ Bytes Parts(ReaderState &st, const Bytes &data, uint8_t more) {
 // A card command: payload of exactly `size` bytes (0 = any size of at least 1), CID first.
 using Op = std::function<Bytes(Context &, DesfireCard &)>;
 Handler CardCommand(size_t size, Op op) {
-    return [size, op](Context &c) -> std::optional<Bytes> {
+    return [size, op = std::move(op)](Context &c) -> std::optional<Bytes> {
         c.st.parts.desfire.pending.clear();
         c.st.parts.desfire.hl_record.reset();
         const Bytes &p = c.p();
@@ -221,253 +222,331 @@ std::optional<Bytes> DesfireCard::ReportData(const ReaderState &st) const {
     return data;
 }
 
+namespace {
+
+// --- Card commands: the card's answer to one command, its payload checked for size -------------
+
+Bytes ChangeKeySettings(Context &c, DesfireCard &d) {
+    return Status(d.ChangeKeySettings(c.p()[1]));
+}
+
+Bytes GetKeySettings(Context &, DesfireCard &d) {
+    uint8_t s = 0, k = 0, m = 0;
+    uint8_t st = d.GetKeySettings(&s, &k, &m);
+    return st ? Status(st) : Bytes{status::Ok, s, k, m};
+}
+
+Bytes ChangeKey(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    return Status(d.ChangeKey(p[1], p[2], p[3], &p[4], &p[28]));
+}
+
+Bytes GetKeyVersion(Context &c, DesfireCard &d) {
+    uint8_t v = 0;
+    uint8_t st = d.GetKeyVersion(c.p()[1], &v);
+    return st ? Status(st) : Bytes{status::Ok, v};
+}
+
+Bytes CreateApplication(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    return Status(d.CreateApplication(GetLe24(p, 1), p[4], p[5], p[6]));
+}
+
+Bytes DeleteApplication(Context &c, DesfireCard &d) {
+    return Status(d.DeleteApplication(GetLe24(c.p(), 1)));
+}
+
+Bytes GetApplicationIds(Context &, DesfireCard &d) {
+    std::vector<uint32_t> aids;
+    if (uint8_t st = d.GetApplicationIds(&aids))
+        return Status(st);
+    Bytes r{status::Ok, uint8_t(aids.size())};
+    for (uint32_t a : aids)
+        PutLe24(r, a);
+    return r;
+}
+
+Bytes SelectApplication(Context &c, DesfireCard &d) {
+    return Status(d.SelectApplication(GetLe24(c.p(), 1)));
+}
+
+Bytes FormatPicc(Context &, DesfireCard &d) {
+    return Status(d.FormatPicc());
+}
+
+Bytes GetVersion(Context &, DesfireCard &d) {
+    return With(status::Ok, d.Version());
+}
+
+Bytes GetFreeMem(Context &, DesfireCard &d) {
+    size_t m = d.FreeMemory();
+    return Bytes{status::Ok, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16)};
+}
+
+Bytes GetCardUid(Context &, DesfireCard &d) {
+    Bytes uid;
+    uint8_t st = d.GetCardUid(&uid);
+    return st ? Status(st) : With(status::Ok, uid);
+}
+
+Bytes SetConfiguration(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    if (p.size() < 3 || p.size() != 3 + size_t(p[2]))
+        return Status(status::ParamRange);
+    return Status(d.SetConfiguration(p[1], Bytes(p.begin() + 3, p.end())));
+}
+
+Bytes GetFileIds(Context &, DesfireCard &d) {
+    Bytes ids;
+    if (uint8_t st = d.GetFileIds(&ids))
+        return Status(st);
+    Bytes r{status::Ok, uint8_t(ids.size())};
+    r.insert(r.end(), ids.begin(), ids.end());
+    return r;
+}
+
+Bytes GetFileSettings(Context &c, DesfireCard &d) {
+    Bytes s;
+    uint8_t st = d.GetFileSettings(c.p()[1], &s);
+    return st ? Status(st) : With(status::Ok, s);
+}
+
+Bytes ChangeFileSettings(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    return Status(d.ChangeFileSettings(p[1], p[2], uint16_t(p[3] | p[4] << 8)));
+}
+
+Bytes CreateDataFile(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    if (p[2] > 1)
+        return Status(ParameterError);
+    auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
+    size_t size = GetLe24(p, 6);
+    if (size == 0)
+        return Status(ParameterError);
+    file.data.assign(size, 0x00);
+    return Status(d.CreateFile(p[1], file));
+}
+
+Bytes CreateValueFile(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
+    file.lower = int32_t(GetLe32(p, 5));
+    file.upper = int32_t(GetLe32(p, 9));
+    file.value = int32_t(GetLe32(p, 13));
+    file.limited = p[17] & 0x01;
+    if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
+        return Status(BoundaryError);
+    return Status(d.CreateFile(p[1], file));
+}
+
+Bytes CreateRecordFile(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
+    uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
+    if (kind > 1)
+        return Status(ParameterError);
+    auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
+    file.recordSize = GetLe24(p, 6);
+    file.maxRecords = GetLe24(p, 9);
+    if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u))
+        return Status(ParameterError);
+    return Status(d.CreateFile(p[1], file));
+}
+
+Bytes DeleteFile(Context &c, DesfireCard &d) {
+    return Status(d.DeleteFile(c.p()[1]));
+}
+
+Bytes ReadData(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    Bytes data;
+    if (uint8_t st = d.ReadData(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
+        return ReadRefused(st);
+    return Parts(c.st, data, kCardMore);
+}
+
+// Write data and write record: CID, file, communication, offset (3), length (3), the data.
+template <bool kRecord>
+Bytes WriteFile(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    if (p.size() < 9 || p.size() != 9 + GetLe24(p, 6))
+        return Status(LengthError);
+    Bytes data(p.begin() + 9, p.end());
+    return Status(kRecord ? d.WriteRecord(p[1], p[2], GetLe24(p, 3), data)
+                          : d.WriteData(p[1], p[2], GetLe24(p, 3), data));
+}
+
+Bytes GetValue(Context &c, DesfireCard &d) {
+    int32_t v = 0;
+    if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v))
+        return Status(st);
+    Bytes r{status::Ok};
+    PutLe32(r, uint32_t(v));
+    return r;
+}
+
+// Credit (0), limited credit (1) and debit (2) of a value file.
+template <int kKind>
+Bytes ChangeValue(Context &c, DesfireCard &d) {
+    return Status(d.ChangeValue(c.p()[1], c.p()[2], int32_t(GetLe32(c.p(), 3)), kKind));
+}
+
+Bytes ReadRecord(Context &c, DesfireCard &d) {
+    const Bytes &p = c.p();
+    Bytes data;
+    if (uint8_t st = d.ReadRecords(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
+        return ReadRefused(st);
+    return Parts(c.st, data, kCardMore);
+}
+
+Bytes CommitTransaction(Context &, DesfireCard &d) {
+    return Status(d.Commit());
+}
+
+Bytes AbortTransaction(Context &, DesfireCard &d) {
+    return Status(d.Abort());
+}
+
+// --- Settings the reader keeps -----------------------------------------------------------------
+
+std::optional<Bytes> KeySetting(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 26 || p[0] > 13 || p[1] > 2)
+        return Status(status::ParamRange);
+    DesfireStoredKey k;
+    k.crypto = p[1];
+    std::copy(p.begin() + 2, p.end(), k.key.begin());
+    c.st.parts.desfire.keys[p[0]] = k;
+    return Status(status::Ok);
+}
+
+std::optional<Bytes> FileSetting(Context &c) {
+    if (c.p().size() != 16)
+        return Status(status::ParamRange);
+    std::array<uint8_t, 16> s;
+    std::copy(c.p().begin(), c.p().end(), s.begin());
+    c.st.parts.desfire.file_setting = s;
+    return Status(status::Ok);
+}
+
+std::optional<Bytes> SaveDesfire4Key(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 18)
+        return Status(status::ParamRange);
+    std::array<uint8_t, 17> k;
+    std::copy(p.begin() + 1, p.end(), k.begin());
+    c.st.parts.desfire.df4_keys[p[0]] = k;
+    return Status(status::Ok);
+}
+
+std::optional<Bytes> SaveDesfire4ReadParameter(Context &c) {
+    if (c.p().size() != 9)
+        return Status(status::ParamRange);
+    std::array<uint8_t, 9> s;
+    std::copy(c.p().begin(), c.p().end(), s.begin());
+    c.st.parts.desfire.df4_read = s;
+    return Status(status::Ok);
+}
+
+// --- High-level value commands and the continuation of long reads ------------------------------
+
+std::optional<Bytes> HlGetValue(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 7)
+        return Status(status::ParamRange);
+    DesfireCard *d = nullptr;
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+        return Status(s);
+    int32_t v = 0;
+    if (uint8_t s = d->GetValue(p[5], p[6], &v))
+        return Status(s);
+    Bytes r{status::Ok};
+    PutLe32(r, uint32_t(v));
+    return r;
+}
+
+// High-level credit (12 bytes, the last one asks for a limited credit) and debit (11 bytes).
+template <bool kDebit>
+std::optional<Bytes> HlChangeValue(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != (kDebit ? 11u : 12u))
+        return Status(status::ParamRange);
+    DesfireCard *d = nullptr;
+    if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
+        return Status(s);
+    int kind = kDebit ? 2 : (p[11] ? 1 : 0);
+    uint8_t s = d->ChangeValue(p[5], p[6], int32_t(GetLe32(p, 7)), kind);
+    return Status(s ? s : d->Commit());
+}
+
+std::optional<Bytes> Continue(Context &c) {
+    auto &pending = c.st.parts.desfire.pending;
+    if (!c.p().empty())
+        return Status(status::ParamRange);
+    if (pending.empty())
+        return Status(IllegalCommand);  // nothing left to fetch
+    Bytes part = pending.front();
+    pending.pop_front();
+    return part;
+}
+
+}  // namespace
+
 void RegisterDesfire(CommandTable &t) {
     const std::string f = "desfire";
-    t.Add(0xA3, "MF_DFEV1_Authenticate", f, Authenticate);
-    t.Add(0xA4, "MF_DFEV1_ChangeKeySettings", f,
-          CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.ChangeKeySettings(c.p()[1])); }));
-    t.Add(0xA5, "MF_DFEV1_GetKeySettings", f, CardCommand(1, [](Context &, DesfireCard &d) {
-              uint8_t s = 0, k = 0, m = 0;
-              uint8_t st = d.GetKeySettings(&s, &k, &m);
-              return st ? Status(st) : Bytes{status::Ok, s, k, m};
-          }));
-    t.Add(0xA6, "MF_DFEV1_ChangeKey", f, CardCommand(52, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              return Status(d.ChangeKey(p[1], p[2], p[3], &p[4], &p[28]));
-          }));
-    t.Add(0xA7, "MF_DFEV1_GetKeyVersion", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-              uint8_t v = 0;
-              uint8_t st = d.GetKeyVersion(c.p()[1], &v);
-              return st ? Status(st) : Bytes{status::Ok, v};
-          }));
-    t.Add(0xA8, "MF_DFEV1_CreateApplication", f, CardCommand(7, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              return Status(d.CreateApplication(GetLe24(p, 1), p[4], p[5], p[6]));
-          }));
-    t.Add(0xA9, "MF_DFEV1_DeleteApplication", f,
-          CardCommand(4, [](Context &c, DesfireCard &d) { return Status(d.DeleteApplication(GetLe24(c.p(), 1))); }));
-    t.Add(0xAA, "MF_DFEV1_GetApplicationIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
-              std::vector<uint32_t> aids;
-              if (uint8_t st = d.GetApplicationIds(&aids))
-                  return Status(st);
-              Bytes r{status::Ok, uint8_t(aids.size())};
-              for (uint32_t a : aids)
-                  PutLe24(r, a);
-              return r;
-          }));
-    t.Add(0xAB, "MF_DFEV1_SelectApplication", f,
-          CardCommand(4, [](Context &c, DesfireCard &d) { return Status(d.SelectApplication(GetLe24(c.p(), 1))); }));
-    t.Add(0xAC, "MF_DFEV1_FormatPICC", f,
-          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.FormatPicc()); }));
-    t.Add(0xAD, "MF_DFEV1_GetVersion", f,
-          CardCommand(1, [](Context &, DesfireCard &d) { return With(status::Ok, d.Version()); }));
-    t.Add(0xAE, "MF_DFEV1_GetFreeMem", f, CardCommand(1, [](Context &, DesfireCard &d) {
-              size_t m = d.FreeMemory();
-              return Bytes{status::Ok, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16)};
-          }));
-    t.Add(0xAF, "MF_DFEV1_GetCardUID", f, CardCommand(1, [](Context &, DesfireCard &d) {
-              Bytes uid;
-              uint8_t st = d.GetCardUid(&uid);
-              return st ? Status(st) : With(status::Ok, uid);
-          }));
-    t.Add(0xB0, "MF_DFEV1_SetConfiguration", f, CardCommand(0, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              if (p.size() < 3 || p.size() != 3 + size_t(p[2]))
-                  return Status(status::ParamRange);
-              return Status(d.SetConfiguration(p[1], Bytes(p.begin() + 3, p.end())));
-          }));
-    t.Add(0xB1, "MF_DFEV1_GetFileIDs", f, CardCommand(1, [](Context &, DesfireCard &d) {
-              Bytes ids;
-              if (uint8_t st = d.GetFileIds(&ids))
-                  return Status(st);
-              Bytes r{status::Ok, uint8_t(ids.size())};
-              r.insert(r.end(), ids.begin(), ids.end());
-              return r;
-          }));
-    t.Add(0xB2, "MF_DFEV1_GetFileSettings", f, CardCommand(2, [](Context &c, DesfireCard &d) {
-              Bytes s;
-              uint8_t st = d.GetFileSettings(c.p()[1], &s);
-              return st ? Status(st) : With(status::Ok, s);
-          }));
-    t.Add(0xB3, "MF_DFEV1_ChangeFileSettings", f, CardCommand(6, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              return Status(d.ChangeFileSettings(p[1], p[2], uint16_t(p[3] | p[4] << 8)));
-          }));
-    t.Add(0xB4, "MF_DFEV1_CreateDataFile", f, CardCommand(9, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              if (p[2] > 1)
-                  return Status(ParameterError);
-              auto file = FileOf(DesfireCard::FileType(p[2]), p[3], uint16_t(p[4] | p[5] << 8));
-              size_t size = GetLe24(p, 6);
-              if (size == 0)
-                  return Status(ParameterError);
-              file.data.assign(size, 0x00);
-              return Status(d.CreateFile(p[1], file));
-          }));
-    t.Add(0xB5, "MF_DFEV1_CreateValueFile", f, CardCommand(18, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              auto file = FileOf(DesfireCard::Value, p[2], uint16_t(p[3] | p[4] << 8));
-              file.lower = int32_t(GetLe32(p, 5));
-              file.upper = int32_t(GetLe32(p, 9));
-              file.value = int32_t(GetLe32(p, 13));
-              file.limited = p[17] & 0x01;
-              if (file.lower > file.upper || file.value < file.lower || file.value > file.upper)
-                  return Status(BoundaryError);
-              return Status(d.CreateFile(p[1], file));
-          }));
-    t.Add(0xB6, "MF_DFEV1_CreateRecordFile", f, CardCommand(12, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              // Record type 0 linear, 1 cyclic (3 and 4, the file type numbers, are taken as well).
-              uint8_t kind = p[2] >= 3 ? uint8_t(p[2] - 3) : p[2];
-              if (kind > 1)
-                  return Status(ParameterError);
-              auto file = FileOf(kind ? DesfireCard::Cyclic : DesfireCard::Linear, p[3], uint16_t(p[4] | p[5] << 8));
-              file.recordSize = GetLe24(p, 6);
-              file.maxRecords = GetLe24(p, 9);
-              if (file.recordSize == 0 || file.maxRecords < (kind ? 2u : 1u))
-                  return Status(ParameterError);
-              return Status(d.CreateFile(p[1], file));
-          }));
-    t.Add(0xB7, "MF_DFEV1_DeleteFile", f,
-          CardCommand(2, [](Context &c, DesfireCard &d) { return Status(d.DeleteFile(c.p()[1])); }));
-    t.Add(0xB8, "MF_DFEV1_ReadData", f, CardCommand(9, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              Bytes data;
-              if (uint8_t st = d.ReadData(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
-                  return ReadRefused(st);
-              return Parts(c.st, data, kCardMore);
-          }));
-    auto write = [](bool record) {
-        return CardCommand(0, [record](Context &c, DesfireCard &d) {
-            const Bytes &p = c.p();
-            if (p.size() < 9 || p.size() != 9 + GetLe24(p, 6))
-                return Status(LengthError);
-            Bytes data(p.begin() + 9, p.end());
-            return Status(record ? d.WriteRecord(p[1], p[2], GetLe24(p, 3), data)
-                                 : d.WriteData(p[1], p[2], GetLe24(p, 3), data));
-        });
-    };
-    t.Add(0xB9, "MF_DFEV1_WriteData", f, write(false));
-    t.Add(0xBA, "MF_DFEV1_GetValue", f, CardCommand(3, [](Context &c, DesfireCard &d) {
-              int32_t v = 0;
-              if (uint8_t st = d.GetValue(c.p()[1], c.p()[2], &v))
-                  return Status(st);
-              Bytes r{status::Ok};
-              PutLe32(r, uint32_t(v));
-              return r;
-          }));
-    auto value = [](int kind) {
-        return CardCommand(7, [kind](Context &c, DesfireCard &d) {
-            return Status(d.ChangeValue(c.p()[1], c.p()[2], int32_t(GetLe32(c.p(), 3)), kind));
-        });
-    };
-    t.Add(0xBB, "MF_DFEV1_Credit", f, value(0));
-    t.Add(0xBC, "MF_DFEV1_LimitedCredit", f, value(1));
-    t.Add(0xBD, "MF_DFEV1_Debit", f, value(2));
-    t.Add(0xBE, "MF_DFEV1_WriteRecord", f, write(true));
-    t.Add(0xBF, "MF_DFEV1_ReadRecord", f, CardCommand(12, [](Context &c, DesfireCard &d) {
-              const Bytes &p = c.p();
-              Bytes data;
-              if (uint8_t st = d.ReadRecords(p[1], p[2], GetLe24(p, 3), GetLe24(p, 6), &data))
-                  return ReadRefused(st);
-              return Parts(c.st, data, kCardMore);
-          }));
-    // 0xC0 is shared with MF_RF (shared_codes.cpp).
-    t.Add(0xC1, "MF_DFEV1_CommitTransaction", f,
-          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Commit()); }));
-    t.Add(0xC2, "MF_DFEV1_AbortTransaction", f,
-          CardCommand(1, [](Context &, DesfireCard &d) { return Status(d.Abort()); }));
-
-    // Settings the reader keeps.
-    t.Add(0xC3, "MF_DFEV1_KeySetting", f, [](Context &c) -> std::optional<Bytes> {
-        const Bytes &p = c.p();
-        if (p.size() != 26 || p[0] > 13 || p[1] > 2)
-            return Status(status::ParamRange);
-        DesfireStoredKey k;
-        k.crypto = p[1];
-        std::copy(p.begin() + 2, p.end(), k.key.begin());
-        c.st.parts.desfire.keys[p[0]] = k;
-        return Status(status::Ok);
-    });
-    t.Add(0xC4, "MF_DFEV1_FileSetting", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 16)
-            return Status(status::ParamRange);
-        std::array<uint8_t, 16> s;
-        std::copy(c.p().begin(), c.p().end(), s.begin());
-        c.st.parts.desfire.file_setting = s;
-        return Status(status::Ok);
-    });
-    // 0xC5-0xC7 are shared with MF_Antenna and the RC500 EEPROM (shared_codes.cpp).
-    t.Add(0xC8, "MF_DFEV1HL_GetValue", f, [](Context &c) -> std::optional<Bytes> {
-        const Bytes &p = c.p();
-        if (p.size() != 7)
-            return Status(status::ParamRange);
-        DesfireCard *d = nullptr;
-        if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
-            return Status(s);
-        int32_t v = 0;
-        if (uint8_t s = d->GetValue(p[5], p[6], &v))
-            return Status(s);
-        Bytes r{status::Ok};
-        PutLe32(r, uint32_t(v));
-        return r;
-    });
-    auto hlValue = [](bool debit) {
-        return [debit](Context &c) -> std::optional<Bytes> {
-            const Bytes &p = c.p();
-            if (p.size() != (debit ? 11u : 12u))
-                return Status(status::ParamRange);
-            DesfireCard *d = nullptr;
-            if (uint8_t s = Prepare(c, p[0], GetLe24(p, 1), p[4], &d))
-                return Status(s);
-            int kind = debit ? 2 : (p[11] ? 1 : 0);
-            uint8_t s = d->ChangeValue(p[5], p[6], int32_t(GetLe32(p, 7)), kind);
-            return Status(s ? s : d->Commit());
-        };
-    };
-    t.Add(0xC9, "MF_DFEV1HL_Credit", f, hlValue(false));
-    t.Add(0xCA, "MF_DFEV1HL_Debit", f, hlValue(true));
-    t.Add(0x86, "MF_DF_SaveDESFire4Key", f, [](Context &c) -> std::optional<Bytes> {
-        const Bytes &p = c.p();
-        if (p.size() != 18)
-            return Status(status::ParamRange);
-        std::array<uint8_t, 17> k;
-        std::copy(p.begin() + 1, p.end(), k.begin());
-        c.st.parts.desfire.df4_keys[p[0]] = k;
-        return Status(status::Ok);
-    });
-    t.Add(0x87, "MF_DF_SaveDESFire4ParameterForRead", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 9)
-            return Status(status::ParamRange);
-        std::array<uint8_t, 9> s;
-        std::copy(c.p().begin(), c.p().end(), s.begin());
-        c.st.parts.desfire.df4_read = s;
-        return Status(status::Ok);
-    });
-    t.Add(0xCF, "MF_DFEV1 continuation", f, [](Context &c) -> std::optional<Bytes> {
-        auto &pending = c.st.parts.desfire.pending;
-        if (!c.p().empty())
-            return Status(status::ParamRange);
-        if (pending.empty())
-            return Status(IllegalCommand);  // nothing left to fetch
-        Bytes part = pending.front();
-        pending.pop_front();
-        return part;
-    });
+    t.Add(cmd::DfAuthenticate, "MF_DFEV1_Authenticate", f, Authenticate);
+    t.Add(cmd::DfChangeKeySettings, "MF_DFEV1_ChangeKeySettings", f, CardCommand(2, ChangeKeySettings));
+    t.Add(cmd::DfGetKeySettings, "MF_DFEV1_GetKeySettings", f, CardCommand(1, GetKeySettings));
+    t.Add(cmd::DfChangeKey, "MF_DFEV1_ChangeKey", f, CardCommand(52, ChangeKey));
+    t.Add(cmd::DfGetKeyVersion, "MF_DFEV1_GetKeyVersion", f, CardCommand(2, GetKeyVersion));
+    t.Add(cmd::DfCreateApplication, "MF_DFEV1_CreateApplication", f, CardCommand(7, CreateApplication));
+    t.Add(cmd::DfDeleteApplication, "MF_DFEV1_DeleteApplication", f, CardCommand(4, DeleteApplication));
+    t.Add(cmd::DfGetApplicationIds, "MF_DFEV1_GetApplicationIDs", f, CardCommand(1, GetApplicationIds));
+    t.Add(cmd::DfSelectApplication, "MF_DFEV1_SelectApplication", f, CardCommand(4, SelectApplication));
+    t.Add(cmd::DfFormatPicc, "MF_DFEV1_FormatPICC", f, CardCommand(1, FormatPicc));
+    t.Add(cmd::DfGetVersion, "MF_DFEV1_GetVersion", f, CardCommand(1, GetVersion));
+    t.Add(cmd::DfGetFreeMem, "MF_DFEV1_GetFreeMem", f, CardCommand(1, GetFreeMem));
+    t.Add(cmd::DfGetCardUid, "MF_DFEV1_GetCardUID", f, CardCommand(1, GetCardUid));
+    t.Add(cmd::DfSetConfiguration, "MF_DFEV1_SetConfiguration", f, CardCommand(0, SetConfiguration));
+    t.Add(cmd::DfGetFileIds, "MF_DFEV1_GetFileIDs", f, CardCommand(1, GetFileIds));
+    t.Add(cmd::DfGetFileSettings, "MF_DFEV1_GetFileSettings", f, CardCommand(2, GetFileSettings));
+    t.Add(cmd::DfChangeFileSettings, "MF_DFEV1_ChangeFileSettings", f, CardCommand(6, ChangeFileSettings));
+    t.Add(cmd::DfCreateDataFile, "MF_DFEV1_CreateDataFile", f, CardCommand(9, CreateDataFile));
+    t.Add(cmd::DfCreateValueFile, "MF_DFEV1_CreateValueFile", f, CardCommand(18, CreateValueFile));
+    t.Add(cmd::DfCreateRecordFile, "MF_DFEV1_CreateRecordFile", f, CardCommand(12, CreateRecordFile));
+    t.Add(cmd::DfDeleteFile, "MF_DFEV1_DeleteFile", f, CardCommand(2, DeleteFile));
+    t.Add(cmd::DfReadData, "MF_DFEV1_ReadData", f, CardCommand(9, ReadData));
+    t.Add(cmd::DfWriteData, "MF_DFEV1_WriteData", f, CardCommand(0, WriteFile<false>));
+    t.Add(cmd::DfGetValue, "MF_DFEV1_GetValue", f, CardCommand(3, GetValue));
+    t.Add(cmd::DfCredit, "MF_DFEV1_Credit", f, CardCommand(7, ChangeValue<0>));
+    t.Add(cmd::DfLimitedCredit, "MF_DFEV1_LimitedCredit", f, CardCommand(7, ChangeValue<1>));
+    t.Add(cmd::DfDebit, "MF_DFEV1_Debit", f, CardCommand(7, ChangeValue<2>));
+    t.Add(cmd::DfWriteRecord, "MF_DFEV1_WriteRecord", f, CardCommand(0, WriteFile<true>));
+    t.Add(cmd::DfReadRecord, "MF_DFEV1_ReadRecord", f, CardCommand(12, ReadRecord));
+    // DfClearRecordFile is shared with MF_RF (shared_codes.cpp).
+    t.Add(cmd::DfCommitTransaction, "MF_DFEV1_CommitTransaction", f, CardCommand(1, CommitTransaction));
+    t.Add(cmd::DfAbortTransaction, "MF_DFEV1_AbortTransaction", f, CardCommand(1, AbortTransaction));
+    t.Add(cmd::DfKeySetting, "MF_DFEV1_KeySetting", f, KeySetting);
+    t.Add(cmd::DfFileSetting, "MF_DFEV1_FileSetting", f, FileSetting);
+    // DfHlRead, DfHlWrite and DfHlClearRecordFile are shared with MF_Antenna and the RC500 EEPROM
+    // (shared_codes.cpp).
+    t.Add(cmd::DfHlGetValue, "MF_DFEV1HL_GetValue", f, HlGetValue);
+    t.Add(cmd::DfHlCredit, "MF_DFEV1HL_Credit", f, HlChangeValue<false>);
+    t.Add(cmd::DfHlDebit, "MF_DFEV1HL_Debit", f, HlChangeValue<true>);
+    t.Add(cmd::DfSaveDesfire4Key, "MF_DF_SaveDESFire4Key", f, SaveDesfire4Key);
+    t.Add(cmd::DfSaveDesfire4ReadParameter, "MF_DF_SaveDESFire4ParameterForRead", f, SaveDesfire4ReadParameter);
+    t.Add(cmd::DfContinue, "MF_DFEV1 continuation", f, Continue);
 }
 
 std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "04112233445566"));
     if (!uid || uid->size() != 7)
         throw std::invalid_argument("uid: 7 bytes of hex expected");
-    auto card = std::make_shared<DesfireCard>(*uid, cfg.value("memory", 8192));
+    auto card = std::make_shared<DesfireCard>(*uid, JsonWhole<size_t>(cfg, "memory", 8192, 1024, 65536));
     auto &picc = card->Picc();
-    if (cfg.contains("picc_crypto"))
-        picc.crypto = cfg["picc_crypto"].get<uint8_t>();
-    if (picc.crypto > 2)
-        throw std::invalid_argument("picc_crypto: 0-2 expected");
-    if (cfg.contains("picc_settings"))
-        picc.settings = cfg["picc_settings"].get<uint8_t>();
+    picc.crypto = JsonWhole<uint8_t>(cfg, "picc_crypto", picc.crypto, 0, 2);
+    picc.settings = JsonWhole<uint8_t>(cfg, "picc_settings", picc.settings, 0, 255);
     if (cfg.contains("picc_key")) {
         auto k = FromHex(cfg["picc_key"].get<std::string>());
         if (!k || (k->size() != 16 && k->size() != 24))
@@ -476,12 +555,11 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
         std::copy(k->begin(), k->end(), picc.keys[0].begin());
     }
     for (const auto &a : cfg.value("applications", nlohmann::json::array())) {
-        uint32_t aid = a.at("aid").get<uint32_t>();
-        uint8_t keys = a.value("keys", uint8_t(1)), crypto = a.value("crypto", uint8_t(0));
-        if (aid == 0 || aid > 0xFFFFFF || keys < 1 || keys > 14 || crypto > 2)
-            throw std::invalid_argument("applications: aid 1-FFFFFF, keys 1-14, crypto 0-2");
+        auto aid = uint32_t(JsonWhole(a.at("aid"), "applications: aid", 1, 0xFFFFFF));
+        auto keys = JsonWhole<uint8_t>(a, "keys", 1, 1, 14);
+        auto crypto = JsonWhole<uint8_t>(a, "crypto", 0, 0, 2);
         DesfireCard::App app;
-        app.settings = a.value("settings", uint8_t(0x0F));
+        app.settings = JsonWhole<uint8_t>(a, "settings", 0x0F, 0, 255);
         app.crypto = crypto;
         app.keys.assign(keys, DesfireCard::Key{});
         app.versions.assign(keys, 0);

@@ -130,7 +130,7 @@ uint8_t DesfireCard::ChangeKey(uint8_t keyNo, uint8_t crypto, uint8_t version, c
     if (keyNo == 0) {
         if (auth_ != 0 || !(app->settings & 0x01))
             return PermissionDenied;
-    } else if (rule == 0xF) {
+    } else if (rule == 0xF) {     // NOLINT(bugprone-branch-clone): each branch is one rule of the key settings
         return PermissionDenied;  // keys frozen
     } else if (rule == 0xE) {
         if (auth_ != keyNo)
@@ -216,10 +216,8 @@ uint8_t DesfireCard::FormatPicc() {
 
 Bytes DesfireCard::Version() const {
     uint8_t storage = memory_ >= 8192 ? 0x1A : memory_ >= 4096 ? 0x18 : 0x16;
-    Bytes v{0x04, 0x01, 0x01, 0x01, 0x00, storage, 0x05, 0x04, 0x01, 0x01, 0x01, 0x04, storage, 0x05};
-    v.insert(v.end(), Uid().begin(), Uid().end());
-    v.insert(v.end(), {0xBA, 0x54, 0xC0, 0x01, 0x00, 0x21, 0x26});  // batch number, week, year
-    return v;
+    Bytes hardware{0x04, 0x01, 0x01, 0x01, 0x00, storage, 0x05, 0x04, 0x01, 0x01, 0x01, 0x04, storage, 0x05};
+    return Joined(hardware, Uid(), {0xBA, 0x54, 0xC0, 0x01, 0x00, 0x21, 0x26});  // batch number, week, year
 }
 
 uint8_t DesfireCard::GetCardUid(Bytes *uid) const {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../command_table.h"
+#include "../core/command_table.h"
 #include "card.h"
 
 namespace qxsim {

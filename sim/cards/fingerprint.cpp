@@ -4,8 +4,8 @@
 // module, or a module not connected, answers 0x11.
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

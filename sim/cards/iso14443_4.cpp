@@ -1,7 +1,7 @@
 #include "iso14443_4.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {

@@ -1,9 +1,11 @@
 #include "iso15693.h"
 
+#include <map>
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 
@@ -29,6 +31,14 @@ uint64_t Le64(const uint8_t *b) {
     return v;
 }
 
+// A request AFI selects by family (high nibble) and sub-family (low nibble); 0 in either stands for
+// all of them, so 'X0' reaches every sub-family of family X, '0Y' sub-family Y of every family.
+bool AfiSelects(uint8_t request, uint8_t tag) {
+    bool family = (request >> 4) == 0 || (request >> 4) == (tag >> 4);
+    bool subFamily = (request & 0x0F) == 0 || (request & 0x0F) == (tag & 0x0F);
+    return family && subFamily;
+}
+
 uint64_t LowBits(int n) {
     return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
 }
@@ -51,158 +61,234 @@ uint64_t Iso15693Tag::UidValue() const {
 bool Iso15693Tag::Inventoried(bool afiFlag, uint8_t afi, int maskBits, uint64_t mask) const {
     if (mode_ == Mode::Quiet)
         return false;
-    if (afiFlag && afi != 0 && afi != afi_)
+    if (afiFlag && !AfiSelects(afi, afi_))
         return false;
     return ((UidValue() ^ mask) & LowBits(maskBits)) == 0;
+}
+
+// Commands of the air interface, one member each.
+const std::map<uint8_t, Iso15693Tag::AirCommand> &Iso15693Tag::AirCommands() {
+    static const std::map<uint8_t, AirCommand> kCommands = {
+        {0x02, &Iso15693Tag::AirStayQuiet},        {0x20, &Iso15693Tag::AirReadSingleBlock},
+        {0x21, &Iso15693Tag::AirWriteSingleBlock}, {0x22, &Iso15693Tag::AirLockBlock},
+        {0x23, &Iso15693Tag::AirReadBlocks},       {0x24, &Iso15693Tag::AirWriteBlocks},
+        {0x25, &Iso15693Tag::AirSelect},           {0x26, &Iso15693Tag::AirResetToReady},
+        {0x27, &Iso15693Tag::AirWriteAfi},         {0x28, &Iso15693Tag::AirLockAfi},
+        {0x29, &Iso15693Tag::AirWriteDsfid},       {0x2A, &Iso15693Tag::AirLockDsfid},
+        {0x2B, &Iso15693Tag::AirSystemInfo},       {0x2C, &Iso15693Tag::AirSecurityStatus},
+    };
+    return kCommands;
 }
 
 std::optional<Bytes> Iso15693Tag::Air(const Bytes &f) {
     if (f.size() < 2)
         return std::nullopt;
     const uint8_t flags = f[0], code = f[1];
-    size_t pos = 2;
-    if (code == 0x01) {  // inventory, one slot: [AFI], mask length, mask
-        if (!(flags & kInventoryFlag))
-            return std::nullopt;
-        bool afiFlag = flags & 0x10;
-        uint8_t afi = 0;
-        if (afiFlag) {
-            if (pos >= f.size())
-                return std::nullopt;
-            afi = f[pos++];
-        }
-        if (pos >= f.size() || f[pos] > 64)
-            return std::nullopt;
-        int bits = f[pos++];
-        size_t bytes = size_t(bits + 7) / 8;
-        if (f.size() - pos < bytes)
-            return std::nullopt;
-        uint8_t m[8] = {};
-        std::copy(f.begin() + long(pos), f.begin() + long(pos + bytes), m);
-        if (!Inventoried(afiFlag, afi, bits, Le64(m)))
-            return std::nullopt;
-        Bytes r{0x00, dsfid_};
-        r.insert(r.end(), Uid().begin(), Uid().end());
-        return r;
-    }
+    if (code == 0x01)
+        return AirInventory(f);
     bool custom = code >= 0xA0 && code <= 0xDF;
+    size_t pos = 2;
+    if (!Addressed(f, custom, pos))
+        return std::nullopt;
+    AirRequest req{flags, code, Bytes(f.begin() + long(pos), f.end())};
+    if (custom)
+        return Custom(code, flags, req.p);
+    auto it = AirCommands().find(code);
+    if (it == AirCommands().end())
+        return Error(iso15693err::NotSupported);
+    return (this->*(it->second))(req);
+}
+
+// Whether the request is meant for this tag: its manufacturer code for a custom command, then its
+// UID (address flag), its SELECTED state (select flag) or any tag that is not QUIET. `pos` moves
+// past what was read.
+bool Iso15693Tag::Addressed(const Bytes &f, bool custom, size_t &pos) const {
+    const uint8_t flags = f[0];
     if (custom) {
         if (pos >= f.size() || f[pos] != Manufacturer())
-            return std::nullopt;
+            return false;
         ++pos;
     }
     if (flags & kAddressFlag) {
         if (f.size() - pos < 8 || !std::equal(Uid().begin(), Uid().end(), f.begin() + long(pos)))
-            return std::nullopt;
+            return false;
         pos += 8;
-    } else if (flags & kSelectFlag) {
-        if (mode_ != Mode::Selected)
-            return std::nullopt;
-    } else if (mode_ == Mode::Quiet) {
-        return std::nullopt;
+        return true;
     }
-    Bytes p(f.begin() + long(pos), f.end());
-    if (custom)
-        return Custom(code, flags, p);
+    if (flags & kSelectFlag)
+        return mode_ == Mode::Selected;
+    return mode_ != Mode::Quiet;
+}
 
-    const bool option = flags & kOptionFlag;
-    auto blockRange = [&](size_t first, size_t count) { return first + count <= blocks_.size(); };
-    auto readBlocks = [&](size_t first, size_t count, bool security) {
-        Bytes r{0x00};
-        for (size_t b = first; b < first + count; ++b) {
-            if (security)
-                r.push_back(locked_[b] ? 0x01 : 0x00);
-            r.insert(r.end(), blocks_[b].begin(), blocks_[b].end());
-        }
-        return r;
-    };
-    switch (code) {
-        case 0x02:  // stay quiet: addressed only, never answered
-            if (flags & kAddressFlag)
-                mode_ = Mode::Quiet;
+// Inventory, one slot: [AFI], mask length, mask.
+std::optional<Bytes> Iso15693Tag::AirInventory(const Bytes &f) const {
+    const uint8_t flags = f[0];
+    if (!(flags & kInventoryFlag))
+        return std::nullopt;
+    size_t pos = 2;
+    bool afiFlag = flags & 0x10;
+    uint8_t afi = 0;
+    if (afiFlag) {
+        if (pos >= f.size())
             return std::nullopt;
-        case 0x20:  // read single block
-            if (p.size() != 1)
-                return Error(iso15693err::NotRecognised);
-            if (!blockRange(p[0], 1))
-                return Error(iso15693err::BlockUnavailable);
-            return readBlocks(p[0], 1, option);
-        case 0x23:  // read multiple blocks: first, count - 1
-            if (p.size() != 2)
-                return Error(iso15693err::NotRecognised);
-            if (!blockRange(p[0], size_t(p[1]) + 1))
-                return Error(iso15693err::BlockUnavailable);
-            return readBlocks(p[0], size_t(p[1]) + 1, option);
-        case 0x21:    // write single block
-        case 0x24: {  // write multiple blocks: first, count - 1, data
-            size_t count = code == 0x21 ? 1 : (p.size() >= 2 ? size_t(p[1]) + 1 : 0);
-            size_t head = code == 0x21 ? 1 : 2;
-            if (p.size() < head || p.size() != head + 4 * count)
-                return Error(iso15693err::NotRecognised);
-            if (!blockRange(p[0], count))
-                return Error(iso15693err::BlockUnavailable);
-            for (size_t b = p[0]; b < p[0] + count; ++b)
-                if (locked_[b])
-                    return Error(iso15693err::Locked);
-            for (size_t i = 0; i < count; ++i)
-                std::copy(p.begin() + long(head + 4 * i), p.begin() + long(head + 4 * i + 4),
-                          blocks_[p[0] + i].begin());
-            return Bytes{0x00};
-        }
-        case 0x22:  // lock block
-            if (p.size() != 1)
-                return Error(iso15693err::NotRecognised);
-            if (!blockRange(p[0], 1))
-                return Error(iso15693err::BlockUnavailable);
-            if (locked_[p[0]])
-                return Error(iso15693err::AlreadyLocked);
-            locked_[p[0]] = true;
-            return Bytes{0x00};
-        case 0x25:  // select: addressed only
-            if (!(flags & kAddressFlag))
-                return Error(iso15693err::NotRecognised);
-            mode_ = Mode::Selected;
-            return Bytes{0x00};
-        case 0x26:  // reset to ready
-            mode_ = Mode::Ready;
-            return Bytes{0x00};
-        case 0x27:  // write AFI
-        case 0x29:  // write DSFID
-            if (p.size() != 1)
-                return Error(iso15693err::NotRecognised);
-            if (code == 0x27 ? afi_locked_ : dsfid_locked_)
-                return Error(iso15693err::Locked);
-            (code == 0x27 ? afi_ : dsfid_) = p[0];
-            return Bytes{0x00};
-        case 0x28:  // lock AFI
-        case 0x2A:  // lock DSFID
-            if (!p.empty())
-                return Error(iso15693err::NotRecognised);
-            if (code == 0x28 ? afi_locked_ : dsfid_locked_)
-                return Error(iso15693err::AlreadyLocked);
-            (code == 0x28 ? afi_locked_ : dsfid_locked_) = true;
-            return Bytes{0x00};
-        case 0x2B: {  // system information: info flags, UID, DSFID, AFI, memory size, IC reference
-            if (!p.empty())
-                return Error(iso15693err::NotRecognised);
-            Bytes r{0x00, 0x0F};
-            r.insert(r.end(), Uid().begin(), Uid().end());
-            r.insert(r.end(), {dsfid_, afi_, uint8_t(blocks_.size() - 1), 0x03, ic_ref_});
-            return r;
-        }
-        case 0x2C: {  // block security status: first, count - 1
-            if (p.size() != 2)
-                return Error(iso15693err::NotRecognised);
-            if (!blockRange(p[0], size_t(p[1]) + 1))
-                return Error(iso15693err::BlockUnavailable);
-            Bytes r{0x00};
-            for (size_t b = p[0]; b <= size_t(p[0]) + p[1]; ++b)
-                r.push_back(locked_[b] ? 0x01 : 0x00);
-            return r;
-        }
-        default:
-            return Error(iso15693err::NotSupported);
+        afi = f[pos++];
     }
+    if (pos >= f.size() || f[pos] > 64)
+        return std::nullopt;
+    int bits = f[pos++];
+    size_t bytes = size_t(bits + 7) / 8;
+    if (f.size() - pos < bytes)
+        return std::nullopt;
+    uint8_t m[8] = {};
+    std::copy(f.begin() + long(pos), f.begin() + long(pos + bytes), m);
+    if (!Inventoried(afiFlag, afi, bits, Le64(m)))
+        return std::nullopt;
+    Bytes r{0x00, dsfid_};
+    r.insert(r.end(), Uid().begin(), Uid().end());
+    return r;
+}
+
+bool Iso15693Tag::InRange(size_t first, size_t count) const {
+    return first + count <= blocks_.size();
+}
+
+Bytes Iso15693Tag::ReadBlocks(size_t first, size_t count, bool security) const {
+    Bytes r{0x00};
+    for (size_t b = first; b < first + count; ++b) {
+        if (security)
+            r.push_back(locked_[b] ? 0x01 : 0x00);
+        r.insert(r.end(), blocks_[b].begin(), blocks_[b].end());
+    }
+    return r;
+}
+
+// Stay quiet: addressed only, never answered.
+std::optional<Bytes> Iso15693Tag::AirStayQuiet(const AirRequest &r) {
+    if (r.flags & kAddressFlag)
+        mode_ = Mode::Quiet;
+    return std::nullopt;
+}
+
+std::optional<Bytes> Iso15693Tag::AirReadSingleBlock(const AirRequest &r) {
+    if (r.p.size() != 1)
+        return Error(iso15693err::NotRecognised);
+    if (!InRange(r.p[0], 1))
+        return Error(iso15693err::BlockUnavailable);
+    return ReadBlocks(r.p[0], 1, r.flags & kOptionFlag);
+}
+
+// Read multiple blocks: first, count - 1.
+std::optional<Bytes> Iso15693Tag::AirReadBlocks(const AirRequest &r) {
+    if (r.p.size() != 2)
+        return Error(iso15693err::NotRecognised);
+    if (!InRange(r.p[0], size_t(r.p[1]) + 1))
+        return Error(iso15693err::BlockUnavailable);
+    return ReadBlocks(r.p[0], size_t(r.p[1]) + 1, r.flags & kOptionFlag);
+}
+
+// Writes `count` blocks from block p[0]; their data starts at p[head].
+std::optional<Bytes> Iso15693Tag::WriteBlocks(const Bytes &p, size_t head, size_t count) {
+    if (p.size() < head || p.size() != head + 4 * count)
+        return Error(iso15693err::NotRecognised);
+    if (!InRange(p[0], count))
+        return Error(iso15693err::BlockUnavailable);
+    for (size_t b = p[0]; b < p[0] + count; ++b)
+        if (locked_[b])
+            return Error(iso15693err::Locked);
+    for (size_t i = 0; i < count; ++i)
+        std::copy(p.begin() + long(head + 4 * i), p.begin() + long(head + 4 * i + 4), blocks_[p[0] + i].begin());
+    return Bytes{0x00};
+}
+
+std::optional<Bytes> Iso15693Tag::AirWriteSingleBlock(const AirRequest &r) {
+    return WriteBlocks(r.p, 1, 1);
+}
+
+// Write multiple blocks: first, count - 1, data.
+std::optional<Bytes> Iso15693Tag::AirWriteBlocks(const AirRequest &r) {
+    return WriteBlocks(r.p, 2, r.p.size() >= 2 ? size_t(r.p[1]) + 1 : 0);
+}
+
+std::optional<Bytes> Iso15693Tag::AirLockBlock(const AirRequest &r) {
+    if (r.p.size() != 1)
+        return Error(iso15693err::NotRecognised);
+    if (!InRange(r.p[0], 1))
+        return Error(iso15693err::BlockUnavailable);
+    if (locked_[r.p[0]])
+        return Error(iso15693err::AlreadyLocked);
+    locked_[r.p[0]] = true;
+    return Bytes{0x00};
+}
+
+// Select: addressed only.
+std::optional<Bytes> Iso15693Tag::AirSelect(const AirRequest &r) {
+    if (!(r.flags & kAddressFlag))
+        return Error(iso15693err::NotRecognised);
+    mode_ = Mode::Selected;
+    return Bytes{0x00};
+}
+
+std::optional<Bytes> Iso15693Tag::AirResetToReady(const AirRequest &) {
+    mode_ = Mode::Ready;
+    return Bytes{0x00};
+}
+
+// Write AFI and write DSFID: one byte, refused once locked.
+std::optional<Bytes> Iso15693Tag::WriteByte(const Bytes &p, uint8_t &value, bool locked) {
+    if (p.size() != 1)
+        return Error(iso15693err::NotRecognised);
+    if (locked)
+        return Error(iso15693err::Locked);
+    value = p[0];
+    return Bytes{0x00};
+}
+
+// Lock AFI and lock DSFID: no parameters, refused a second time.
+std::optional<Bytes> Iso15693Tag::LockByte(const Bytes &p, bool &locked) {
+    if (!p.empty())
+        return Error(iso15693err::NotRecognised);
+    if (locked)
+        return Error(iso15693err::AlreadyLocked);
+    locked = true;
+    return Bytes{0x00};
+}
+
+std::optional<Bytes> Iso15693Tag::AirWriteAfi(const AirRequest &r) {
+    return WriteByte(r.p, afi_, afi_locked_);
+}
+
+std::optional<Bytes> Iso15693Tag::AirLockAfi(const AirRequest &r) {
+    return LockByte(r.p, afi_locked_);
+}
+
+std::optional<Bytes> Iso15693Tag::AirWriteDsfid(const AirRequest &r) {
+    return WriteByte(r.p, dsfid_, dsfid_locked_);
+}
+
+std::optional<Bytes> Iso15693Tag::AirLockDsfid(const AirRequest &r) {
+    return LockByte(r.p, dsfid_locked_);
+}
+
+// System information: info flags, UID, DSFID, AFI, memory size, IC reference.
+std::optional<Bytes> Iso15693Tag::AirSystemInfo(const AirRequest &r) {
+    if (!r.p.empty())
+        return Error(iso15693err::NotRecognised);
+    Bytes out{0x00, 0x0F};
+    out.insert(out.end(), Uid().begin(), Uid().end());
+    out.insert(out.end(), {dsfid_, afi_, uint8_t(blocks_.size() - 1), 0x03, ic_ref_});
+    return out;
+}
+
+// Block security status: first, count - 1.
+std::optional<Bytes> Iso15693Tag::AirSecurityStatus(const AirRequest &r) {
+    if (r.p.size() != 2)
+        return Error(iso15693err::NotRecognised);
+    if (!InRange(r.p[0], size_t(r.p[1]) + 1))
+        return Error(iso15693err::BlockUnavailable);
+    Bytes out{0x00};
+    for (size_t b = r.p[0]; b <= size_t(r.p[0]) + r.p[1]; ++b)
+        out.push_back(locked_[b] ? 0x01 : 0x00);
+    return out;
 }
 
 std::optional<Bytes> Iso15693Tag::Custom(uint8_t, uint8_t, const Bytes &) {
@@ -463,10 +549,7 @@ void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     auto byte = [&](const char *name) -> std::optional<uint8_t> {
         if (!cfg.contains(name))
             return std::nullopt;
-        int v = cfg[name].get<int>();
-        if (v < 0 || v > 255)
-            throw std::invalid_argument(std::string(name) + ": 0-255 expected");
-        return uint8_t(v);
+        return uint8_t(JsonWhole(cfg[name], name, 0, 255));
     };
     if (auto v = byte("afi"))
         tag.SetAfi(*v);
@@ -483,10 +566,7 @@ void ConfigureIso15693(Iso15693Tag &tag, const nlohmann::json &cfg) {
     }
     if (cfg.contains("locked"))
         for (const auto &b : cfg["locked"]) {
-            int n = b.get<int>();
-            if (n < 0 || n >= tag.Blocks())
-                throw std::invalid_argument("locked: block number out of range");
-            tag.LockBlock(n);
+            tag.LockBlock(int(JsonWhole(b, "locked", 0, tag.Blocks() - 1)));
         }
     if (cfg.value("afi_locked", false))
         tag.LockAfi();
@@ -498,7 +578,7 @@ std::shared_ptr<Card> MakeIso15693(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "D4C3B2A1000104E0"));
     if (!uid || uid->size() != 8)
         throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
-    auto tag = std::make_shared<Iso15693Tag>(*uid, cfg.value("blocks", 28));
+    auto tag = std::make_shared<Iso15693Tag>(*uid, JsonWhole<int>(cfg, "blocks", 28, 1, 256));
     ConfigureIso15693(*tag, cfg);
     return tag;
 }

@@ -5,9 +5,10 @@
 // addressed tag acts, and two answers at once collide.
 #pragma once
 
+#include <map>
 #include <vector>
 
-#include "../command_table.h"
+#include "../core/command_table.h"
 #include "card.h"
 #include "families.h"
 
@@ -67,12 +68,42 @@ public:
     std::optional<Bytes> Air(const Bytes &frame);
 
 protected:
+    // One request of the air interface after the addressing part: flags, command, parameters.
+    struct AirRequest {
+        uint8_t flags;
+        uint8_t code;
+        Bytes p;
+    };
     // Custom commands (0xA0-0xDF) with this tag's manufacturer code; params follow the UID.
     virtual std::optional<Bytes> Custom(uint8_t code, uint8_t flags, const Bytes &params);
     void SaveJson(nlohmann::json &j) const override;
     static Bytes Error(uint8_t code) { return Bytes{0x01, code}; }
 
 private:
+    using AirCommand = std::optional<Bytes> (Iso15693Tag::*)(const AirRequest &);
+    static const std::map<uint8_t, AirCommand> &AirCommands();
+    bool Addressed(const Bytes &frame, bool custom, size_t &pos) const;
+    std::optional<Bytes> AirInventory(const Bytes &frame) const;
+    std::optional<Bytes> AirStayQuiet(const AirRequest &r);
+    std::optional<Bytes> AirReadSingleBlock(const AirRequest &r);
+    std::optional<Bytes> AirReadBlocks(const AirRequest &r);
+    std::optional<Bytes> AirWriteSingleBlock(const AirRequest &r);
+    std::optional<Bytes> AirWriteBlocks(const AirRequest &r);
+    std::optional<Bytes> AirLockBlock(const AirRequest &r);
+    std::optional<Bytes> AirSelect(const AirRequest &r);
+    std::optional<Bytes> AirResetToReady(const AirRequest &r);
+    std::optional<Bytes> AirWriteAfi(const AirRequest &r);
+    std::optional<Bytes> AirLockAfi(const AirRequest &r);
+    std::optional<Bytes> AirWriteDsfid(const AirRequest &r);
+    std::optional<Bytes> AirLockDsfid(const AirRequest &r);
+    std::optional<Bytes> AirSystemInfo(const AirRequest &r);
+    std::optional<Bytes> AirSecurityStatus(const AirRequest &r);
+    bool InRange(size_t first, size_t count) const;
+    Bytes ReadBlocks(size_t first, size_t count, bool security) const;
+    std::optional<Bytes> WriteBlocks(const Bytes &p, size_t head, size_t count);
+    static std::optional<Bytes> WriteByte(const Bytes &p, uint8_t &value, bool locked);
+    static std::optional<Bytes> LockByte(const Bytes &p, bool &locked);
+
     std::vector<Block> blocks_;
     std::vector<bool> locked_;
     uint8_t afi_ = 0, dsfid_ = 0, ic_ref_ = 0x01;

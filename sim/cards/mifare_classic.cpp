@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../codes.h"
-#include "../frame.h"
+#include "../core/codes.h"
+#include "../core/frame.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -67,8 +67,9 @@ MifareClassicCard::MifareClassicCard(Bytes uid, Size size)
     size_t n = u.size();
     if (n == 4)
         b0[n++] = Xor(u.data(), 4);
-    b0[n++] = FinalSak();
-    auto atqa = Atqa();
+    // This class's own SAK and ATQA (no derived class changes them), named so in the constructor.
+    b0[n++] = MifareClassicCard::FinalSak();
+    auto atqa = MifareClassicCard::Atqa();
     b0[n++] = atqa[0];
     b0[n++] = atqa[1];
     for (int s = 0; s < Sectors(); ++s)
@@ -144,14 +145,14 @@ uint8_t MifareClassicCard::ReadBlock(int block, Block *out) const {
     const Block &src = mem_[size_t(block)];
     if (IsTrailer(block)) {
         int c = AccessOf(block);
+        if (c < 0)
+            return status::Locked;  // inconsistent access bytes: the whole sector refuses
         Block t{};
-        if (c >= 0) {
-            uint8_t who = KeyBit(auth_->keyB);
-            if (kTrailerRights[c][kReadAcc] & who)
-                std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
-            if (kTrailerRights[c][kReadB] & who)
-                std::copy(src.begin() + 10, src.end(), t.begin() + 10);
-        }
+        uint8_t who = KeyBit(auth_->keyB);
+        if (kTrailerRights[c][kReadAcc] & who)
+            std::copy(src.begin() + 6, src.begin() + 10, t.begin() + 6);
+        if (kTrailerRights[c][kReadB] & who)
+            std::copy(src.begin() + 10, src.end(), t.begin() + 10);
         *out = t;  // key A never leaves the card
         return status::Ok;
     }
@@ -198,11 +199,11 @@ uint8_t MifareClassicCard::WriteBlock(int block, const uint8_t *data) {
 MifareClassicCard::Block MifareClassicCard::ValueBlock(int32_t value, uint8_t addr) {
     Block b{};
     uint32_t v = uint32_t(value);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         uint8_t x = uint8_t(v >> (8 * i));
-        b[size_t(i)] = x;
-        b[size_t(i + 4)] = uint8_t(~x);
-        b[size_t(i + 8)] = x;
+        b[i] = x;
+        b[i + 4] = uint8_t(~x);
+        b[i + 8] = x;
     }
     b[12] = addr;
     b[13] = uint8_t(~addr);
@@ -212,8 +213,8 @@ MifareClassicCard::Block MifareClassicCard::ValueBlock(int32_t value, uint8_t ad
 }
 
 bool MifareClassicCard::ParseValueBlock(const Block &b, int32_t *value, uint8_t *addr) {
-    for (int i = 0; i < 4; ++i)
-        if (b[size_t(i)] != b[size_t(i + 8)] || uint8_t(b[size_t(i)] ^ b[size_t(i + 4)]) != 0xFF)
+    for (size_t i = 0; i < 4; ++i)
+        if (b[i] != b[i + 8] || uint8_t(b[i] ^ b[i + 4]) != 0xFF)
             return false;
     if (b[12] != b[14] || uint8_t(b[12] ^ b[13]) != 0xFF || uint8_t(b[12] ^ b[15]) != 0xFF)
         return false;
@@ -386,7 +387,7 @@ uint8_t ReadBlocks(MifareClassicCard &card, int block, int count, Bytes &r) {
 
 uint8_t WriteBlocks(MifareClassicCard &card, int block, int count, const uint8_t *data) {
     for (int i = 0; i < count; ++i)
-        if (uint8_t s = card.WriteBlock(block + i, data + 16 * i))
+        if (uint8_t s = card.WriteBlock(block + i, data + 16 * size_t(i)))
             return s;
     return status::Ok;
 }

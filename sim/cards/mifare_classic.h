@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "../command_table.h"
+#include "../core/command_table.h"
 #include "card.h"
 
 namespace qxsim {

@@ -13,8 +13,9 @@
 
 #include "iso14443_4.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -124,9 +125,9 @@ public:
     }
     static Block ValueBlock(int32_t v, uint8_t addr) {
         Block b{};
-        for (int i = 0; i < 4; ++i) {
-            b[size_t(i)] = b[size_t(8 + i)] = uint8_t(uint32_t(v) >> (8 * i));
-            b[size_t(4 + i)] = uint8_t(~b[size_t(i)]);
+        for (size_t i = 0; i < 4; ++i) {
+            b[i] = b[8 + i] = uint8_t(uint32_t(v) >> (8 * i));
+            b[4 + i] = uint8_t(~b[i]);
         }
         b[12] = b[14] = addr;
         b[13] = b[15] = uint8_t(~addr);
@@ -134,8 +135,8 @@ public:
     }
     std::optional<int32_t> ValueOf(int b) const {
         const Block &m = mem_[size_t(b)];
-        for (int i = 0; i < 4; ++i)
-            if (m[size_t(i)] != m[size_t(8 + i)] || uint8_t(~m[size_t(i)]) != m[size_t(4 + i)])
+        for (size_t i = 0; i < 4; ++i)
+            if (m[i] != m[8 + i] || uint8_t(~m[i]) != m[4 + i])
                 return std::nullopt;
         return int32_t(GetLe32(m.data()));
     }
@@ -242,7 +243,7 @@ MifarePlusCard *Plus(Context &c, uint8_t cid) {
 
 // A card command with a payload of exactly `size` bytes on the card of the CID in byte 0.
 Handler PlusCommand(size_t size, std::function<Bytes(Context &, MifarePlusCard &)> op) {
-    return [size, op](Context &c) -> std::optional<Bytes> {
+    return [size, op = std::move(op)](Context &c) -> std::optional<Bytes> {
         if (c.p().size() != size)
             return Status(status::ParamRange);
         MifarePlusCard *card = Plus(c, c.p()[0]);
@@ -252,99 +253,130 @@ Handler PlusCommand(size_t size, std::function<Bytes(Context &, MifarePlusCard &
     };
 }
 
+Bytes WritePerso(Context &c, MifarePlusCard &m) {
+    return Status(m.WritePerso(Bnr(c.p(), 1), &c.p()[3]));
+}
+
+Bytes CommitPerso(Context &, MifarePlusCard &m) {
+    return Status(m.CommitPerso());
+}
+
+// The selected MIFARE Plus card when it is at security level `level`; otherwise the refusal.
+MifarePlusCard *AtLevel(Context &c, int level, uint8_t *refusal) {
+    auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
+    *refusal = !m ? status::NoCard : m->level != level ? status::NotSupported : status::Ok;
+    return *refusal ? nullptr : m;
+}
+
+std::optional<Bytes> Sl1AesAuth(Context &c) {
+    if (c.p().size() != 16)
+        return Status(status::ParamRange);
+    uint8_t refusal = 0;
+    MifarePlusCard *m = AtLevel(c, 1, &refusal);
+    if (!m)
+        return Status(refusal);
+    Block k = m->Key(0x9004);
+    return Status(std::equal(k.begin(), k.end(), c.p().begin()) ? status::Ok : status::NoAuth);
+}
+
+std::optional<Bytes> Sl2AesAuth(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() != 24)
+        return Status(status::ParamRange);
+    uint8_t refusal = 0;
+    MifarePlusCard *m = AtLevel(c, 2, &refusal);
+    if (!m)
+        return Status(refusal);
+    uint16_t bnr = Bnr(p, 0);
+    Block k = m->Key(bnr);
+    if (!MifarePlusCard::IsKey(bnr) || !std::equal(k.begin(), k.end(), p.begin() + 2))
+        return Status(status::NoAuth);
+    // The MIFARE key for the following Classic authentication, as the reader derives it.
+    Bytes r{status::Ok};
+    for (size_t i = 0; i < 6; ++i)
+        r.push_back(uint8_t(p[18 + i] ^ k[i]));
+    return r;
+}
+
+Bytes FirstAuth(Context &c, MifarePlusCard &m) {
+    return Status(m.Auth(Bnr(c.p(), 1), &c.p()[3], false));
+}
+
+Bytes FollowAuth(Context &c, MifarePlusCard &m) {
+    return Status(m.Auth(Bnr(c.p(), 2), &c.p()[4], true));
+}
+
+Bytes Sl3ResetAuth(Context &, MifarePlusCard &m) {
+    m.ResetAuth();
+    return Status(status::Ok);
+}
+
+Bytes Sl3Read(Context &c, MifarePlusCard &m) {
+    const Bytes &p = c.p();
+    if (p[4] == 0 || p[4] > 15)
+        return Status(status::ParamRange);
+    Bytes data;
+    if (uint8_t s = m.Read(Bnr(p, 2), p[4], &data))
+        return Status(s);
+    Bytes r{status::Ok};
+    r.insert(r.end(), data.begin(), data.end());
+    return r;
+}
+
+Bytes Sl3Write(Context &c, MifarePlusCard &m) {
+    return Status(m.Write(Bnr(c.p(), 2), &c.p()[6]));
+}
+
+std::optional<Bytes> Sl3Value(Context &c) {
+    const Bytes &p = c.p();
+    if (p.size() < 5)
+        return Status(status::ParamRange);
+    uint8_t type = p[3];
+    bool operand = type == 0 || type == 2 || type == 3 || type == 6 || type == 7;
+    if (type > 7 || p.size() != (operand ? 9u : 5u))
+        return Status(status::ParamRange);
+    MifarePlusCard *m = Plus(c, p[0]);
+    if (!m)
+        return Status(status::NoCard);
+    int32_t v = operand ? int32_t(GetLe32(p, 5)) : 0, out = 0;
+    if (uint8_t s = m->Value(Bnr(p, 1), type, v, &out))
+        return Status(s);
+    if (type != 1)
+        return Status(status::Ok);
+    return Bytes{status::Ok, uint8_t(out), uint8_t(out >> 8), uint8_t(out >> 16), uint8_t(uint32_t(out) >> 24)};
+}
+
+std::optional<Bytes> AutoReadSetting(Context &c) {
+    if (c.p().size() != 19)
+        return Status(status::ParamRange);
+    std::copy(c.p().begin(), c.p().end(), c.st.parts.plus_auto_read.begin());
+    return Status(status::Ok);
+}
+
+std::optional<Bytes> GetAutoReadSetting(Context &c) {
+    if (!c.p().empty())
+        return Status(status::ParamRange);
+    Bytes r{status::Ok};
+    r.insert(r.end(), c.st.parts.plus_auto_read.begin(), c.st.parts.plus_auto_read.end());
+    return r;
+}
+
 }  // namespace
 
 void RegisterMifarePlus(CommandTable &t) {
     const std::string f = "mifare-plus";
-    t.Add(0x50, "MF_Plus_WritePerso", f, PlusCommand(19, [](Context &c, MifarePlusCard &m) {
-              return Status(m.WritePerso(Bnr(c.p(), 1), &c.p()[3]));
-          }));
-    t.Add(0x51, "MF_Plus_CommitPerso", f,
-          PlusCommand(1, [](Context &, MifarePlusCard &m) { return Status(m.CommitPerso()); }));
-    t.Add(0x52, "MF_Plus_SL1AESAuth", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 16)
-            return Status(status::ParamRange);
-        auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
-        if (!m)
-            return Status(status::NoCard);
-        if (m->level != 1)
-            return Status(status::NotSupported);
-        Block k = m->Key(0x9004);
-        return Status(std::equal(k.begin(), k.end(), c.p().begin()) ? status::Ok : status::NoAuth);
-    });
-    t.Add(0x53, "MF_Plus_SL2AESAuth", f, [](Context &c) -> std::optional<Bytes> {
-        const Bytes &p = c.p();
-        if (p.size() != 24)
-            return Status(status::ParamRange);
-        auto *m = dynamic_cast<MifarePlusCard *>(ActiveCard(c.st));
-        if (!m)
-            return Status(status::NoCard);
-        if (m->level != 2)
-            return Status(status::NotSupported);
-        uint16_t bnr = Bnr(p, 0);
-        Block k = m->Key(bnr);
-        if (!MifarePlusCard::IsKey(bnr) || !std::equal(k.begin(), k.end(), p.begin() + 2))
-            return Status(status::NoAuth);
-        // The MIFARE key for the following Classic authentication, as the reader derives it.
-        Bytes r{status::Ok};
-        for (int i = 0; i < 6; ++i)
-            r.push_back(uint8_t(p[size_t(18 + i)] ^ k[size_t(i)]));
-        return r;
-    });
-    t.Add(0x54, "MF_Plus_FirstAuth", f, PlusCommand(19, [](Context &c, MifarePlusCard &m) {
-              return Status(m.Auth(Bnr(c.p(), 1), &c.p()[3], false));
-          }));
-    t.Add(0x55, "MF_Plus_FollowAuth", f, PlusCommand(20, [](Context &c, MifarePlusCard &m) {
-              return Status(m.Auth(Bnr(c.p(), 2), &c.p()[4], true));
-          }));
-    t.Add(0x56, "MF_Plus_SL3ResetAuth", f, PlusCommand(1, [](Context &, MifarePlusCard &m) {
-              m.ResetAuth();
-              return Status(status::Ok);
-          }));
-    t.Add(0x57, "MF_Plus_SL3Read", f, PlusCommand(8, [](Context &c, MifarePlusCard &m) {
-              const Bytes &p = c.p();
-              if (p[4] == 0 || p[4] > 15)
-                  return Status(status::ParamRange);
-              Bytes data;
-              if (uint8_t s = m.Read(Bnr(p, 2), p[4], &data))
-                  return Status(s);
-              Bytes r{status::Ok};
-              r.insert(r.end(), data.begin(), data.end());
-              return r;
-          }));
-    t.Add(0x58, "MF_Plus_SL3Write", f,
-          PlusCommand(22, [](Context &c, MifarePlusCard &m) { return Status(m.Write(Bnr(c.p(), 2), &c.p()[6])); }));
-    t.Add(0x59, "MF_Plus_SL3Value", f, [](Context &c) -> std::optional<Bytes> {
-        const Bytes &p = c.p();
-        if (p.size() < 5)
-            return Status(status::ParamRange);
-        uint8_t type = p[3];
-        bool operand = type == 0 || type == 2 || type == 3 || type == 6 || type == 7;
-        if (type > 7 || p.size() != (operand ? 9u : 5u))
-            return Status(status::ParamRange);
-        MifarePlusCard *m = Plus(c, p[0]);
-        if (!m)
-            return Status(status::NoCard);
-        int32_t v = operand ? int32_t(GetLe32(p, 5)) : 0, out = 0;
-        if (uint8_t s = m->Value(Bnr(p, 1), type, v, &out))
-            return Status(s);
-        if (type != 1)
-            return Status(status::Ok);
-        return Bytes{status::Ok, uint8_t(out), uint8_t(out >> 8), uint8_t(out >> 16), uint8_t(uint32_t(out) >> 24)};
-    });
-    t.Add(0x5A, "MF_Plus_AutoReadSetting", f, [](Context &c) -> std::optional<Bytes> {
-        if (c.p().size() != 19)
-            return Status(status::ParamRange);
-        std::copy(c.p().begin(), c.p().end(), c.st.parts.plus_auto_read.begin());
-        return Status(status::Ok);
-    });
-    t.Add(0x5B, "MF_Plus_GetAutoReadSetting", f, [](Context &c) -> std::optional<Bytes> {
-        if (!c.p().empty())
-            return Status(status::ParamRange);
-        Bytes r{status::Ok};
-        r.insert(r.end(), c.st.parts.plus_auto_read.begin(), c.st.parts.plus_auto_read.end());
-        return r;
-    });
+    t.Add(0x50, "MF_Plus_WritePerso", f, PlusCommand(19, WritePerso));
+    t.Add(0x51, "MF_Plus_CommitPerso", f, PlusCommand(1, CommitPerso));
+    t.Add(0x52, "MF_Plus_SL1AESAuth", f, Sl1AesAuth);
+    t.Add(0x53, "MF_Plus_SL2AESAuth", f, Sl2AesAuth);
+    t.Add(0x54, "MF_Plus_FirstAuth", f, PlusCommand(19, FirstAuth));
+    t.Add(0x55, "MF_Plus_FollowAuth", f, PlusCommand(20, FollowAuth));
+    t.Add(0x56, "MF_Plus_SL3ResetAuth", f, PlusCommand(1, Sl3ResetAuth));
+    t.Add(0x57, "MF_Plus_SL3Read", f, PlusCommand(8, Sl3Read));
+    t.Add(0x58, "MF_Plus_SL3Write", f, PlusCommand(22, Sl3Write));
+    t.Add(0x59, "MF_Plus_SL3Value", f, Sl3Value);
+    t.Add(0x5A, "MF_Plus_AutoReadSetting", f, AutoReadSetting);
+    t.Add(0x5B, "MF_Plus_GetAutoReadSetting", f, GetAutoReadSetting);
 }
 
 std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg) {
@@ -353,10 +385,7 @@ std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg) {
         throw std::invalid_argument("uid: 4 or 7 bytes of hex expected");
     bool fourK = cfg.value("type", "") == "mifareplus4k";
     auto card = std::make_shared<MifarePlusCard>(*uid, fourK);
-    int level = cfg.value("level", 0);
-    if (level < 0 || level > 3)
-        throw std::invalid_argument("level: 0-3 expected");
-    card->level = level;
+    card->level = JsonWhole<int>(cfg, "level", 0, 0, 3);
     if (cfg.contains("blocks"))
         for (auto it = cfg["blocks"].begin(); it != cfg["blocks"].end(); ++it) {
             int b = std::stoi(it.key());

@@ -3,6 +3,7 @@
 // page as it now is). A page with a locked block refuses writes.
 #include <stdexcept>
 
+#include "../core/json_number.h"
 #include "families.h"
 #include "iso15693.h"
 
@@ -50,7 +51,7 @@ std::shared_ptr<Card> MakeMyd(const nlohmann::json &cfg) {
         throw std::invalid_argument("uid: 8 bytes of hex expected (air order)");
     if ((*uid)[6] != 0x05)
         throw std::invalid_argument("uid: a my-d tag has manufacturer code 05 in byte 6");
-    auto tag = std::make_shared<MydTag>(*uid, cfg.value("blocks", 64));
+    auto tag = std::make_shared<MydTag>(*uid, JsonWhole<int>(cfg, "blocks", 64, 1, 256));
     ConfigureIso15693(*tag, cfg);
     return tag;
 }

@@ -15,13 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "families.h"
 #include "iso14443_4.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -33,9 +34,7 @@ constexpr uint8_t kPnTimeout = 0x01;
 constexpr uint8_t kPnBadTarget = 0x27;  // wrong context: no such target
 
 Bytes Reply(std::initializer_list<uint8_t> head, const Bytes &tail = {}) {
-    Bytes r(head);
-    r.insert(r.end(), tail.begin(), tail.end());
-    return r;
+    return Joined(Bytes(head), tail);
 }
 
 // Target data of one Type A card: Tg, SENS_RES (2, as received), SEL_RES, NFCID length, NFCID,
@@ -79,9 +78,7 @@ Bytes ListTargets(ReaderState &st, uint8_t max, const Bytes &uid) {
         pn.targets.push_back(card);
         pn.selected_target = ++n;
     }
-    Bytes r{n};
-    r.insert(r.end(), data.begin(), data.end());
-    return r;
+    return Joined(Bytes{n}, data);
 }
 
 std::shared_ptr<Card> Target(ReaderState &st, uint8_t tg) {
@@ -109,88 +106,125 @@ bool SelectTarget(ReaderState &st, uint8_t tg) {
     return true;
 }
 
+// --- PN532 commands: the response parameters (without the response code) to one command's
+// arguments, nothing for arguments the controller refuses ---------------------------------------
+
+using Pn532Command = std::optional<Bytes> (*)(ReaderState &st, uint8_t code, const Bytes &args);
+
+std::optional<Bytes> GetFirmwareVersion(ReaderState &, uint8_t, const Bytes &) {
+    return Bytes{0x32, 0x01, 0x06, 0x07};
+}
+
+// Err, Field, NbTg, per target (Tg, BrRx, BrTx, Type), SAM status.
+std::optional<Bytes> GetGeneralStatus(ReaderState &st, uint8_t, const Bytes &) {
+    auto &pn = st.parts.pn532;
+    Bytes r{kPnOk, uint8_t(st.rf_field && pn.rf_on), 0};
+    for (size_t i = 0; i < pn.targets.size(); ++i)
+        if (Target(st, uint8_t(i + 1))) {
+            ++r[2];
+            r.insert(r.end(), {uint8_t(i + 1), 0x00, 0x00, 0x00});
+        }
+    r.push_back(0x00);
+    return r;
+}
+
+std::optional<Bytes> SetParameters(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.size() != 1)
+        return std::nullopt;
+    st.parts.pn532.parameters = args[0];
+    return Bytes{};
+}
+
+std::optional<Bytes> SamConfiguration(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.empty() || args[0] < 1 || args[0] > 4)
+        return std::nullopt;
+    st.parts.pn532.sam_mode = args[0];
+    return Bytes{};
+}
+
+std::optional<Bytes> RfConfiguration(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.empty())
+        return std::nullopt;
+    auto &pn = st.parts.pn532;
+    pn.rf_config[args[0]] = Bytes(args.begin() + 1, args.end());
+    if (args[0] == 0x01 && args.size() >= 2)
+        pn.rf_on = args[1] & 0x01;
+    return Bytes{};
+}
+
+std::optional<Bytes> InListPassiveTarget(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.size() < 2)
+        return std::nullopt;
+    if (args[1] != 0x00 || !st.rf_field || !st.parts.pn532.rf_on)
+        return Bytes{0x00};  // only 106 kbit/s Type A
+    return ListTargets(st, args[0], Bytes(args.begin() + 2, args.end()));
+}
+
+std::optional<Bytes> InDataExchange(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.empty())
+        return std::nullopt;
+    if (!SelectTarget(st, args[0]))
+        return Bytes{kPnBadTarget};
+    auto a = st.selected->Transceive(Bytes(args.begin() + 1, args.end()), true);
+    if (!a)
+        return Bytes{kPnTimeout};
+    return Reply({kPnOk}, a->bytes);
+}
+
+std::optional<Bytes> InSelect(ReaderState &st, uint8_t, const Bytes &args) {
+    if (args.size() != 1)
+        return std::nullopt;
+    return Bytes{SelectTarget(st, args[0]) ? kPnOk : kPnBadTarget};
+}
+
+// Deselect (0x44) halts the target; release (0x52) also forgets it.
+std::optional<Bytes> InDeselectOrRelease(ReaderState &st, uint8_t code, const Bytes &args) {
+    if (args.size() != 1)
+        return std::nullopt;
+    auto &pn = st.parts.pn532;
+    uint8_t tg = args[0];
+    if (tg != 0 && !Target(st, tg))
+        return Bytes{kPnBadTarget};
+    if (Card *card = ActiveCard(st))
+        card->OnHalt();
+    st.selected.reset();
+    pn.selected_target = 0;
+    if (code == 0x52) {
+        if (tg == 0)
+            pn.targets.clear();
+        else
+            pn.targets[tg - 1].reset();
+    }
+    return Bytes{kPnOk};
+}
+
+// Jumps to a peer (0x56, 0x46) and target-mode data (0x86, 0x8E): nobody answers.
+std::optional<Bytes> NoPeer(ReaderState &, uint8_t, const Bytes &) {
+    return Bytes{kPnTimeout};
+}
+
 // One PN532 command block; returns the response parameters (without the response code).
 std::optional<Bytes> Pn532(ReaderState &st, const Bytes &b) {
-    auto &pn = st.parts.pn532;
-    Bytes args(b.begin() + 1, b.end());
-    switch (b[0]) {
-        case 0x02:
-            return Bytes{0x32, 0x01, 0x06, 0x07};
-        case 0x04: {  // Err, Field, NbTg, per target (Tg, BrRx, BrTx, Type), SAM status
-            Bytes r{kPnOk, uint8_t(st.rf_field && pn.rf_on), 0};
-            for (size_t i = 0; i < pn.targets.size(); ++i)
-                if (Target(st, uint8_t(i + 1))) {
-                    ++r[2];
-                    r.insert(r.end(), {uint8_t(i + 1), 0x00, 0x00, 0x00});
-                }
-            r.push_back(0x00);
-            return r;
-        }
-        case 0x12:
-            if (args.size() != 1)
-                return std::nullopt;
-            pn.parameters = args[0];
-            return Bytes{};
-        case 0x14:
-            if (args.empty() || args[0] < 1 || args[0] > 4)
-                return std::nullopt;
-            pn.sam_mode = args[0];
-            return Bytes{};
-        case 0x32:
-            if (args.empty())
-                return std::nullopt;
-            pn.rf_config[args[0]] = Bytes(args.begin() + 1, args.end());
-            if (args[0] == 0x01 && args.size() >= 2)
-                pn.rf_on = args[1] & 0x01;
-            return Bytes{};
-        case 0x4A:
-            if (args.size() < 2)
-                return std::nullopt;
-            if (args[1] != 0x00 || !st.rf_field || !pn.rf_on)
-                return Bytes{0x00};  // only 106 kbit/s Type A
-            return ListTargets(st, args[0], Bytes(args.begin() + 2, args.end()));
-        case 0x40: {
-            if (args.empty())
-                return std::nullopt;
-            if (!SelectTarget(st, args[0]))
-                return Bytes{kPnBadTarget};
-            auto a = st.selected->Transceive(Bytes(args.begin() + 1, args.end()), true);
-            if (!a)
-                return Bytes{kPnTimeout};
-            return Reply({kPnOk}, a->bytes);
-        }
-        case 0x54:
-            if (args.size() != 1)
-                return std::nullopt;
-            return Bytes{SelectTarget(st, args[0]) ? kPnOk : kPnBadTarget};
-        case 0x44:
-        case 0x52: {
-            if (args.size() != 1)
-                return std::nullopt;
-            uint8_t tg = args[0];
-            if (tg != 0 && !Target(st, tg))
-                return Bytes{kPnBadTarget};
-            if (Card *card = ActiveCard(st))
-                card->OnHalt();
-            st.selected.reset();
-            pn.selected_target = 0;
-            if (b[0] == 0x52) {
-                if (tg == 0)
-                    pn.targets.clear();
-                else
-                    pn.targets[tg - 1].reset();
-            }
-            return Bytes{kPnOk};
-        }
-        case 0x56:
-        case 0x46:
-            return Bytes{kPnTimeout};
-        case 0x86:
-        case 0x8E:
-            return Bytes{kPnTimeout};
-        default:
-            return std::nullopt;
-    }
+    static const std::map<uint8_t, Pn532Command> kCommands = {
+        {0x02, GetFirmwareVersion},
+        {0x04, GetGeneralStatus},
+        {0x12, SetParameters},
+        {0x14, SamConfiguration},
+        {0x32, RfConfiguration},
+        {0x4A, InListPassiveTarget},
+        {0x40, InDataExchange},
+        {0x54, InSelect},
+        {0x44, InDeselectOrRelease},
+        {0x52, InDeselectOrRelease},
+        {0x56, NoPeer},
+        {0x46, NoPeer},
+        {0x86, NoPeer},
+        {0x8E, NoPeer},
+    };
+    auto it = kCommands.find(b[0]);
+    if (it == kCommands.end())
+        return std::nullopt;
+    return it->second(st, b[0], Bytes(b.begin() + 1, b.end()));
 }
 
 // --- Peer-to-peer air shared by the readers of this process ---------------------------------

@@ -7,8 +7,8 @@
 //   host authentications.
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

@@ -3,8 +3,8 @@
 // shared_codes.cpp). Addresses travel high byte first.
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "../reader_services.h"
 #include "families.h"
 #include "mifare_classic.h"
+#include "reader_services.h"
 #include "type_a.h"
 #include "ultralight.h"
 
@@ -52,6 +52,8 @@ void RegisterAllCommands(CommandTable &t) {
 std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
     if (!cfg.is_object())
         throw std::invalid_argument("a card is a JSON object");
+    if (cfg.contains("type") && !cfg["type"].is_string())
+        throw std::invalid_argument("type: a card type name expected (" + CardTypeList() + ")");
     std::string type = cfg.value("type", "");
     for (const auto &k : kCardKinds)
         if (type == k.type) {
@@ -59,6 +61,8 @@ std::shared_ptr<Card> MakeCard(const nlohmann::json &cfg) {
                 return k.make(cfg);
             } catch (const nlohmann::json::exception &e) {
                 throw std::invalid_argument(type + ": " + e.what());
+            } catch (const std::out_of_range &) {
+                throw std::invalid_argument(type + ": a block, page or sector number out of range");
             }
         }
     throw std::invalid_argument("unknown card type \"" + type + "\" (known: " + CardTypeList() + ")");

@@ -7,7 +7,7 @@
 // 0xE6 APDU of a slot chosen by a selector byte: 0 the contact slot, 1 the SAM slot.
 #include "families.h"
 
-#include "../codes.h"
+#include "../core/codes.h"
 
 namespace qxsim {
 

@@ -11,7 +11,7 @@
 // and 0x3C, the transparent exchange 0x34 with a timeout byte after the mode byte.
 #include "families.h"
 
-#include "../codes.h"
+#include "../core/codes.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "type_a.h"
 
-#include "../codes.h"
+#include "../core/codes.h"
 
 namespace qxsim {
 

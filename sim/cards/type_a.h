@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "../command_table.h"
+#include "../core/command_table.h"
+#include "card.h"
 
 namespace qxsim {
 

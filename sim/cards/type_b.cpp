@@ -11,8 +11,9 @@
 
 #include "families.h"
 
-#include "../codes.h"
-#include "../reader_state.h"
+#include "../core/codes.h"
+#include "../core/json_number.h"
+#include "../core/reader_state.h"
 #include "type_a.h"
 
 namespace qxsim {
@@ -33,10 +34,8 @@ public:
     uint8_t FinalSak() const override { return 0; }
 
     Bytes Atqb() const {
-        Bytes a{0x50};
-        a.insert(a.end(), Uid().begin(), Uid().end());
-        a.insert(a.end(), {afi, 0x00, 0x00, 0x00, 0x00, 0x81, 0x71});  // application data, protocol info
-        return a;
+        // Application data, protocol info.
+        return Joined(Bytes{0x50}, Uid(), {afi, 0x00, 0x00, 0x00, 0x00, 0x81, 0x71});
     }
     bool OnRequest(uint8_t reqAfi, bool wakeup) {
         if (mode == Mode::Active || (mode == Mode::Halt && !wakeup))
@@ -199,7 +198,7 @@ std::shared_ptr<Card> MakeTypeB(const nlohmann::json &cfg) {
     if (!pupi || pupi->size() != 4)
         throw std::invalid_argument("uid: the 4-byte PUPI in hex");
     auto card = std::make_shared<TypeBCard>(*pupi);
-    card->afi = cfg.value("afi", uint8_t(0));
+    card->afi = JsonWhole<uint8_t>(cfg, "afi", 0, 0, 255);
     if (cfg.contains("blocks")) {
         auto b = FromHex(cfg["blocks"].get<std::string>());
         if (!b || b->size() % 4 || b->size() > 64)

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "../frame.h"
-#include "../reader_state.h"
+#include "../core/frame.h"
+#include "../core/reader_state.h"
 
 namespace qxsim {
 
@@ -60,10 +60,10 @@ std::optional<CardAnswer> UltralightCard::Exchange(const Bytes &f, bool crc) {
     if (f.size() == 2 && f[0] == 0x30) {
         if (f[1] >= kPages)
             return CardAnswer::Nibble(kNak);
-        Bytes r;
-        for (int i = 0; i < 4; ++i) {
-            const Page &p = pages_[size_t((f[1] + i) % kPages)];  // reading wraps past the last page
-            r.insert(r.end(), p.begin(), p.end());
+        Bytes r(4 * sizeof(Page));
+        for (size_t i = 0; i < 4; ++i) {
+            const Page &p = pages_[(f[1] + i) % kPages];  // reading wraps past the last page
+            std::copy(p.begin(), p.end(), r.begin() + long(i * sizeof(Page)));
         }
         return CardAnswer{r};
     }

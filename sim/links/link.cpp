@@ -27,7 +27,7 @@ void Link::Start() {
     }
     stopping_ = false;
     Open();
-    for (Reader *r : readers_)
+    for (ServedReader *r : readers_)
         sinks_.emplace_back(r, r->AddReportSink([this](const Bytes &b) { SendReport(b); }));
     thread_ = std::thread([this] { Serve(); });
 }
@@ -45,9 +45,9 @@ void Link::Stop() {
     Close();
 }
 
-std::vector<Bytes> Link::Dispatch(const uint8_t *frame, size_t n, const std::function<bool(Reader &)> &accept) {
+std::vector<Bytes> Link::Dispatch(const uint8_t *frame, size_t n, const std::function<bool(ServedReader &)> &accept) {
     std::vector<Bytes> out;
-    for (Reader *r : readers_) {
+    for (ServedReader *r : readers_) {
         if (accept && !accept(*r))
             continue;
         if (auto reply = r->Receive(frame, n, name_))

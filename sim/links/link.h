@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "../faults.h"
-#include "../reader.h"
+#include "../core/served_reader.h"
+#include "faults.h"
 
 namespace qxsim {
 
@@ -23,8 +23,8 @@ public:
 
     const std::string &Name() const { return name_; }
     // Attach before Start().
-    void Attach(Reader &r) { readers_.push_back(&r); }
-    const std::vector<Reader *> &Readers() const { return readers_; }
+    void Attach(ServedReader &r) { readers_.push_back(&r); }
+    const std::vector<ServedReader *> &Readers() const { return readers_; }
     FaultPlan &Faults() { return faults_; }
 
     // Start throws std::runtime_error when the channel cannot be set up.
@@ -44,7 +44,8 @@ protected:
 
     // Replies of the attached readers to one request frame; `accept` can veto a reader (serial
     // rate mismatch).
-    std::vector<Bytes> Dispatch(const uint8_t *frame, size_t n, const std::function<bool(Reader &)> &accept = nullptr);
+    std::vector<Bytes> Dispatch(const uint8_t *frame, size_t n,
+                                const std::function<bool(ServedReader &)> &accept = nullptr);
     bool Stopping() const { return stopping_; }
     int WakeFd() const { return wake_[0]; }
     // Sleeps up to ms; false when the link is stopping.
@@ -52,8 +53,8 @@ protected:
 
 private:
     std::string name_;
-    std::vector<Reader *> readers_;
-    std::vector<std::pair<Reader *, int>> sinks_;
+    std::vector<ServedReader *> readers_;
+    std::vector<std::pair<ServedReader *, int>> sinks_;
     FaultPlan faults_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

@@ -213,7 +213,7 @@ void PtyLink::Serve() {
                 std::this_thread::sleep_for(ByteTime(line) * long(cand.bytes.size()));
             }
             // A reader set to a fixed rate cannot make sense of bytes sent at another one.
-            auto replies = Dispatch(cand.bytes.data(), cand.bytes.size(), [line](Reader &r) {
+            auto replies = Dispatch(cand.bytes.data(), cand.bytes.size(), [line](ServedReader &r) {
                 unsigned fw = r.FirmwareBaud();
                 return fw == 0 || line == 0 || fw == line;
             });

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "../frame.h"
+#include "../core/frame.h"
 #include "link.h"
 
 namespace qxsim {

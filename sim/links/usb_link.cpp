@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "../core/codes.h"
+
 namespace qxsim {
 
 const char *UsbLink::ClassGuid(int usb_class) {
@@ -106,7 +108,9 @@ void UsbLink::Open() {
             if (s >= 0)
                 close(s);
             Close();
-            throw std::runtime_error("usb pipe " + dir + "/" + p + ": " + strerror(e));
+            std::string what = "usb pipe " + dir;
+            what += "/" + p + ": " + strerror(e);
+            throw std::runtime_error(what);
         }
         listeners_.emplace_back(p, s);
     }
@@ -134,16 +138,29 @@ void UsbLink::Close() {
     }
 }
 
+std::vector<Bytes> UsbReports(const Bytes &bytes) {
+    constexpr size_t kDataPerReport = 58;
+    std::vector<Bytes> reports;
+    for (size_t off = 0; off < bytes.size(); off += UsbLink::kReport)
+        reports.emplace_back(bytes.begin() + long(off),
+                             bytes.begin() + long(std::min(bytes.size(), off + UsbLink::kReport)));
+    size_t count = 1;
+    if (bytes.size() >= 4 && bytes[0] == kStx && bytes[3] > kDataPerReport)
+        count = bytes[3] / kDataPerReport + 1;
+    while (reports.size() < count)
+        reports.emplace_back();
+    return reports;
+}
+
 void UsbLink::SendToReaders(const Bytes &b) {
+    std::vector<Bytes> reports = UsbReports(b);
     std::lock_guard<std::mutex> l(conns_mu_);
     for (auto &c : conns_) {
         if (c.role != 'R')
             continue;
-        for (size_t off = 0; off < b.size(); off += kReport) {
-            size_t n = std::min(kReport, b.size() - off);
-            // A full socket buffer means the host stopped reading; drop rather than block.
-            send(c.fd, b.data() + off, n, MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
+        // A full socket buffer means the host stopped reading; drop rather than block.
+        for (const Bytes &r : reports)
+            send(c.fd, r.data(), r.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 }
 

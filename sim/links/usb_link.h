@@ -1,8 +1,8 @@
 // USB link through the library's simulated USB provider: the reader appears as a device entry
 //   <dir>/<class GUID>/<device path>/<pipe>
 // where every pipe is a SOCK_SEQPACKET Unix socket. A host connection says 'W' (it writes
-// requests) or 'R' (it reads replies) in a 1-byte first packet. A request is one packet; a reply of
-// L+6 bytes leaves as ceil((L+6)/64) packets of 64 bytes, the last one shorter.
+// requests) or 'R' (it reads replies) in a 1-byte first packet. A request is one packet. A reply
+// leaves as reports of up to 64 bytes (see UsbReports).
 #pragma once
 
 #include <mutex>
@@ -61,5 +61,13 @@ private:
     std::mutex conns_mu_;
     std::vector<Conn> conns_;
 };
+
+// The reports of one reply as the reader family sends them: the frame in pieces of 64 bytes (the
+// last one shorter), followed by empty reports up to the count a host reads for the frame's length
+// byte L: one report up to L = 58, else L / 58 + 1 (the rule counts 58 data bytes per report). A
+// host that reads that many reports and places each one at the next multiple of 64 has the whole
+// frame and never waits for a report that does not come. Bytes that are no frame start (a fault's
+// later piece) go in pieces of 64 bytes alone.
+std::vector<Bytes> UsbReports(const Bytes &bytes);
 
 }  // namespace qxsim

@@ -26,7 +26,7 @@ inline const char *LinkName(LinkKind k) {
 
 class LibLink {
 public:
-    explicit LibLink(LinkKind kind, Reader &reader) : kind_(kind) {
+    explicit LibLink(LinkKind kind, ServedReader &reader) : kind_(kind) {
         switch (kind) {
             case LinkKind::Serial: {
                 auto pty = std::make_unique<PtyLink>();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cards/registry.h"
 #include "control.h"
 #include "raw_client.h"
 #include "sim_test_util.h"
@@ -44,6 +45,33 @@ TEST(SimConfig, BadDescriptionsAreRefusedWithAReason) {
         {R"({"baud": 12345})", "baud"},
         {R"({"links": [{"type": "usb", "dir": "/tmp/x", "class": 1, "identity": "0471:0666"}]})", "does not publish"},
         {R"({"links": [{"type": "can"}]})", "unknown link type"},
+        // Numbers out of the range of their field, named by their key.
+        {R"({"address": 1e90})", "address: 0-4095"},
+        {R"({"address": 12.5})", "address: 0-4095"},
+        {R"({"log_limit": -1})", "log_limit"},
+        {R"({"rf_field": 256})", "rf_field: 0-255"},
+        {R"({"baud": 1e90})", "baud"},
+        {R"({"key_eeprom": [{"sector": 1e90}]})", "sector: 0-39"},
+        {R"({"links": [{"type": "udp", "port": 1e90}]})", "port: 0-65535"},
+        {R"({"links": [{"type": "usb", "dir": "/tmp/x", "class": -3}]})", "class: 0-2"},
+        {R"({"cards": [{"type": "iso15693", "blocks": 1e90}]})", "blocks: 1-256"},
+        {R"({"cards": [{"type": "iso15693", "afi": 300}]})", "afi: 0-255"},
+        {R"({"cards": [{"type": "iso15693", "locked": [1e90]}]})", "locked"},
+        {R"({"cards": [{"type": "myd", "blocks": -1}]})", "blocks: 1-256"},
+        {R"({"cards": [{"type": "typeb", "afi": 1e90}]})", "afi: 0-255"},
+        {R"({"cards": [{"type": "mifareplus2k", "level": 1e90}]})", "level: 0-3"},
+        {R"({"cards": [{"type": "desfire", "memory": 1e90}]})", "memory: 1024-65536"},
+        {R"({"cards": [{"type": "desfire", "picc_settings": 300}]})", "picc_settings: 0-255"},
+        {R"({"cards": [{"type": "desfire", "applications": [{"aid": 1e90}]}]})", "aid: 1-16777215"},
+        {R"({"cards": [{"type": "desfire", "applications": [{"aid": 1, "keys": 300}]}]})", "keys: 1-14"},
+        // JSON of the wrong kind or numbers as keys past any range.
+        {R"({"cards": [{"type": 4}]})", "type: a card type name expected"},
+        {R"({"cards": [{"type": "mifare1k", "blocks": {"99999999999": "00"}}]})", "out of range"},
+        {R"({"readers": [{"links": [7]}]})", "type must be string"},
+        // The cascade tag cannot start the UID bytes of the last cascade level.
+        {R"({"cards": [{"type": "mifare1k", "uid": "88B2C3D4"}]})",
+         "byte 0 of a 4-byte UID cannot be the cascade tag 88"},
+        {R"({"cards": [{"type": "ultralight", "uid": "04A1B288D4E5F6"}]})", "byte 3 of a 7-byte UID"},
     };
     for (const auto &c : cases) {
         Simulator sim;
@@ -56,10 +84,43 @@ TEST(SimConfig, BadDescriptionsAreRefusedWithAReason) {
     }
 }
 
+TEST(SimConfig, TheCascadeTagElsewhereInAUidIsAccepted) {
+    EXPECT_NO_THROW(MakeCard({{"type", "mifare1k"}, {"uid", "A188C3D4"}}));
+    EXPECT_NO_THROW(MakeCard({{
+                                  "type",
+                                  "ultralight",
+                              },
+                              {"uid", "8804A1B2C3D4E5"}}));
+}
+
+// A log limit of 0 keeps no log; every request is still answered.
+TEST(SimConfig, ALogLimitOfZeroKeepsNoLog) {
+    Reader r;
+    r.Configure({{"log_limit", 0}});
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(StatusOf(Call(r, cmd::GetSerialNum)), 0) << "request " << i;
+    EXPECT_EQ(r.ToJson()["requests_logged"], 0);
+}
+
+// Display bytes that are no UTF-8 text: the state still prints, the memory in hex.
+TEST(SimControl, StateShowsDisplayBytesThatAreNoText) {
+    Simulator sim;
+    sim.Load(nlohmann::json::object());
+    ASSERT_EQ(StatusOf(Call(sim.reader(), cmd::LcdDisplay, H("03 00 C3 FF 41"))), 0);
+    std::ostringstream out;
+    Control control(sim, out);
+    control.Run("state");
+    control.Run("state");
+    EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
+    auto state = sim.reader().ToJson();
+    EXPECT_EQ(state["lcd"][0], "..A             ");
+    EXPECT_EQ(state["lcd_hex"].get<std::string>().substr(0, 10), "C3FF412020");
+}
+
 TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     Simulator sim;
     sim.Load(DeskConfig());
-    LinkSpec serial;
+    LinkConfig serial;
     serial.name = "serial";
     serial.type = "serial";
     sim.AddLink(serial);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "cards/iso15693.h"
 #include "cards/registry.h"
 #include "sim_test_util.h"
 
@@ -64,4 +65,16 @@ TEST(SimFamilies, SharedCodesReachTheFamilyOfTheirLayout) {
         EXPECT_EQ(s.parts.pn532.nfc_state, 0x03);
         return 0;
     });
+}
+
+// Inventory by AFI: the request's family (high nibble) and sub-family (low nibble) select, 0 in
+// either standing for all.
+TEST(SimFamilies, Iso15693InventoryByAfiFamilyAndSubFamily) {
+    auto tag = std::dynamic_pointer_cast<Iso15693Tag>(MakeCard({{"type", "iso15693"}, {"afi", 0x12}}));
+    ASSERT_TRUE(tag);
+    for (uint8_t afi : {0x00, 0x10, 0x02, 0x12})
+        EXPECT_TRUE(tag->Inventoried(true, afi, 0, 0)) << int(afi);
+    for (uint8_t afi : {0x13, 0x20, 0x03, 0x11, 0x22})
+        EXPECT_FALSE(tag->Inventoried(true, afi, 0, 0)) << int(afi);
+    EXPECT_TRUE(tag->Inventoried(false, 0x34, 0, 0));  // no AFI in the request
 }

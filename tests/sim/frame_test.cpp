@@ -1,7 +1,7 @@
 // Request parsing, reply building and cutting a serial byte stream into requests.
 #include <gtest/gtest.h>
 
-#include "frame.h"
+#include "core/frame.h"
 #include "sim_test_util.h"
 
 using namespace qxsim;

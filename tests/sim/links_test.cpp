@@ -222,6 +222,33 @@ TEST(SimUsb, PublishesThePipesAndMovesRepliesIn64ByteReports) {
     fs::remove_all(dir);
 }
 
+// Report sizes of a reply of L data bytes (a frame of L + 6): the frame in pieces of 64, then empty
+// reports up to the L / 58 + 1 a host reads for L above 58.
+TEST(SimUsb, AReplyTakesAsManyReportsAsItsLengthByteTellsTheHost) {
+    struct Case {
+        size_t length;
+        std::vector<size_t> sizes;
+    };
+    for (const Case &c : std::vector<Case>{{1, {7}},
+                                           {58, {64}},
+                                           {59, {64, 1}},
+                                           {115, {64, 57}},
+                                           {116, {64, 58, 0}},
+                                           {122, {64, 64, 0}},
+                                           {173, {64, 64, 51}},
+                                           {186, {64, 64, 64, 0}},
+                                           {232, {64, 64, 64, 46, 0}},
+                                           {255, {64, 64, 64, 64, 5}}}) {
+        Bytes data(c.length, 0x5A);
+        std::vector<size_t> sizes;
+        for (const Bytes &r : UsbReports(BuildReply(0x80, 0, data)))
+            sizes.push_back(r.size());
+        EXPECT_EQ(sizes, c.sizes) << "L = " << c.length;
+    }
+    // Bytes that do not start a frame (a fault's second piece) go in pieces of 64 alone.
+    EXPECT_EQ(UsbReports(Bytes(70, 0xEE)).size(), 2u);
+}
+
 TEST(SimUsb, ClassesPublishTheirOwnPipesAndIdentities) {
     std::string dir = TempDir("usbclass");
     {

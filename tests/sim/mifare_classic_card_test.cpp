@@ -4,6 +4,7 @@
 
 #include "cards/mifare_classic.h"
 #include "cards/registry.h"
+#include "cards/type_a.h"
 #include "sim_test_util.h"
 
 using namespace qxsim;
@@ -250,4 +251,39 @@ TEST_F(SimClassic, TwoCardsInTheField) {
     EXPECT_EQ(card->GetState(), Card::State::Idle);  // not selected: back to idle
     r.RemoveCard("55667788");
     EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("04 01"))), status::NoCard);
+}
+
+// A card woken from HALT by WUPA (READY*) that loses the select goes back to HALT, so a REQA
+// afterwards does not wake it; one that was IDLE goes back to IDLE.
+TEST_F(SimClassic, ACardWokenFromHaltThatLosesTheSelectHaltsAgain) {
+    auto second = MakeCard({{"type", "mifare1k"}, {"uid", "55667788"}});
+    r.AddCard(second);
+    Activate();  // the first card in the field
+    EXPECT_EQ(Call(r, cmd::Halt, H("00")), H("00"));
+    ASSERT_EQ(card->GetState(), Card::State::Halt);
+    EXPECT_EQ(Call(r, cmd::Request, H("52")), H("00 04 00"));
+    EXPECT_EQ(Call(r, cmd::Select, H("55667788")), H("00 08"));
+    EXPECT_EQ(card->GetState(), Card::State::Halt);
+    EXPECT_EQ(Call(r, cmd::Halt, H("00")), H("00"));
+    EXPECT_EQ(StatusOf(Call(r, cmd::Request, H("26"))), status::NoCard);
+    // The high-level commands select inside the reader: the same rule holds there.
+    r.With([&](ReaderState &s) {
+        Bytes other = second->ShortSerial();
+        EXPECT_EQ(ActivateCard(s, true, &other), second);  // WUPA wakes both, the other is selected
+        EXPECT_EQ(card->GetState(), Card::State::Halt);
+        second->OnHalt();
+        EXPECT_EQ(ActivateCard(s, false, nullptr), nullptr);
+    });
+}
+
+// Inconsistent access bytes from a config: the trailer refuses a read as the data blocks do.
+TEST_F(SimClassic, ATrailerWithInconsistentAccessBytesRefusesReads) {
+    r.RemoveCard("all");
+    card = std::dynamic_pointer_cast<MifareClassicCard>(
+        MakeCard({{"type", "mifare1k"}, {"uid", "A1B2C3D4"}, {"sectors", {{"1", {{"access", "00000069"}}}}}}));
+    r.AddCard(card);
+    Activate();
+    ASSERT_EQ(Auth(0x60, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 7), 0);
+    EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("04 01"))), status::Locked);
+    EXPECT_EQ(Call(r, cmd::Read, H("07 01")), H("17"));
 }

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "codes.h"
-#include "frame.h"
+#include "core/codes.h"
+#include "core/frame.h"
 #include "reader.h"
 
 namespace qxsim::test {

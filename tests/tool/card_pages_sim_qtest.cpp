@@ -11,7 +11,7 @@
 
 #include "cards/registry.h"
 #include "cards/ultralight.h"
-#include "faults.h"
+#include "links/faults.h"
 #include "support/page_sim_fixture.h"
 
 using namespace qxtest;

@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "faults.h"
+#include "links/faults.h"
 #include "support/page_sim_fixture.h"
 
 using namespace qxtest;

@@ -69,6 +69,52 @@ inline constexpr uint8_t HLInitVal = 0x92;
 inline constexpr uint8_t HLDec = 0x93;
 inline constexpr uint8_t HLInc = 0x94;
 inline constexpr uint8_t HLRequest = 0x98;
+
+// DESFire EV1 card commands through the ISO 14443-4 link, the settings the reader keeps for them
+// and its high-level commands. 0xC0 and 0xC5-0xC7 are shared with other families.
+inline constexpr uint8_t DfSaveDesfire4Key = 0x86;
+inline constexpr uint8_t DfSaveDesfire4ReadParameter = 0x87;
+inline constexpr uint8_t DfAuthenticate = 0xA3;
+inline constexpr uint8_t DfChangeKeySettings = 0xA4;
+inline constexpr uint8_t DfGetKeySettings = 0xA5;
+inline constexpr uint8_t DfChangeKey = 0xA6;
+inline constexpr uint8_t DfGetKeyVersion = 0xA7;
+inline constexpr uint8_t DfCreateApplication = 0xA8;
+inline constexpr uint8_t DfDeleteApplication = 0xA9;
+inline constexpr uint8_t DfGetApplicationIds = 0xAA;
+inline constexpr uint8_t DfSelectApplication = 0xAB;
+inline constexpr uint8_t DfFormatPicc = 0xAC;
+inline constexpr uint8_t DfGetVersion = 0xAD;
+inline constexpr uint8_t DfGetFreeMem = 0xAE;
+inline constexpr uint8_t DfGetCardUid = 0xAF;
+inline constexpr uint8_t DfSetConfiguration = 0xB0;
+inline constexpr uint8_t DfGetFileIds = 0xB1;
+inline constexpr uint8_t DfGetFileSettings = 0xB2;
+inline constexpr uint8_t DfChangeFileSettings = 0xB3;
+inline constexpr uint8_t DfCreateDataFile = 0xB4;
+inline constexpr uint8_t DfCreateValueFile = 0xB5;
+inline constexpr uint8_t DfCreateRecordFile = 0xB6;
+inline constexpr uint8_t DfDeleteFile = 0xB7;
+inline constexpr uint8_t DfReadData = 0xB8;
+inline constexpr uint8_t DfWriteData = 0xB9;
+inline constexpr uint8_t DfGetValue = 0xBA;
+inline constexpr uint8_t DfCredit = 0xBB;
+inline constexpr uint8_t DfLimitedCredit = 0xBC;
+inline constexpr uint8_t DfDebit = 0xBD;
+inline constexpr uint8_t DfWriteRecord = 0xBE;
+inline constexpr uint8_t DfReadRecord = 0xBF;
+inline constexpr uint8_t DfClearRecordFile = 0xC0;
+inline constexpr uint8_t DfCommitTransaction = 0xC1;
+inline constexpr uint8_t DfAbortTransaction = 0xC2;
+inline constexpr uint8_t DfKeySetting = 0xC3;
+inline constexpr uint8_t DfFileSetting = 0xC4;
+inline constexpr uint8_t DfHlRead = 0xC5;
+inline constexpr uint8_t DfHlWrite = 0xC6;
+inline constexpr uint8_t DfHlClearRecordFile = 0xC7;
+inline constexpr uint8_t DfHlGetValue = 0xC8;
+inline constexpr uint8_t DfHlCredit = 0xC9;
+inline constexpr uint8_t DfHlDebit = 0xCA;
+inline constexpr uint8_t DfContinue = 0xCF;
 }  // namespace cmd
 
 // Reader status bytes (data[0] of a reply).

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "frame.h"
+#include "../core/frame.h"
 
 namespace qxsim {
 
@@ -157,10 +157,16 @@ std::optional<Fault> FaultPlan::Next() {
 std::string FaultPlan::Describe() const {
     std::lock_guard<std::mutex> l(mu_);
     std::string s;
+    auto add = [&s](const Fault &f, const char *when) {
+        if (!s.empty())
+            s += ' ';
+        s += FaultName(f);
+        s += when;
+    };
     for (const auto &f : once_)
-        s += (s.empty() ? "" : " ") + FaultName(f) + "(once)";
+        add(f, "(once)");
     if (always_)
-        s += (s.empty() ? "" : " ") + FaultName(*always_) + "(always)";
+        add(*always_, "(always)");
     return s.empty() ? "none" : s;
 }
 

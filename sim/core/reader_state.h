@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "bytes.h"
-#include "cards/card.h"
-#include "cards/part_state.h"
+#include "part_state.h"
 
 namespace qxsim {
+
+class Card;  // a card family's model (sim/cards/card.h)
 
 struct FieldEntry {
     std::string name;  // handle for control lines and tests ("card1", ...)
@@ -28,7 +29,9 @@ struct LogEntry {
     bool answered = false;
 };
 
-inline constexpr size_t kMifareKeySlots = 40;  // sectors of a 4K card; a 1K card uses 0-15
+inline constexpr size_t kMifareKeySlots = 40;
+inline constexpr long long kMaxLogLimit =
+    1000000;  // most request frames a log may keep  // sectors of a 4K card; a 1K card uses 0-15
 
 struct ReaderState {
     // Identity.

@@ -1,6 +1,7 @@
 // Byte strings and hexadecimal text for the virtual reader.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,16 @@ inline void PutLe24(Bytes &b, uint32_t v) {
 inline void PutLe32(Bytes &b, uint32_t v) {
     PutLe24(b, v);
     b.push_back(uint8_t(v >> 24));
+}
+
+// a, b and c one after the other, sized once (growing a short vector by insert makes GCC's -O3
+// bounds analysis see writes past its end).
+inline Bytes Joined(const Bytes &a, const Bytes &b, const Bytes &c = {}) {
+    Bytes r(a.size() + b.size() + c.size());
+    auto at = std::copy(a.begin(), a.end(), r.begin());
+    at = std::copy(b.begin(), b.end(), at);
+    std::copy(c.begin(), c.end(), at);
+    return r;
 }
 
 // Hex digits, blanks, ':' and '-' between pairs are ignored; anything else, or an odd digit count,

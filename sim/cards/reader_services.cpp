@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "cards/type_a.h"
-#include "codes.h"
+#include "../core/codes.h"
+#include "card.h"
+#include "type_a.h"
 
 namespace qxsim {
 
@@ -158,7 +159,7 @@ std::optional<Bytes> DoFormatData(Context &c) {
 }
 
 Handler NoPayload(std::function<void(ReaderState &)> f) {
-    return [f](Context &c) -> std::optional<Bytes> {
+    return [f = std::move(f)](Context &c) -> std::optional<Bytes> {
         if (!c.p().empty())
             return Status(status::ParamRange);
         f(c.st);

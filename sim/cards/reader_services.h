@@ -2,7 +2,7 @@
 // RF field, antenna, LCD, key pad, output settings, Wiegand status, reset.
 #pragma once
 
-#include "command_table.h"
+#include "../core/command_table.h"
 
 namespace qxsim {
 

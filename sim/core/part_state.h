@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../bytes.h"
+#include "bytes.h"
 
 namespace qxsim {
 

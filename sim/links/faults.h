@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
+#include "../core/bytes.h"
 
 namespace qxsim {
 
