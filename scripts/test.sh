@@ -17,10 +17,12 @@ run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
   (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
 }
 
+echo "== format check"
+scripts/check-format.sh
 echo "== install check"
 scripts/check-install.sh
 echo "== normal build"
-run_suite build/ci-normal "" ""
+run_suite build/ci-normal "" "" -DQX_WERROR=ON
 echo "== address,undefined"
 # Unoptimised: half the compile time of an optimised sanitizer build, and no access optimised away.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

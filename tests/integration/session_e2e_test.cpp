@@ -205,4 +205,4 @@ TEST_P(LibSession, AutoReadReportsTheFileAndBlockTheReaderWasToldToRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LibSession, ::testing::Values(LinkKind::Serial, LinkKind::Udp, LinkKind::Usb),
-                         [](const auto &info) { return std::string(LinkName(info.param)); });
+                         [](const auto &suite) { return std::string(LinkName(suite.param)); });

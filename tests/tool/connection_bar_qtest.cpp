@@ -99,6 +99,30 @@ private slots:
         bar->OpenPortButton()->click();
         QVERIFY(api.CallsTo("QX_UDPRun").isEmpty());
         QCOMPARE(w.messages.last(), QStringLiteral("QXReader|'40x' is not a valid integer value"));
+
+        // Ports outside 1-65535 never reach the library (a 16-bit port would wrap).
+        const struct {
+            const char *edit, *text;
+        } outOfRange[] = {{"LabeledEdit8", "99999"},
+                          {"LabeledEdit8", "-1"},
+                          {"LabeledEdit8", "0"},
+                          {"LabeledEdit7", "99999"},
+                          {"LabeledEdit7", "65536"}};
+        for (const auto &c : outOfRange) {
+            w->findChild<QLineEdit *>("LabeledEdit8")->setText("4000");
+            w->findChild<QLineEdit *>("LabeledEdit7")->setText("2001");
+            w->findChild<QLineEdit *>(c.edit)->setText(c.text);
+            api.calls.clear();
+            w.messages.clear();
+            if (QString(c.edit) == "LabeledEdit8") {
+                bar->OpenPortButton()->click();
+            } else {
+                w->findChild<QPushButton *>("Button5")->click();
+            }
+            QVERIFY2(api.CallsTo("QX_UDPRun").isEmpty() && api.CallsTo("QX_SetRemoteIPPort").isEmpty(), c.text);
+            QCOMPARE(w.messages,
+                     QStringList{QString("QXReader|'%1' is not a valid port number (1-65535)").arg(c.text)});
+        }
     }
 
     void readerAddressList() {

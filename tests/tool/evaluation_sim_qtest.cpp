@@ -1,6 +1,7 @@
 // The evaluation page against the virtual reader on a pseudo-terminal mapped
 // to COM1, through the real library; and an auto-read report from that reader
 // reaching the log.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include "cards/registry.h"
@@ -69,12 +71,22 @@ private slots:
         State([](qxsim::ReaderState &s) { s.serial[0] = 'Q'; });
     }
 
-    void setSerialNumberNeedsEightCharacters() {
+    void setSerialNumberNeedsEightStorableCharacters() {
         const int before = sim_->CountCommands(0x08);
-        Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFG");
-        Find<QPushButton>("BuSetSerial")->click();  // hidden but still wired
-        QCOMPARE(LastStatus(), Numbered("Please input 8 digit into Reader configuration Group box"));
-        QCOMPARE(w_->messages, QStringList{"Warning!|Please input 8 digit into Reader configuration Group box"});
+        // Too short, and characters the reader cannot store (they used to go out as '?').
+        const QString refused[] = {"ABCDEFG", QString::fromUtf8("ABCDEFG\xc3\xa9"),
+                                   QString::fromUtf8("1234567\xe4\xb8\xad"),
+                                   QString::fromUtf8("\xc2\xb5"
+                                                     "BCDEFGH"),
+                                   "ABC\tDEFG"};
+        for (const QString &text : refused) {
+            w_->messages.clear();
+            Find<QLineEdit>("EtReaderSerial")->setText(text);
+            Find<QPushButton>("BuSetSerial")->click();  // hidden but still wired
+            QCOMPARE(LastStatus(), Numbered("Please input 8 digit into Reader configuration Group box"));
+            QCOMPARE(w_->messages, QStringList{"Warning!|Please input 8 digit into Reader configuration Group box"});
+            QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), text);  // nothing entered is lost
+        }
         QCOMPARE(sim_->CountCommands(0x08), before);
 
         Find<QLineEdit>("EtReaderSerial")->setText("ABCDEFGH");
@@ -94,6 +106,15 @@ private slots:
         Click("BuGetAPIVersion");
         QCOMPARE(Find<QLineEdit>("etAPIVersion")->text(), QStringLiteral("Ver3.79 for RS232, USB and UDP Interface"));
         QCOMPARE(LastStatus(), Numbered("API Version -->Ver3.79 for RS232, USB and UDP Interface"));
+
+        // Output-only edits take no typing.
+        for (const char *name : {"etFVersion", "etAPIVersion", "Edit6"}) {
+            auto *edit = Find<QLineEdit>(name);
+            const QString shown = edit->text();
+            QVERIFY2(edit->isReadOnly(), name);
+            QTest::keyClicks(edit, "typed");
+            QCOMPARE(edit->text(), shown);
+        }
     }
 
     void leds() {
@@ -101,6 +122,19 @@ private slots:
         QCOMPARE(LastStatus(), Numbered("Set LED Status (OK)"));
         QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 1);
         Find<QCheckBox>("ChLED2")->click();
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 3);
+        // A change that is no click takes the same path: the accessibility "Toggle"
+        // action, the keyboard and the program.
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(Find<QCheckBox>("ChLED1"));
+        QVERIFY(box && box->actionInterface());
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(LastStatus(), Numbered("Set LED Status (OK)"));
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 2);
+        Find<QCheckBox>("ChLED2")->setFocus();
+        QTest::keyClick(Find<QCheckBox>("ChLED2"), Qt::Key_Space);
+        QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 0);
+        Find<QCheckBox>("ChLED1")->setChecked(true);
+        Find<QCheckBox>("ChLED2")->setChecked(true);
         QCOMPARE(int(State([](qxsim::ReaderState &s) { return s.led_state; })), 3);
 
         const struct { int turnOn, cycles, sentOn; } cases[] = {{250, 7, 2}, {25500, 255, 255}, {100, 4, 1}};
@@ -166,8 +200,11 @@ private slots:
         Click("BuGetSerial");  // -1 has no message: no line, edits unchanged
         QCOMPARE((*w_)->Log().LineCount(), lines);
         QCOMPARE(Find<QLineEdit>("EtReaderSerial")->text(), QStringLiteral("KEEPME12"));
+        // ... but the status bar says why, until the next action.
+        QCOMPARE((*w_)->statusBar()->currentMessage(), QStringLiteral("No port open"));
         Click("BuGetFVersion");
         QCOMPARE(LastStatus(), Numbered("GetVersionNum() fail!"));
+        QCOMPARE((*w_)->statusBar()->currentMessage(), QString());
         Click("BuBegin");
         QCOMPARE(LastStatus(), Numbered("The LED is blinking for the number of cycle!(failed)!"));
         Click("BuGetKey");

@@ -122,3 +122,25 @@ TEST_F(IniFileOnDisk, FailedWriteIsReportedAndTheMemoryCopyKeepsTheValue) {
     EXPECT_EQ(ini.ReadString("Port", "COM", ""), "COM9");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing-folder"));
 }
+
+TEST(IniFile, OnePairOfSurroundingQuotesGoes) {
+    const IniFile ini =
+        Parsed("[Global]\nStr1=\"Port : \"\nStr2='single'\nStr3=\"\"both\"\"\nStr4=\"open\nStr5=\"mixed'\n");
+    EXPECT_EQ(ini.ReadString("Global", "Str1", ""), "Port : ");  // the only way to keep a trailing blank
+    EXPECT_EQ(ini.ReadString("Global", "Str2", ""), "single");
+    EXPECT_EQ(ini.ReadString("Global", "Str3", ""), "\"both\"");
+    EXPECT_EQ(ini.ReadString("Global", "Str4", ""), "\"open");
+    EXPECT_EQ(ini.ReadString("Global", "Str5", ""), "\"mixed'");
+    // Written back, the line keeps its quotes.
+    EXPECT_NE(ini.Text().find("Str1=\"Port : \""), std::string::npos);
+}
+
+TEST(IniFile, TellsUtf8FromALegacyCodePage) {
+    EXPECT_TRUE(Parsed("[A]\nk=caf\xc3\xa9\n").IsUtf8());
+    EXPECT_TRUE(Parsed("").IsUtf8());
+    EXPECT_FALSE(Parsed("[A]\nk=caf\xe9\n").IsUtf8());       // Windows-1252
+    EXPECT_FALSE(Parsed("[A]\nk=\xc3\n").IsUtf8());          // cut sequence
+    EXPECT_FALSE(Parsed("[A]\nk=\xc0\xaf\n").IsUtf8());      // overlong
+    EXPECT_FALSE(Parsed("[A]\nk=\xed\xa0\x80\n").IsUtf8());  // surrogate
+    EXPECT_TRUE(qxtool::IsValidUtf8("\xf0\x9f\x98\x80"));
+}

@@ -15,6 +15,7 @@
 #include "edition.h"
 #include "login_form.h"
 #include "multi_comm_login_form.h"
+#include "page_table.h"
 #include "support/recording_api.h"
 #include "support/tool_fixture.h"
 #include "workbench.h"
@@ -44,7 +45,7 @@ private slots:
         // Hidden at first show whatever the settings say.
         for (const char *tab : {"TabDesFire4", "tsPloverFingerprint", "TabMifarePlus"})
             QVERIFY2(!w->IsTabShown(tab), qPrintable(tab));
-        QCOMPARE(w->Pages()->currentWidget()->objectName(), QStringLiteral("TabEvaluation"));
+        QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("TabEvaluation"));
         QVERIFY(w->findChild<QPushButton *>("BuSetSerial")->isHidden());
         QVERIFY(w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
         QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
@@ -68,7 +69,7 @@ private slots:
         RecordingApi api;
         Window w(api);
         QCOMPARE(w->windowTitle(), QStringLiteral("Lab bench"));
-        QCOMPARE(w->Pages()->tabText(w->Pages()->indexOf(w->Page("TabMIFARE"))), QStringLiteral("Classic"));
+        QCOMPARE(w->Pages()->tabText(w->TabIndex("TabMIFARE")), QStringLiteral("Classic"));
         QVERIFY(w->IsTabShown("TabRavenConfig"));
         QVERIFY(w->IsTabShown("TabDebug"));
         QVERIFY(!w->IsTabShown("Tab_MifarePlus"));
@@ -86,7 +87,7 @@ private slots:
         RecordingApi api;
         Window w(api);
         // TabKiteConfig comes before TabRavenConfig in the candidate list.
-        QCOMPARE(w->Pages()->widget(0)->objectName(), QStringLiteral("TabKiteConfig"));
+        QCOMPARE(w->PageAt(0)->objectName(), QStringLiteral("TabKiteConfig"));
         QCOMPARE(w->Pages()->currentIndex(), 0);
     }
 
@@ -95,10 +96,16 @@ private slots:
         home.Write("QXReader.ini", "[TabIndex]\nTabEvaluation=0\nQX1=0\nQX2=0\n");
         RecordingApi api;
         Window w(api);
-        QStringList order;
+        // The shown pages keep the table's order (nothing moved to the front).
+        QStringList order, tableOrder;
         for (int i = 0; i < w->Pages()->count(); ++i)
-            order << w->Pages()->widget(i)->objectName();
-        QCOMPARE(order.first(), QStringLiteral("TabEvaluation"));  // order unchanged
+            order << w->PageAt(i)->objectName();
+        for (const qxtool::PageInfo &info : qxtool::PageTable()) {
+            if (w->IsTabShown(info.name))
+                tableOrder << info.name;
+        }
+        QCOMPARE(order, tableOrder);
+        QCOMPARE(order.first(), QStringLiteral("TabUltraLight"));
         QCOMPARE(w->Bar()->CommPort()->currentText(), QStringLiteral("TCP/IP"));
         QCOMPARE(w->Bar()->OpenPortButton()->text(), QStringLiteral("QX_UDPStop"));
         QVERIFY(api.calls.contains("QX_UDPRun(2000)"));
@@ -126,9 +133,25 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
+        // Every page's writers (the evaluation page's "Set Serial Number", the card and model pages'
+        // settings buttons) and nothing else.
+        QStringList writers;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c->property("tag").toInt() == qxtool::kSettingsWriterTag)
+                writers << c->objectName();
+        QVERIFY(writers.contains("BuSetSerial"));
+        // The model pages' writers: address, baud rate, user information, settings, logo, beep and LED.
+        QStringList model{"KiteWriteLogo", "KiteToolWriteLogo", "FinchWriteLogo", "KiteToolBeepLed", "FinchBeepLed"};
+        for (const char *page : {"Wren", "Kite", "Heron", "Finch", "KiteTool", "Raven"})
+            model << QString("%1SetAddress").arg(page) << QString("%1SetBaudRate").arg(page)
+                  << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
+        for (const QString &name : model)
+            QVERIFY2(writers.contains(name), qPrintable(name));
+        for (const QString &name : {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"})
+            QVERIFY2(writers.contains(name), qPrintable(name));
         disabled.sort();
-        QCOMPARE(disabled,
-                 (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"}));
+        writers.sort();
+        QCOMPARE(disabled, writers);
     }
 
     void languageFileReplacesTexts() {
@@ -166,11 +189,12 @@ private slots:
         Window w(api, false);
         QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(COM2,38400)"});  // while the window is built
 
+        // COM9 to COM12 carry the device-namespace prefix everywhere; no list item reads so.
         const struct {
             int item;
             QString port;
-            QString opened;
-        } cases[] = {{11, "COM10", "\\\\.\\COM10"}, {9, "COM8", "COM8"}};
+            int listItem;
+        } cases[] = {{11, "\\\\.\\COM10", -1}, {9, "COM8", 9}};
         for (const auto &c : cases) {
             api.calls.clear();
             OnNextDialog<qxtool::TLoginForm>([&](qxtool::TLoginForm *d) {
@@ -179,11 +203,12 @@ private slots:
                 d->accept();
             });
             w->SetCommParameterClick();
-            QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.opened + ",9600)"});
+            QCOMPARE(api.CallsTo("OpenComm"), QStringList{"OpenComm(" + c.port + ",9600)"});
             QVERIFY(api.calls.contains("CloseComm()"));
             QCOMPARE(w.StatusLines().last(),
                      "[" + QString::number(w->Log().LineCount()) + "] Initial " + c.port + " Baud Rate 9600(OK)");
-            QCOMPARE(w->Bar()->CommPort()->currentText(), c.port);
+            QCOMPARE(w->Bar()->CommPort()->currentIndex(), c.listItem);
+            QCOMPARE(w->Bench().state.portName, c.port);
         }
         OnNextDialog<qxtool::TLoginForm>([](qxtool::TLoginForm *d) { d->reject(); });
         w->SetCommParameterClick();

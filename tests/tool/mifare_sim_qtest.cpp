@@ -244,12 +244,11 @@ private slots:
         QCOMPARE(LastTexts(2), (QStringList{"Read pageID 149(OK)", "Read data " + kData + "(OK)"}));
 
         // The moment it is shown it hides itself and the fingerprint page.
-        auto *tabs = Find<QTabWidget>("TP_FunctionGroup");
-        auto *fingerprint = Find<QWidget>("tsPloverFingerprint");
-        tabs->setTabVisible(tabs->indexOf(fingerprint), true);
-        tabs->setCurrentWidget(four);
-        QTRY_VERIFY(!tabs->isTabVisible(tabs->indexOf(four)));
-        QVERIFY(!tabs->isTabVisible(tabs->indexOf(fingerprint)));
+        (*w_)->SetTabShown("tsPloverFingerprint", true);
+        (*w_)->SetTabShown(four->objectName(), true);
+        QVERIFY((*w_)->ShowPage(four->objectName()));
+        QTRY_VERIFY(!(*w_)->IsTabShown(four->objectName()));
+        QVERIFY(!(*w_)->IsTabShown("tsPloverFingerprint"));
     }
 
     void highLevelCommandsSendTheSerialReversed() {
@@ -365,8 +364,7 @@ private slots:
         auto *button = Find<QPushButton>("Button10");
         Click("Button10");
         QCOMPARE(button->text(), QStringLiteral("STOP READ"));
-        auto *tabs = Find<QTabWidget>("TP_FunctionGroup");
-        tabs->setCurrentWidget(Find<QWidget>("TabEvaluation"));
+        QVERIFY((*w_)->ShowPage("TabEvaluation"));
         QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().Lines().filter("Read Sector 4(OK)").size() >= 2, 4000);
         Click("Button10");
         QCOMPARE(button->text(), QStringLiteral("AUTO READ"));
@@ -492,7 +490,7 @@ private slots:
         w_.reset();
         home_->Write("QXReader.ini", "[Mifare]\r\nKeyList=D3 F7 D3 F7 D3 F7;FF FF FF FF FF FF\r\n");
         w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-        Find<QTabWidget>("TP_FunctionGroup")->setCurrentWidget(Page());
+        QVERIFY((*w_)->ShowPage("TabMIFARE"));
         keys = Find<QComboBox>("CbKeyValue");
         QCOMPARE(keys->count(), 2);
         QCOMPARE(keys->currentText(), QStringLiteral("D3 F7 D3 F7 D3 F7"));

@@ -219,16 +219,16 @@ private slots:
         QCOMPARE(tabs->tabText(1), QStringLiteral("2: Security"));
         Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(2)->setChecked(true);
         Click("btnNFCOperateCard");
-        QCOMPARE((*w_)->findChild<QTabWidget *>("TP_FunctionGroup")->currentWidget(), desfire);
+        QCOMPARE((*w_)->CurrentPage(), desfire);
         QCOMPARE(tabs->currentIndex(), 1);
 
         Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(1)->setChecked(true);
         Click("btnNFCOperateCard");
-        QCOMPARE((*w_)->findChild<QTabWidget *>("TP_FunctionGroup")->currentWidget(), (*w_)->Page("Tab_MifarePlus"));
+        QCOMPARE((*w_)->CurrentPage(), (*w_)->Page("Tab_MifarePlus"));
 
         Find<QGroupBox>("rgNFCCardType")->findChildren<QRadioButton *>().at(0)->setChecked(true);
         Click("btnNFCOperateCard");
-        QCOMPARE((*w_)->findChild<QTabWidget *>("TP_FunctionGroup")->currentWidget(), (*w_)->Page("TabMIFARE"));
+        QCOMPARE((*w_)->CurrentPage(), (*w_)->Page("TabMIFARE"));
     }
 
     void hiddenInitialisation() {

@@ -77,7 +77,7 @@ void SelectText(QComboBox *list, const QString &text) {
 bool ReadKeyA(Workbench &bench, const QLineEdit *edit, std::uint8_t key[6]) {
     const QString text = edit != nullptr ? edit->text() : QString();
     bool valid = text.size() == 12;
-    for (int i = 0; valid && i < 6; ++i) {
+    for (qsizetype i = 0; valid && i < 6; ++i) {
         bool ok = false;
         key[i] = static_cast<std::uint8_t>(text.mid(2 * i, 2).toUInt(&ok, 16));
         valid = ok && HexDigitValue(text[2 * i].toLatin1()) < 16 && HexDigitValue(text[2 * i + 1].toLatin1()) < 16;

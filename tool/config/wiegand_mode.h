@@ -22,7 +22,6 @@ class Workbench;
 // Settings bytes 0-10 as the tool lays them out (the library adds 55 AA after byte 3).
 using OutputSettings = std::array<std::uint8_t, 11>;
 
-
 // Item lists of the pages' combo boxes.
 QStringList KiteFormatItems();     // Kite, Finch, Kite Config Tool (and Raven through Kite)
 QStringList HeronFormatItems();    // Heron page and the MIFARE Plus page's auto-read group

@@ -27,7 +27,52 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// One pair of matching surrounding quotes goes.
+std::string Unquote(const std::string &v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
 }  // namespace
+
+bool IsValidUtf8(const std::string &text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        unsigned min = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(more) >= text.size())
+            return false;
+        unsigned code = c & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (t & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
 
 bool EqualsNoCase(const std::string &a, const std::string &b) {
     if (a.size() != b.size())
@@ -61,6 +106,7 @@ bool IniFile::Load() {
 
 void IniFile::Parse(const std::string &text) {
     lines_.clear();
+    utf8_ = IsValidUtf8(text);
     eol_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     finalEol_ = text.empty() || text.back() == '\n';
     std::size_t pos = 0;
@@ -119,7 +165,7 @@ std::optional<std::string> IniFile::Value(const std::string &section, const std:
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
         if (lines_[i].kind == 2 && EqualsNoCase(lines_[i].name, key))
-            return lines_[i].value;
+            return Unquote(lines_[i].value);
     }
     return std::nullopt;
 }

@@ -2,8 +2,12 @@
 // "key=value" lines, ';' comments. Section and key names compare without
 // regard to case, keys keep their file order, names and values are trimmed,
 // and a key may hold blanks and colons (host-command texts such as
-// "C2 03 00 01 02 :Read RC500 - FIFO"). Writing a key changes only its own
-// line (or adds one) and leaves every other line of the file as it was.
+// "C2 03 00 01 02 :Read RC500 - FIFO"). A value in one pair of matching
+// quotes (double or single) reads without them, as on the original
+// platform; that is how a text keeps a trailing blank ("Port : "). Writing a
+// key changes only its own line (or adds one) and leaves every other line of
+// the file as it was, byte for byte. Values are bytes: IsUtf8 tells whether
+// the whole file is valid UTF-8 (else it is taken as a Windows code page).
 // No Qt dependency.
 #pragma once
 
@@ -25,6 +29,8 @@ public:
     void Parse(const std::string &text);
 
     const std::string &Path() const { return path_; }
+    // The file as read is valid UTF-8 (true for an empty or missing file).
+    bool IsUtf8() const { return utf8_; }
     bool Exists() const;
 
     bool HasSection(const std::string &section) const;
@@ -63,9 +69,12 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\n";
     bool finalEol_ = true;
+    bool utf8_ = true;
 };
 
 // ASCII case-insensitive equality, as the INI names use it.
 bool EqualsNoCase(const std::string &a, const std::string &b);
+// Whether text is well-formed UTF-8.
+bool IsValidUtf8(const std::string &text);
 
 }  // namespace qxtool

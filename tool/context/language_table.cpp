@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "ini_text.h"
+
 namespace qxtool {
 
 bool LanguageTable::Open(const QString &path) {
@@ -23,7 +25,7 @@ QString LanguageTable::LookupText(const QString &section, const QString &key, co
     if (!ini_)
         return builtIn;
     const auto value = ini_->Value(section.toStdString(), key.toStdString());
-    return value ? QString::fromStdString(*value) : builtIn;
+    return value ? IniText(*ini_, *value) : builtIn;
 }
 
 }  // namespace qxtool

@@ -11,7 +11,7 @@ QString ProgramFolder() {
     const QString home = qEnvironmentVariable("QXREADER_HOME");
     if (!home.isEmpty())
         return QDir::cleanPath(home);
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    QString exeDir = QCoreApplication::applicationDirPath();
     if (!exeDir.isEmpty() &&
         (QFileInfo::exists(exeDir + "/QXReader.ini") || QFileInfo::exists(exeDir + "/MultiLanguage.ini"))) {
         return exeDir;

@@ -91,7 +91,6 @@
 #pragma weak MF_Select
 #pragma weak MF_Halt
 #pragma weak MF_LoadKey
-#pragma weak MF_StoreKeyToEE
 #pragma weak MF_LoadKeyFromEE
 #pragma weak MF_Auth
 #pragma weak MF_Read
@@ -321,16 +320,10 @@ public:
     int32_t Read_FormatData(int32_t a, const uint8_t *p, uint8_t *d) override {
         return Call(&::Read_FormatData, a, p[0], p[1], p[2], p[3], p[4], d, int32_t{0});
     }
-    int32_t MF_StoreKeyToEE(int32_t a, int32_t t, int32_t s, const uint8_t *k) override {
-        return Call(&::MF_StoreKeyToEE, a, static_cast<uint8_t>(t), static_cast<uint8_t>(s), k);
-    }
     int32_t AutoRead_Run() override { return Call(&::AutoRead_Run); }
     int32_t AutoRead_Stop() override { return Call(&::AutoRead_Stop); }
     int32_t ReadOriginalData(int32_t t, int32_t n, uint8_t *d, int32_t *c) override {
         return Call(&::ReadOriginalData, static_cast<uint16_t>(t), n, d, c);
-    }
-    int32_t MF_HLRequest(int32_t a, int32_t m, int32_t *n, uint8_t *s) override {
-        return Call(&::MF_HLRequest, a, static_cast<uint8_t>(m), n, s);
     }
     int32_t Generic_B(int32_t a, uint8_t *n, uint8_t *b) override { return Call(&::Generic_B, a, n, b); }
     int32_t CMD_ISO15693_Inventory(int32_t a, int32_t f, int32_t afi, int32_t ml, const uint8_t *m,

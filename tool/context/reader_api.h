@@ -104,11 +104,9 @@ public:
     virtual int32_t SetExtPort(int32_t address, int32_t value) = 0;
     virtual int32_t GetPort(int32_t address, uint8_t *value) = 0;
     virtual int32_t Read_FormatData(int32_t address, const uint8_t *params5, uint8_t *data) = 0;
-    virtual int32_t MF_StoreKeyToEE(int32_t address, int32_t keyType, int32_t sector, const uint8_t *key6) = 0;
     virtual int32_t AutoRead_Run() = 0;
     virtual int32_t AutoRead_Stop() = 0;
     virtual int32_t ReadOriginalData(int32_t timeoutMs, int32_t capacity, uint8_t *data, int32_t *count) = 0;
-    virtual int32_t MF_HLRequest(int32_t address, int32_t mode, int32_t *length, uint8_t *serial) = 0;
     virtual int32_t Generic_B(int32_t address, uint8_t *length, uint8_t *buffer) = 0;
     virtual int32_t CMD_ISO15693_Inventory(int32_t address, int32_t flags, int32_t afi, int32_t maskLength,
                                            const uint8_t *mask8, uint8_t *data) = 0;

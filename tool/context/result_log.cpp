@@ -77,6 +77,7 @@ void ResultLog::Empty() {
 }
 
 void ResultLog::LogStatus(const QString &text) {
+    emit statusLogged();
     AppendLines({QString()});
     if (LineCount() >= kAutoSaveLines && SaveTimestamped(Folder()))
         Empty();
@@ -85,8 +86,10 @@ void ResultLog::LogStatus(const QString &text) {
 
 void ResultLog::LogResult(int code, const QString &prefix) {
     const ResultMessage *row = FindResultMessage(code);
-    if (row == nullptr)
+    if (row == nullptr) {
+        emit unlistedResult(code);
         return;
+    }
     LogStatus(prefix + language_.LookupText(QStringLiteral("Messages"), QString::fromLatin1(row->key),
                                             QString::fromLatin1(row->builtIn)));
 }

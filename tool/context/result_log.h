@@ -64,6 +64,10 @@ public:
 
 signals:
     void saved(const QString &path);
+    // A status line was written (the main window clears its note on the last action).
+    void statusLogged();
+    // LogResult met a code without a message and wrote nothing (-1 among them).
+    void unlistedResult(int code);
 
 private:
     // Saves all lines as <folder>/yyyyMMddHHmmss.txt, never over an existing

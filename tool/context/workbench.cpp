@@ -1,5 +1,6 @@
 #include "workbench.h"
 
+#include "ini_text.h"
 #include "program_folder.h"
 
 #include <QFileInfo>
@@ -30,7 +31,13 @@ bool Workbench::WriteSetting(const QString &section, const QString &key, const Q
             *error = QStringLiteral("Cannot read %1").arg(path);
         return false;
     }
-    if (settings_.WriteString(section.toStdString(), key.toStdString(), value.toStdString(), &why))
+    std::string keyBytes, valueBytes;
+    if (!IniBytes(settings_, key, &keyBytes) || !IniBytes(settings_, value, &valueBytes)) {
+        if (error)
+            *error = QStringLiteral("%1 holds no character for '%2'").arg(path, key + "=" + value);
+        return false;
+    }
+    if (settings_.WriteString(section.toStdString(), keyBytes, valueBytes, &why))
         return true;
     if (error)
         *error = QString::fromStdString(why);
@@ -52,6 +59,23 @@ void Workbench::ShowMessage(MessageKind kind, const QString &caption, const QStr
     } else {
         QMessageBox::warning(parent, caption, text);
     }
+}
+
+void Workbench::SetLog(ResultLog *log) {
+    if (log_)
+        disconnect(log_, nullptr, this, nullptr);
+    log_ = log;
+    if (!log_)
+        return;
+    connect(log_, &ResultLog::statusLogged, this, [this] { emit statusNote(QString()); });
+    connect(log_, &ResultLog::unlistedResult, this, [this](int code) { emit statusNote(UnlistedResultNote(code)); });
+}
+
+QString Workbench::UnlistedResultNote(int code) const {
+    if (code < 0)
+        return linkOpen ? QStringLiteral("No reply from the reader") : QStringLiteral("No port open");
+    return QStringLiteral("The reader answered with code 0x%1")
+        .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
 }
 
 QWidget *Workbench::PageNamed(const QString &name) const {

@@ -49,6 +49,9 @@ public:
     bool kiteToolSpecialPanel = false;
     // A page running its continuous read keeps the page control on itself.
     QWidget *lockedPage = nullptr;
+    // A link was opened through the connection bar or a login dialog; tells a command that
+    // failed with -1 "No port open" from "No reply from the reader".
+    bool linkOpen = false;
 
     // "QXReader.ini" as read at start. WriteSetting writes a key back to that
     // same file, creating the program folder when needed.
@@ -58,7 +61,8 @@ public:
     ReaderApi &Api() { return api_; }
     LanguageTable &Language() { return language_; }
     ResultLog &Log() { return *log_; }
-    void SetLog(ResultLog *log) { log_ = log; }
+    // Also routes the log's unlisted results to statusNote.
+    void SetLog(ResultLog *log);
 
     // The pages of the page control, by objectName: a page that works with another one (the model
     // pages run the evaluation page's "Get Serial Number") finds it here.
@@ -80,8 +84,15 @@ public:
     using MessageHook = std::function<void(MessageKind, const QString &, const QString &)>;
     void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
+    // The status-bar note for a result code that has no log message (-1: no link or no reply);
+    // empty for a code with a message.
+    QString UnlistedResultNote(int code) const;
+
 signals:
     void pageRequested(const QString &name);
+    // A short note for the main window's status bar about the last action; an empty text
+    // clears it. Every LogResult without a log line gives one, the next log line clears it.
+    void statusNote(const QString &text);
     // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
     void continuousReadsStopRequested();
     // "Get Serial Number" read the reader's address and serial number; the

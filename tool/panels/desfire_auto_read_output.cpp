@@ -28,13 +28,9 @@ QCheckBox *StandInBox(QWidget *owner, bool ticked) {
 }  // namespace
 
 PlusAutoReadOutput::PlusAutoReadOutput(Workbench &bench) : standIns_(std::make_unique<QWidget>()) {
-    // The MIFARE Plus page sits in the page table under both of its names; the one built is used.
-    for (const char *name : {"TabMifarePlus", "Tab_MifarePlus"}) {
-        if (auto *plus = qobject_cast<MifarePlusPage *>(bench.PageNamed(QString::fromLatin1(name)))) {
-            controls_ = plus->AutoReadControls();
-            break;
-        }
-    }
+    // The MIFARE Plus page that is built is the one the page table calls "Tab_MifarePlus".
+    if (auto *plus = qobject_cast<MifarePlusPage *>(bench.PageNamed(QStringLiteral("Tab_MifarePlus"))))
+        controls_ = plus->AutoReadControls();
     controls_.readerAddress = bench.readerAddressList;
     StandInForMissing();
 }

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,10 +39,34 @@ QPushButton *Button(const char *name, const char *text) {
     return b;
 }
 
+// A caption label with its buddy; objectName "Label" + the buddy's name, so that
+// automation finds captions as well.
 QLabel *Caption(const char *text, QWidget *buddy) {
     auto *l = new QLabel(QString::fromLatin1(text));
+    l->setObjectName(QStringLiteral("Label") + buddy->objectName());
     l->setBuddy(buddy);
     return l;
+}
+
+// An edit the page writes and the user only reads (and copies from).
+QLineEdit *OutputEdit(const char *name, const char *accessibleName) {
+    QLineEdit *e = Edit(name);
+    e->setReadOnly(true);
+    e->setAccessibleName(QString::fromLatin1(accessibleName));
+    return e;
+}
+
+// A serial number for "Set Serial Number": exactly 8 characters the reader stores as
+// they are, printable ASCII (a first byte of 0x80 or more reads back as
+// "FFFFFFFF", and no other character has a byte of its own).
+bool IsStorableSerial(const QString &text) {
+    if (text.size() != 8)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,123 +74,139 @@ QLabel *Caption(const char *text, QWidget *buddy) {
 EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
     setObjectName(QStringLiteral("TabEvaluation"));
 
-    // Reader configuration: serial number.
-    auto *serialGroup = new QGroupBox(QStringLiteral("Reader configuration"));
-    serialGroup->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
-    etReaderSerial_ = Edit("EtReaderSerial");
-    etReaderSerial_->setMaxLength(8);
-    auto *buGetSerial = Button("BuGetSerial", "Get Serial Number");
-    buSetSerial_ = Button("BuSetSerial", "Set Serial Number");
-    buSetSerial_->setVisible(false);
-    MarkSettingsWriter(buSetSerial_);
-    auto *serialGrid = new QGridLayout(serialGroup);
-    serialGrid->addWidget(Caption("Serial Number", etReaderSerial_), 0, 0);
-    serialGrid->addWidget(etReaderSerial_, 0, 1);
-    serialGrid->addWidget(buGetSerial, 1, 0);
-    serialGrid->addWidget(buSetSerial_, 1, 1);
-
-    // Versions.
-    auto *versionGroup = new QGroupBox(QStringLiteral("Version"));
-    versionGroup->setObjectName(QStringLiteral("GroupBoxVersion"));
-    etFVersion_ = Edit("etFVersion");
-    etAPIVersion_ = Edit("etAPIVersion");
-    etFVersion_->setMinimumWidth(280);
-    etAPIVersion_->setMinimumWidth(280);
-    auto *buGetFVersion = Button("BuGetFVersion", "Get Firmware Version");
-    auto *buGetAPIVersion = Button("BuGetAPIVersion", "Get API Version");
-    auto *versionGrid = new QGridLayout(versionGroup);
-    versionGrid->addWidget(buGetFVersion, 0, 0);
-    versionGrid->addWidget(etFVersion_, 0, 1);
-    versionGrid->addWidget(buGetAPIVersion, 1, 0);
-    versionGrid->addWidget(etAPIVersion_, 1, 1);
-
-    // LEDs.
-    auto *ledGroup = new QGroupBox(QStringLiteral("LED"));
-    ledGroup->setObjectName(QStringLiteral("GroupBoxLED"));
-    chLED1_ = new QCheckBox(QStringLiteral("LED1"));
-    chLED1_->setObjectName(QStringLiteral("ChLED1"));
-    chLED2_ = new QCheckBox(QStringLiteral("LED2"));
-    chLED2_->setObjectName(QStringLiteral("ChLED2"));
-    cSpTurnOn_ = Spin("CSpTurnOn", 25500, 100, 100);
-    cSpCycle_ = Spin("CSpCycle", 255, 4);
-    auto *buBegin = Button("BuBegin", "Begin");
-    auto *ledGrid = new QGridLayout(ledGroup);
-    ledGrid->addWidget(chLED1_, 0, 0);
-    ledGrid->addWidget(chLED2_, 0, 1);
-    ledGrid->addWidget(Caption("LED turn-on time(ms)", cSpTurnOn_), 1, 0);
-    ledGrid->addWidget(cSpTurnOn_, 1, 1);
-    ledGrid->addWidget(Caption("Cycle time(s)", cSpCycle_), 2, 0);
-    ledGrid->addWidget(cSpCycle_, 2, 1);
-    ledGrid->addWidget(buBegin, 3, 0, 1, 2);
-
-    // Buzzer.
-    auto *buzzerGroup = new QGroupBox(QStringLiteral("Buzzer"));
-    buzzerGroup->setObjectName(QStringLiteral("GroupBoxBuzzer"));
-    rdOFF_ = new QRadioButton(QStringLiteral("OFF"));
-    rdOFF_->setObjectName(QStringLiteral("rdOFF"));
-    rdON_ = new QRadioButton(QStringLiteral("ON"));
-    rdON_->setObjectName(QStringLiteral("rdON"));
-    rdPattern_ = new QRadioButton(QStringLiteral("Pattern"));
-    rdPattern_->setObjectName(QStringLiteral("rdPattern"));
-    rdPattern_->setChecked(true);
-    cSpFirstOn_ = Spin("CSpFirstOn", 25500, 1);
-    cSpFirstOff_ = Spin("CSpFirstOff", 25500, 0);
-    cSpTwoOn_ = Spin("CSpTwoOn", 25500, 1);
-    cSpTwoOff_ = Spin("CSpTwoOff", 25500, 0);
-    cSpBuzzerCycle_ = Spin("CSpBuzzerCycle", 255, 4);
-    auto *buActiveBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
-    auto *buzzerGrid = new QGridLayout(buzzerGroup);
-    buzzerGrid->addWidget(rdOFF_, 0, 0);
-    buzzerGrid->addWidget(rdON_, 0, 1);
-    buzzerGrid->addWidget(rdPattern_, 0, 2);
-    buzzerGrid->addWidget(Caption("ON(ms)", cSpFirstOn_), 1, 0);
-    buzzerGrid->addWidget(cSpFirstOn_, 1, 1);
-    buzzerGrid->addWidget(Caption("OFF(ms)", cSpFirstOff_), 1, 2);
-    buzzerGrid->addWidget(cSpFirstOff_, 1, 3);
-    buzzerGrid->addWidget(Caption("ON(ms)", cSpTwoOn_), 2, 0);
-    buzzerGrid->addWidget(cSpTwoOn_, 2, 1);
-    buzzerGrid->addWidget(Caption("OFF(ms)", cSpTwoOff_), 2, 2);
-    buzzerGrid->addWidget(cSpTwoOff_, 2, 3);
-    buzzerGrid->addWidget(Caption("Cycle(ms)", cSpBuzzerCycle_), 3, 0);
-    buzzerGrid->addWidget(cSpBuzzerCycle_, 3, 1);
-    buzzerGrid->addWidget(buActiveBuzzer, 3, 2, 1, 2);
-
-    // Reset, key pad and RF field.
-    auto *readerGroup = new QGroupBox(QStringLiteral("Reader"));
-    readerGroup->setObjectName(QStringLiteral("GroupBoxReader"));
-    auto *buReset = Button("BuReset", "Reset");
-    auto *buGetKey = Button("BuGetKey", "GetKey");
-    edit6_ = Edit("Edit6");
-    cSActiveC_Ext_ = Spin("CSActiveC_Ext", 255, 3);
-    auto *buActiveC_Ext = Button("BuActiveC_Ext", "Active C_Ext");
-    auto *readerGrid = new QGridLayout(readerGroup);
-    readerGrid->addWidget(buReset, 0, 0);
-    readerGrid->addWidget(buGetKey, 1, 0);
-    readerGrid->addWidget(edit6_, 1, 1, 1, 2);
-    readerGrid->addWidget(Caption("Delay(s)", cSActiveC_Ext_), 2, 0);
-    readerGrid->addWidget(cSActiveC_Ext_, 2, 1);
-    readerGrid->addWidget(buActiveC_Ext, 2, 2);
-
     auto *grid = new QGridLayout(this);
-    grid->addWidget(serialGroup, 0, 0);
-    grid->addWidget(versionGroup, 0, 1);
-    grid->addWidget(ledGroup, 1, 0);
-    grid->addWidget(buzzerGroup, 1, 1);
-    grid->addWidget(readerGroup, 2, 0);
+    grid->addWidget(CreateSerialGroup(), 0, 0);
+    grid->addWidget(CreateVersionGroup(), 0, 1);
+    grid->addWidget(CreateLedGroup(), 1, 0);
+    grid->addWidget(CreateBuzzerGroup(), 1, 1);
+    grid->addWidget(CreateReaderGroup(), 2, 0);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
+}
 
-    connect(buGetSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
-    connect(buSetSerial_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
-    connect(buGetFVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
-    connect(buGetAPIVersion, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
-    connect(chLED1_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-    connect(chLED2_, &QCheckBox::clicked, this, &EvaluationPage::ChLEDClick);
-    connect(buBegin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
-    connect(buActiveBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
-    connect(buReset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
-    connect(buGetKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
-    connect(buActiveC_Ext, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
+QGroupBox *EvaluationPage::CreateSerialGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Reader configuration"));
+    group->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
+    serialEdit_ = Edit("EtReaderSerial");
+    serialEdit_->setMaxLength(8);
+    auto *getSerial = Button("BuGetSerial", "Get Serial Number");
+    setSerialButton_ = Button("BuSetSerial", "Set Serial Number");
+    setSerialButton_->setVisible(false);
+    MarkSettingsWriter(setSerialButton_);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(Caption("Serial Number", serialEdit_), 0, 0);
+    grid->addWidget(serialEdit_, 0, 1);
+    grid->addWidget(getSerial, 1, 0);
+    grid->addWidget(setSerialButton_, 1, 1);
+    connect(getSerial, &QPushButton::clicked, this, &EvaluationPage::BuGetSerialClick);
+    connect(setSerialButton_, &QPushButton::clicked, this, &EvaluationPage::BuSetSerialClick);
+    return group;
+}
+
+QGroupBox *EvaluationPage::CreateVersionGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Version"));
+    group->setObjectName(QStringLiteral("GroupBoxVersion"));
+    firmwareVersionEdit_ = OutputEdit("etFVersion", "Firmware version");
+    apiVersionEdit_ = OutputEdit("etAPIVersion", "API version");
+    firmwareVersionEdit_->setMinimumWidth(280);
+    apiVersionEdit_->setMinimumWidth(280);
+    auto *getFirmware = Button("BuGetFVersion", "Get Firmware Version");
+    auto *getApi = Button("BuGetAPIVersion", "Get API Version");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(getFirmware, 0, 0);
+    grid->addWidget(firmwareVersionEdit_, 0, 1);
+    grid->addWidget(getApi, 1, 0);
+    grid->addWidget(apiVersionEdit_, 1, 1);
+    connect(getFirmware, &QPushButton::clicked, this, &EvaluationPage::BuGetFVersionClick);
+    connect(getApi, &QPushButton::clicked, this, &EvaluationPage::BuGetAPIVersionClick);
+    return group;
+}
+
+QGroupBox *EvaluationPage::CreateLedGroup() {
+    auto *group = new QGroupBox(QStringLiteral("LED"));
+    group->setObjectName(QStringLiteral("GroupBoxLED"));
+    led1Check_ = new QCheckBox(QStringLiteral("LED1"));
+    led1Check_->setObjectName(QStringLiteral("ChLED1"));
+    led2Check_ = new QCheckBox(QStringLiteral("LED2"));
+    led2Check_->setObjectName(QStringLiteral("ChLED2"));
+    ledOnTimeSpin_ = Spin("CSpTurnOn", 25500, 100, 100);
+    ledCyclesSpin_ = Spin("CSpCycle", 255, 4);
+    auto *begin = Button("BuBegin", "Begin");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(led1Check_, 0, 0);
+    grid->addWidget(led2Check_, 0, 1);
+    grid->addWidget(Caption("LED turn-on time(ms)", ledOnTimeSpin_), 1, 0);
+    grid->addWidget(ledOnTimeSpin_, 1, 1);
+    grid->addWidget(Caption("Cycle time(s)", ledCyclesSpin_), 2, 0);
+    grid->addWidget(ledCyclesSpin_, 2, 1);
+    grid->addWidget(begin, 3, 0, 1, 2);
+    // Every change of a box, by mouse, keyboard, accessibility action or program.
+    connect(led1Check_, &QCheckBox::toggled, this, &EvaluationPage::ChLEDClick);
+    connect(led2Check_, &QCheckBox::toggled, this, &EvaluationPage::ChLEDClick);
+    connect(begin, &QPushButton::clicked, this, &EvaluationPage::BuBeginClick);
+    return group;
+}
+
+QGroupBox *EvaluationPage::CreateBuzzerGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Buzzer"));
+    group->setObjectName(QStringLiteral("GroupBoxBuzzer"));
+    buzzerOffRadio_ = new QRadioButton(QStringLiteral("OFF"));
+    buzzerOffRadio_->setObjectName(QStringLiteral("rdOFF"));
+    buzzerOnRadio_ = new QRadioButton(QStringLiteral("ON"));
+    buzzerOnRadio_->setObjectName(QStringLiteral("rdON"));
+    buzzerPatternRadio_ = new QRadioButton(QStringLiteral("Pattern"));
+    buzzerPatternRadio_->setObjectName(QStringLiteral("rdPattern"));
+    buzzerPatternRadio_->setChecked(true);
+    firstOnSpin_ = Spin("CSpFirstOn", 25500, 1);
+    firstOffSpin_ = Spin("CSpFirstOff", 25500, 0);
+    secondOnSpin_ = Spin("CSpTwoOn", 25500, 1);
+    secondOffSpin_ = Spin("CSpTwoOff", 25500, 0);
+    buzzerCyclesSpin_ = Spin("CSpBuzzerCycle", 255, 4);
+    // The two pairs share their captions on screen; their names tell them apart.
+    firstOnSpin_->setAccessibleName(QStringLiteral("First ON(ms)"));
+    firstOffSpin_->setAccessibleName(QStringLiteral("First OFF(ms)"));
+    secondOnSpin_->setAccessibleName(QStringLiteral("Second ON(ms)"));
+    secondOffSpin_->setAccessibleName(QStringLiteral("Second OFF(ms)"));
+    auto *activeBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(buzzerOffRadio_, 0, 0);
+    grid->addWidget(buzzerOnRadio_, 0, 1);
+    grid->addWidget(buzzerPatternRadio_, 0, 2);
+    grid->addWidget(Caption("ON(ms)", firstOnSpin_), 1, 0);
+    grid->addWidget(firstOnSpin_, 1, 1);
+    grid->addWidget(Caption("OFF(ms)", firstOffSpin_), 1, 2);
+    grid->addWidget(firstOffSpin_, 1, 3);
+    grid->addWidget(Caption("ON(ms)", secondOnSpin_), 2, 0);
+    grid->addWidget(secondOnSpin_, 2, 1);
+    grid->addWidget(Caption("OFF(ms)", secondOffSpin_), 2, 2);
+    grid->addWidget(secondOffSpin_, 2, 3);
+    grid->addWidget(Caption("Cycle(ms)", buzzerCyclesSpin_), 3, 0);
+    grid->addWidget(buzzerCyclesSpin_, 3, 1);
+    grid->addWidget(activeBuzzer, 3, 2, 1, 2);
+    connect(activeBuzzer, &QPushButton::clicked, this, &EvaluationPage::BuActiveBuzzerClick);
+    return group;
+}
+
+// Reset, key pad and RF field.
+QGroupBox *EvaluationPage::CreateReaderGroup() {
+    auto *group = new QGroupBox(QStringLiteral("Reader"));
+    group->setObjectName(QStringLiteral("GroupBoxReader"));
+    auto *reset = Button("BuReset", "Reset");
+    auto *getKey = Button("BuGetKey", "GetKey");
+    keyPadEdit_ = OutputEdit("Edit6", "Keys from the key pad");
+    fieldDelaySpin_ = Spin("CSActiveC_Ext", 255, 3);
+    auto *activeField = Button("BuActiveC_Ext", "Active C_Ext");
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(reset, 0, 0);
+    grid->addWidget(getKey, 1, 0);
+    grid->addWidget(keyPadEdit_, 1, 1, 1, 2);
+    grid->addWidget(Caption("Delay(s)", fieldDelaySpin_), 2, 0);
+    grid->addWidget(fieldDelaySpin_, 2, 1);
+    grid->addWidget(activeField, 2, 2);
+    connect(reset, &QPushButton::clicked, this, &EvaluationPage::BuResetClick);
+    connect(getKey, &QPushButton::clicked, this, &EvaluationPage::BuGetKeyClick);
+    connect(activeField, &QPushButton::clicked, this, &EvaluationPage::BuActiveC_ExtClick);
+    return group;
 }
 
 int EvaluationPage::Address() const {
@@ -175,13 +214,13 @@ int EvaluationPage::Address() const {
 }
 
 int EvaluationPage::LedBits() const {
-    return (chLED1_->isChecked() ? 1 : 0) | (chLED2_->isChecked() ? 2 : 0);
+    return (led1Check_->isChecked() ? 1 : 0) | (led2Check_->isChecked() ? 2 : 0);
 }
 
 int EvaluationPage::BuzzerMode() const {
-    if (rdON_->isChecked())
+    if (buzzerOnRadio_->isChecked())
         return 1;
-    if (rdPattern_->isChecked())
+    if (buzzerPatternRadio_->isChecked())
         return 4;
     return 0;
 }
@@ -199,18 +238,18 @@ void EvaluationPage::BuGetSerialClick() {
     const char *chars = reinterpret_cast<const char *>(serial);
     const QString text = (serial[0] & 0x80) ? QStringLiteral("FFFFFFFF")
                                             : QString::fromLatin1(chars, static_cast<int>(strnlen(chars, 8)));
-    etReaderSerial_->setText(text);
+    serialEdit_->setText(text);
     emit bench_.readerSerialRead(readerAddress, text);
     bench_.LogStatus(prefix + " : " + text);
 }
 
 void EvaluationPage::BuSetSerialClick() {
-    const QString text = etReaderSerial_->text();
-    if (text.size() != 8) {
+    const QString text = serialEdit_->text();
+    if (!IsStorableSerial(text)) {
         const QString warning = QStringLiteral("Please input 8 digit into Reader configuration Group box");
         bench_.LogStatus(warning);
         bench_.ShowMessage(Workbench::MessageKind::Warning, QStringLiteral("Warning!"), warning);
-        etReaderSerial_->setFocus();
+        serialEdit_->setFocus();
         return;
     }
     const QByteArray bytes = text.toLatin1();
@@ -231,7 +270,7 @@ void EvaluationPage::BuGetFVersionClick() {
         return;
     }
     const QString text = QString::fromLatin1(version);
-    etFVersion_->setText(text);
+    firmwareVersionEdit_->setText(text);
     bench_.LogStatus("Firmware  Version: " + text);
 }
 
@@ -240,7 +279,7 @@ void EvaluationPage::BuGetAPIVersionClick() {
     if (bench_.Api().GetVersionAPI(version) != 0)
         return;
     const QString text = QString::fromLatin1(version);
-    etAPIVersion_->setText(text);
+    apiVersionEdit_->setText(text);
     bench_.LogStatus("API Version -->" + text);
 }
 
@@ -254,15 +293,17 @@ void EvaluationPage::ChLEDClick() {
 }
 
 void EvaluationPage::BuBeginClick() {
-    const int code = bench_.Api().ActiveLED(Address(), LedBits(), cSpTurnOn_->value() / 100, cSpCycle_->value());
+    const int code =
+        bench_.Api().ActiveLED(Address(), LedBits(), ledOnTimeSpin_->value() / 100, ledCyclesSpin_->value());
     bench_.LogStatus(code == 0 ? QStringLiteral("The LED is blinking for the number of cycle!(OK)")
                                : QStringLiteral("The LED is blinking for the number of cycle!(failed)!"));
 }
 
 void EvaluationPage::BuActiveBuzzerClick() {
-    const uint8_t pattern[5] = {static_cast<uint8_t>(cSpFirstOn_->value()), static_cast<uint8_t>(cSpFirstOff_->value()),
-                                static_cast<uint8_t>(cSpTwoOn_->value()), static_cast<uint8_t>(cSpTwoOff_->value()),
-                                static_cast<uint8_t>(cSpBuzzerCycle_->value())};
+    const uint8_t pattern[5] = {
+        static_cast<uint8_t>(firstOnSpin_->value()), static_cast<uint8_t>(firstOffSpin_->value()),
+        static_cast<uint8_t>(secondOnSpin_->value()), static_cast<uint8_t>(secondOffSpin_->value()),
+        static_cast<uint8_t>(buzzerCyclesSpin_->value())};
     const int code = bench_.Api().ActiveBuzzer(Address(), BuzzerMode(), pattern);
     if (code == 0) {
         bench_.LogStatus(QStringLiteral("Active Buzzer (OK)"));
@@ -292,11 +333,11 @@ void EvaluationPage::BuGetKeyClick() {
         bench_.LogResult(code, QStringLiteral("change LCD display -"));
     }
     bench_.LogStatus(" key: " + keyText);
-    edit6_->setText(keyText);
+    keyPadEdit_->setText(keyText);
 }
 
 void EvaluationPage::BuActiveC_ExtClick() {
-    const int code = bench_.Api().RF_Field(Address(), cSActiveC_Ext_->value());
+    const int code = bench_.Api().RF_Field(Address(), fieldDelaySpin_->value());
     bench_.LogStatus(code == 0 ? QStringLiteral("Call RF_Field() OK! ") : QStringLiteral("Call RF_Field() Failed !"));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,16 +42,21 @@ public slots:
     void BuActiveC_ExtClick();
 
 private:
+    QGroupBox *CreateSerialGroup();
+    QGroupBox *CreateVersionGroup();
+    QGroupBox *CreateLedGroup();
+    QGroupBox *CreateBuzzerGroup();
+    QGroupBox *CreateReaderGroup();
     int Address() const;
 
     Workbench &bench_;
-    QLineEdit *etReaderSerial_, *etFVersion_, *etAPIVersion_, *edit6_;
-    QCheckBox *chLED1_, *chLED2_;
-    QSpinBox *cSpTurnOn_, *cSpCycle_;
-    QRadioButton *rdOFF_, *rdON_, *rdPattern_;
-    QSpinBox *cSpFirstOn_, *cSpFirstOff_, *cSpTwoOn_, *cSpTwoOff_, *cSpBuzzerCycle_;
-    QSpinBox *cSActiveC_Ext_;
-    QPushButton *buSetSerial_;
+    QLineEdit *serialEdit_, *firmwareVersionEdit_, *apiVersionEdit_, *keyPadEdit_;
+    QCheckBox *led1Check_, *led2Check_;
+    QSpinBox *ledOnTimeSpin_, *ledCyclesSpin_;
+    QRadioButton *buzzerOffRadio_, *buzzerOnRadio_, *buzzerPatternRadio_;
+    QSpinBox *firstOnSpin_, *firstOffSpin_, *secondOnSpin_, *secondOffSpin_, *buzzerCyclesSpin_;
+    QSpinBox *fieldDelaySpin_;
+    QPushButton *setSerialButton_;
 };
 
 }  // namespace qxtool

@@ -230,13 +230,13 @@ int NfcPage::Address() const {
 }
 
 bool NfcPage::PeerRequest(PeerExchange &request) {
-    const auto data = HexPairsToBytes(dataToSend_->text());
+    const auto bytes = HexPairsToBytes(dataToSend_->text());
     const auto id = HexPairsToBytes(nfcId_->text().left(kIdCharacters));
-    if (!data || !id) {
+    if (!bytes || !id) {
         bench_.LogStatus(QStringLiteral("PN_ExchangeData: the ID and the data must be hex, nothing sent"));
         return false;
     }
-    if (data->size() > kMaxPeerData) {
+    if (bytes->size() > kMaxPeerData) {
         bench_.LogStatus(QStringLiteral("PN_ExchangeData: at most %1 data bytes, nothing sent").arg(kMaxPeerData));
         return false;
     }
@@ -245,7 +245,7 @@ bool NfcPage::PeerRequest(PeerExchange &request) {
     request.baudRate = ptpBaudRate_->currentIndex();
     request.timeout = timeOut_->value();
     request.id = id->leftJustified(10, '\0', true);
-    request.data = *data;
+    request.data = *bytes;
     return true;
 }
 
@@ -257,14 +257,14 @@ void NfcPage::SendExchange(const PeerExchange &request) {
     worker_->Exchange(request);
 }
 
-void NfcPage::Exchanged(int code, const QByteArray &id, const QByteArray &data) {
+void NfcPage::Exchanged(int code, const QByteArray &id, const QByteArray &bytes) {
     inFlight_ = false;
     exchangeOnce_->setEnabled(true);
     ResultLog &log = bench_.Log();
     if (code != 0) {
         log.AppendLine(QStringLiteral("***PN_ExchangeData Fails!--error code: 0x") + ErrorCode(code));
     } else {
-        const QString hex = BytesToHexPairs(reinterpret_cast<const uint8_t *>(data.constData()), int(data.size()));
+        const QString hex = BytesToHexPairs(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
         dataReceived_->setText(hex);
         const int other = readerMode_->checkedId() == 1 ? 0 : 1;
         log.AppendLine(QStringLiteral("PN_ExchangeData OK:"));
@@ -318,15 +318,15 @@ void NfcPage::LoopPass() {
                            QStringLiteral("ID must be 10 bytes!"));
         return end();
     }
-    QString data = dataToSend_->text();
-    if (data.isEmpty()) {
+    QString bytes = dataToSend_->text();
+    if (bytes.isEmpty()) {
         bench_.ShowMessage(Workbench::MessageKind::Warning, QStringLiteral("Warning"),
                            QStringLiteral("Please input data!"));
         return end();
     }
-    if (data.size() % 2 != 0) {
-        data.insert(data.size() - 1, QLatin1Char('0'));
-        dataToSend_->setText(data);
+    if (bytes.size() % 2 != 0) {
+        bytes.insert(bytes.size() - 1, QLatin1Char('0'));
+        dataToSend_->setText(bytes);
     }
     PeerExchange request;
     if (!PeerRequest(request) || start_->isEnabled())
@@ -356,33 +356,33 @@ void NfcPage::InListClick() {
         bench_.LogStatus(QStringLiteral("PN_InListPassiveTarget: InitData must be hex, nothing sent"));
         return;
     }
-    uint8_t count = 0, length = 0, data[kReplyBufferSize] = {};
+    uint8_t count = 0, length = 0, bytes[kReplyBufferSize] = {};
     const int baud = listBaudRate_->currentIndex();
     const int code = bench_.Api().PN_InListPassiveTarget(
         Address(), static_cast<uint8_t>(nfcType_->checkedId()), static_cast<uint8_t>(maxNum_->value()),
         static_cast<uint8_t>(baud), static_cast<uint8_t>(init->size()),
-        reinterpret_cast<const uint8_t *>(init->constData()), &count, &length, data);
+        reinterpret_cast<const uint8_t *>(init->constData()), &count, &length, bytes);
     bench_.Log().AppendLine(QString());
     if (code != 0) {
         bench_.Log().AppendLine(QStringLiteral("***PN_InListPassiveTarget Fails!--error code: 0x") + ErrorCode(code));
         return;
     }
-    ShowCards(baud, data, length, count);
+    ShowCards(baud, bytes, length, count);
     bench_.Log().AppendLine(QStringLiteral("PN_InListPassiveTarget OK"));
 }
 
 // Target data: at 106 kbps per card its number, ATQA (2), SAK, UID length and UID; at 212 and
 // 424 kbps the 8 bytes at offsets 4-11 (and 23-30 for a second card). Nothing past the reply.
-void NfcPage::ShowCards(int baudIndex, const uint8_t *data, int length, int count) {
+void NfcPage::ShowCards(int baudIndex, const uint8_t *bytes, int length, int count) {
     const auto add = [&](const char *label, int from, int size) {
         if (size > 0 && from + size <= length)
-            cardsFound_->addItem(QString::fromLatin1(label) + BytesToHexPairs(data + from, size));
+            cardsFound_->addItem(QString::fromLatin1(label) + BytesToHexPairs(bytes + from, size));
     };
     if (baudIndex == 0) {
-        const int first = length > 4 ? data[4] : 0;
+        const int first = length > 4 ? bytes[4] : 0;
         add("1st card:  ", 5, first);
         if (count == 2 && first + 9 < length)
-            add("2nd card:  ", first + 10, data[first + 9]);
+            add("2nd card:  ", first + 10, bytes[first + 9]);
     } else {
         add("1st card:  ", 4, 8);
         if (count == 2)

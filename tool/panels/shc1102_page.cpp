@@ -108,10 +108,10 @@ void Shc1102Page::HaltClick() {
 // Every block is tried, also after a failing one; a failing block keeps its edit.
 void Shc1102Page::ReadClick() {
     for (int block = 0; block < kBlocks; ++block) {
-        uint8_t data[kReplyBufferSize] = {};
-        const int code = bench_.Api().SHC1102_Read(Address(), static_cast<uint8_t>(block), data);
+        uint8_t bytes[kReplyBufferSize] = {};
+        const int code = bench_.Api().SHC1102_Read(Address(), static_cast<uint8_t>(block), bytes);
         if (code == 0)
-            data_[block]->setText(BytesToSpacedHex(data, 4));
+            data_[block]->setText(BytesToSpacedHex(bytes, 4));
         bench_.LogResult(code, QStringLiteral("Read SHC1102 Block ") + BlockNumber(block));
     }
 }

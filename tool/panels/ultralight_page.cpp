@@ -179,12 +179,12 @@ void UltraLightPage::ReadClick() {
     const auto start = StartPage();
     if (!start)
         return;
-    uint8_t data[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_UL_Read(bench_.state.deviceAddress, *start, data);
+    uint8_t bytes[kReplyBufferSize] = {};
+    const int code = bench_.Api().MF_UL_Read(bench_.state.deviceAddress, *start, bytes);
     const QString page = QStringLiteral("[") + Hex2(*start) + QLatin1Char(']');
     if (code == 0) {
         for (int i = 0; i < 4; ++i)
-            editPage_[i]->setText(BytesToSpacedHex(data + 4 * i, 4));
+            editPage_[i]->setText(BytesToSpacedHex(bytes + 4 * i, 4));
         bench_.Log().AppendLine(QString::number(operations_) + QStringLiteral(": Read page ") + page +
                                 QStringLiteral(" -->( OK )"));
     } else {

@@ -24,20 +24,20 @@ TAboutBox::TAboutBox(const QString &notesPath, bool showPicture, QWidget *parent
     auto *productName = label("ProductName", QStringLiteral("Product Name RF Reader Demo"));
     version_ = label("Version", QStringLiteral("Version 3.00"));
     auto *label1 = label("Label1", QStringLiteral("Version Information"));
-    label2_ = label("Label2", QStringLiteral("Version: "));
+    firmwareLabel_ = label("Label2", QStringLiteral("Version: "));
     const QString fileVersion = VersionInfoValue(QStringLiteral("FileVersion"));
     if (fileVersion != QLatin1String("NULL"))
         version_->setText(QStringLiteral("Version: ") + fileVersion);
 
-    richEdit1_ = new QTextEdit;
-    richEdit1_->setObjectName(QStringLiteral("RichEdit1"));
-    richEdit1_->setReadOnly(true);
-    richEdit1_->setLineWrapMode(QTextEdit::NoWrap);
-    richEdit1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    richEdit1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    notesEdit_ = new QTextEdit;
+    notesEdit_->setObjectName(QStringLiteral("RichEdit1"));
+    notesEdit_->setReadOnly(true);
+    notesEdit_->setLineWrapMode(QTextEdit::NoWrap);
+    notesEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notesEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFile notes(notesPath);
     if (notes.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        richEdit1_->setPlainText(QString::fromLocal8Bit(notes.readAll()));
+        notesEdit_->setPlainText(QString::fromLocal8Bit(notes.readAll()));
     }
 
     auto *buttons = new QDialogButtonBox;
@@ -57,14 +57,14 @@ TAboutBox::TAboutBox(const QString &notesPath, bool showPicture, QWidget *parent
     grid->addWidget(productName, 0, column);
     grid->addWidget(version_, 1, column);
     grid->addWidget(label1, 2, column);
-    grid->addWidget(label2_, 3, column);
-    grid->addWidget(richEdit1_, 4, 0, 1, column + 1);
+    grid->addWidget(firmwareLabel_, 3, column);
+    grid->addWidget(notesEdit_, 4, 0, 1, column + 1);
     grid->addWidget(buttons, 5, 0, 1, column + 1);
     resize(420, 320);
 }
 
 void TAboutBox::SetFirmwareVersion(const QString &text) {
-    label2_->setText(QStringLiteral("Version: ") + text);
+    firmwareLabel_->setText(QStringLiteral("Version: ") + text);
 }
 
 }  // namespace qxtool

@@ -17,13 +17,13 @@ public:
 
     void SetFirmwareVersion(const QString &text);  // second version label
     QLabel *VersionLabel() const { return version_; }
-    QLabel *FirmwareLabel() const { return label2_; }
-    QTextEdit *Notes() const { return richEdit1_; }
+    QLabel *FirmwareLabel() const { return firmwareLabel_; }
+    QTextEdit *Notes() const { return notesEdit_; }
 
 private:
     QLabel *version_;
-    QLabel *label2_;
-    QTextEdit *richEdit1_;
+    QLabel *firmwareLabel_;
+    QTextEdit *notesEdit_;
 };
 
 }  // namespace qxtool

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "continuous_read.h"
 #include "login_form.h"
 #include "multi_comm_login_form.h"
 #include "usb_select_dialog.h"
@@ -68,6 +69,20 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("StatusBar"));
     setFrameShape(QFrame::StyledPanel);
 
+    auto *row = new QHBoxLayout(this);
+    row->addLayout(CreateLinkGroup());
+    row->addWidget(CreateNetworkGroup());
+    row->addLayout(CreateContinuousReadGroup());
+    row->addStretch(1);
+
+    connect(commPort_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CommPortChange);
+    connect(openPortButton_, &QPushButton::clicked, this, &ConnectionBar::btOpenPortClick);
+    connect(remoteAddressButton_, &QPushButton::clicked, this, &ConnectionBar::Button5Click);
+    connect(readerAddress_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CbSelectReaderAddressChange);
+    connect(commandCodeButton_, &QPushButton::clicked, this, &ConnectionBar::Button11Click);
+}
+
+QGridLayout *ConnectionBar::CreateLinkGroup() {
     commPort_ = new QComboBox;
     commPort_->setObjectName(QStringLiteral("CommPort"));
     commPort_->addItems(PortItems());
@@ -75,23 +90,40 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
         commPort_->setItemData(i, SerialDeviceOf(commPort_->itemText(i)), Qt::ToolTipRole);
     }
     commPort_->setCurrentIndex(2);
-    label26_ = BuddyLabel(QStringLiteral("Label26"), QStringLiteral("Communication port"), commPort_);
+    portLabel_ = BuddyLabel(QStringLiteral("Label26"), QStringLiteral("Communication port"), commPort_);
 
     baudrateBox_ = NewBaudRateList(QStringLiteral("BaudrateBox"));
-    label27_ = BuddyLabel(QStringLiteral("Label27"), QStringLiteral("Baud Rate"), baudrateBox_);
+    baudLabel_ = BuddyLabel(QStringLiteral("Label27"), QStringLiteral("Baud Rate"), baudrateBox_);
 
-    btOpenPort_ = new QPushButton(QStringLiteral("Open Port"));
-    btOpenPort_->setObjectName(QStringLiteral("btOpenPort"));
+    openPortButton_ = new QPushButton(QStringLiteral("Open Port"));
+    openPortButton_->setObjectName(QStringLiteral("btOpenPort"));
 
     readerAddress_ = new QComboBox;
     readerAddress_->setObjectName(QStringLiteral("CbSelectReaderAddress"));
     for (int a = 0; a <= 255; ++a)
         readerAddress_->addItem(QString::number(a));
     readerAddress_->setCurrentIndex(0);
-    label37_ = BuddyLabel(QStringLiteral("Label37"), QStringLiteral("Reader Address"), readerAddress_);
+    addressLabel_ = BuddyLabel(QStringLiteral("Label37"), QStringLiteral("Reader Address"), readerAddress_);
 
-    groupBox41_ = new QGroupBox(QStringLiteral("TCP/IP Setting "));
-    groupBox41_->setObjectName(QStringLiteral("GroupBox41"));
+    commandCodeButton_ = new QPushButton(QStringLiteral("CMD"));
+    commandCodeButton_->setObjectName(QStringLiteral("Button11"));
+    commandCodeButton_->setVisible(false);
+
+    auto *link = new QGridLayout;
+    link->addWidget(portLabel_, 0, 0);
+    link->addWidget(commPort_, 0, 1);
+    link->addWidget(baudLabel_, 1, 0);
+    link->addWidget(baudrateBox_, 1, 1);
+    link->addWidget(openPortButton_, 0, 2);
+    link->addWidget(commandCodeButton_, 1, 2);
+    link->addWidget(addressLabel_, 0, 3);
+    link->addWidget(readerAddress_, 0, 4);
+    return link;
+}
+
+QGroupBox *ConnectionBar::CreateNetworkGroup() {
+    networkGroup_ = new QGroupBox(QStringLiteral("TCP/IP Setting "));
+    networkGroup_->setObjectName(QStringLiteral("GroupBox41"));
     remoteIp_ = new QLineEdit(QStringLiteral("192.168.1.100"));
     remoteIp_->setObjectName(QStringLiteral("LabeledEdit1"));
     remotePort_ = new QLineEdit(QStringLiteral("2000"));
@@ -101,60 +133,40 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
     remoteIpLabel_ = BuddyLabel(QStringLiteral("LabeledEdit1Label"), QStringLiteral("Remote IP"), remoteIp_);
     remotePortLabel_ = BuddyLabel(QStringLiteral("LabeledEdit7Label"), QStringLiteral("Remote Port:"), remotePort_);
     localPortLabel_ = BuddyLabel(QStringLiteral("LabeledEdit8Label"), QStringLiteral("Local Port:"), localPort_);
-    button5_ = new QPushButton(QStringLiteral("QX_SetRemoteIPPort"));
-    button5_->setObjectName(QStringLiteral("Button5"));
-    auto *net = new QGridLayout(groupBox41_);
-    net->addWidget(localPortLabel_, 0, 0);
-    net->addWidget(localPort_, 0, 1);
-    net->addWidget(remoteIpLabel_, 0, 2);
-    net->addWidget(remoteIp_, 0, 3);
-    net->addWidget(remotePortLabel_, 1, 0);
-    net->addWidget(remotePort_, 1, 1);
-    net->addWidget(button5_, 1, 2, 1, 2);
+    remoteAddressButton_ = new QPushButton(QStringLiteral("QX_SetRemoteIPPort"));
+    remoteAddressButton_->setObjectName(QStringLiteral("Button5"));
 
-    button11_ = new QPushButton(QStringLiteral("CMD"));
-    button11_->setObjectName(QStringLiteral("Button11"));
-    button11_->setVisible(false);
+    auto *grid = new QGridLayout(networkGroup_);
+    grid->addWidget(localPortLabel_, 0, 0);
+    grid->addWidget(localPort_, 0, 1);
+    grid->addWidget(remoteIpLabel_, 0, 2);
+    grid->addWidget(remoteIp_, 0, 3);
+    grid->addWidget(remotePortLabel_, 1, 0);
+    grid->addWidget(remotePort_, 1, 1);
+    grid->addWidget(remoteAddressButton_, 1, 2, 1, 2);
+    networkGroup_->setEnabled(false);
+    return networkGroup_;
+}
 
-    // Continuous card read of the model pages; their actions belong to those pages.
-    buContinueReadSNR_ = new QPushButton(QStringLiteral("Read"));
-    buContinueReadSNR_->setObjectName(QStringLiteral("BuContinueReadSNR"));
-    btStop_ = new QPushButton(QStringLiteral("STOP"));
-    btStop_->setObjectName(QStringLiteral("BtStop"));
-    btStop_->setEnabled(false);
-    cbCardUID_ = new QCheckBox(QStringLiteral("Card UID"));
-    cbCardUID_->setObjectName(QStringLiteral("cbCardUID"));
-    cbSupport15693_ = new QCheckBox(QStringLiteral("ISO 15693 Card"));
-    cbSupport15693_->setObjectName(QStringLiteral("cbSupport15693"));
+// Continuous card read of the model pages; their actions belong to those pages.
+QGridLayout *ConnectionBar::CreateContinuousReadGroup() {
+    continuousReadButton_ = new QPushButton(QStringLiteral("Read"));
+    continuousReadButton_->setObjectName(QStringLiteral("BuContinueReadSNR"));
+    stopButton_ = new QPushButton(QStringLiteral("STOP"));
+    stopButton_->setObjectName(QStringLiteral("BtStop"));
+    stopButton_->setEnabled(false);
+    cardUidCheck_ = new QCheckBox(QStringLiteral("Card UID"));
+    cardUidCheck_->setObjectName(QStringLiteral("cbCardUID"));
+    iso15693Check_ = new QCheckBox(QStringLiteral("ISO 15693 Card"));
+    iso15693Check_->setObjectName(QStringLiteral("cbSupport15693"));
+    new ContinuousRead(bench_, continuousReadButton_, stopButton_, cardUidCheck_, iso15693Check_, this);
 
-    auto *link = new QGridLayout;
-    link->addWidget(label26_, 0, 0);
-    link->addWidget(commPort_, 0, 1);
-    link->addWidget(label27_, 1, 0);
-    link->addWidget(baudrateBox_, 1, 1);
-    link->addWidget(btOpenPort_, 0, 2);
-    link->addWidget(button11_, 1, 2);
-    link->addWidget(label37_, 0, 3);
-    link->addWidget(readerAddress_, 0, 4);
     auto *read = new QGridLayout;
-    read->addWidget(buContinueReadSNR_, 0, 0);
-    read->addWidget(btStop_, 0, 1);
-    read->addWidget(cbCardUID_, 1, 0);
-    read->addWidget(cbSupport15693_, 1, 1);
-
-    auto *row = new QHBoxLayout(this);
-    row->addLayout(link);
-    row->addWidget(groupBox41_);
-    row->addLayout(read);
-    row->addStretch(1);
-
-    connect(commPort_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CommPortChange);
-    connect(btOpenPort_, &QPushButton::clicked, this, &ConnectionBar::btOpenPortClick);
-    connect(button5_, &QPushButton::clicked, this, &ConnectionBar::Button5Click);
-    connect(readerAddress_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CbSelectReaderAddressChange);
-    connect(button11_, &QPushButton::clicked, this, &ConnectionBar::Button11Click);
-
-    groupBox41_->setEnabled(false);
+    read->addWidget(continuousReadButton_, 0, 0);
+    read->addWidget(stopButton_, 0, 1);
+    read->addWidget(cardUidCheck_, 1, 0);
+    read->addWidget(iso15693Check_, 1, 1);
+    return read;
 }
 
 QString ConnectionBar::Text(const char *key, const char *builtIn) const {
@@ -162,17 +174,17 @@ QString ConnectionBar::Text(const char *key, const char *builtIn) const {
 }
 
 void ConnectionBar::ApplyLanguage() {
-    label26_->setText(Text("Str1", "Communication port"));
-    label27_->setText(Text("Str2", "Baud Rate"));
-    groupBox41_->setTitle(Text("Str8", "TCP/IP Setting "));
+    portLabel_->setText(Text("Str1", "Communication port"));
+    baudLabel_->setText(Text("Str2", "Baud Rate"));
+    networkGroup_->setTitle(Text("Str8", "TCP/IP Setting "));
     localPortLabel_->setText(Text("Str9", "Local Port:"));
     remotePortLabel_->setText(Text("Str10", "Remote Port:"));
     remoteIpLabel_->setText(Text("Str11", "Remote IP"));
-    button5_->setText(Text("Str12", "QX_SetRemoteIPPort"));
-    label37_->setText(Text("Str13", "Reader Address"));
-    buContinueReadSNR_->setText(Text("Str14", "Read SNR"));
-    btStop_->setText(Text("Str15", "STOP"));
-    cbSupport15693_->setText(Text("Str16", "ISO 15693 Card"));
+    remoteAddressButton_->setText(Text("Str12", "QX_SetRemoteIPPort"));
+    addressLabel_->setText(Text("Str13", "Reader Address"));
+    continuousReadButton_->setText(Text("Str14", "Read SNR"));
+    stopButton_->setText(Text("Str15", "STOP"));
+    iso15693Check_->setText(Text("Str16", "ISO 15693 Card"));
 }
 
 void ConnectionBar::CommPortChange() {
@@ -184,20 +196,27 @@ void ConnectionBar::CommPortChange() {
     const bool usb = port == QLatin1String("USB");
     const bool net = port == QLatin1String("TCP/IP");
     baudrateBox_->setEnabled(!usb && !net);
-    groupBox41_->setEnabled(net);
-    btOpenPort_->setText(net ? Text("Str5", "QX_UDPRun") : Text("Str3", "Open Port"));
+    networkGroup_->setEnabled(net);
+    openPortButton_->setText(net ? Text("Str5", "QX_UDPRun") : Text("Str3", "Open Port"));
     if (usb)
-        btOpenPort_->setText(Text("Str7", "USB Port"));
+        openPortButton_->setText(Text("Str7", "USB Port"));
 }
 
-bool ConnectionBar::ReadInteger(QLineEdit *edit, int *value) {
+bool ConnectionBar::ReadPort(QLineEdit *edit, int *port) {
     bool ok = false;
-    *value = edit->text().trimmed().toInt(&ok);
+    *port = edit->text().trimmed().toInt(&ok);
     if (!ok) {
         bench_.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("QXReader"),
                            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        return false;
     }
-    return ok;
+    // A socket port is 16 bits: 99999 would be bound as 34463 and -1 as 65535.
+    if (*port < 1 || *port > 65535) {
+        bench_.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("QXReader"),
+                           QStringLiteral("'%1' is not a valid port number (1-65535)").arg(edit->text()));
+        return false;
+    }
+    return true;
 }
 
 void ConnectionBar::btOpenPortClick() {
@@ -209,36 +228,45 @@ void ConnectionBar::btOpenPortClick() {
         usbDialog_->exec();
         return;
     }
-    const QString caption = btOpenPort_->text();
+    const QString caption = openPortButton_->text();
     if (caption == Text("Str4", "Close Port")) {
         api.CloseComm();
-        btOpenPort_->setText(Text("Str3", "Open Port"));
+        bench_.linkOpen = false;
+        openPortButton_->setText(Text("Str3", "Open Port"));
         return;
     }
     if (caption == Text("Str6", "QX_UDPStop")) {
         api.UDPStop();
-        btOpenPort_->setText(Text("Str5", "QX_UDPRun"));
+        bench_.linkOpen = false;
+        openPortButton_->setText(Text("Str5", "QX_UDPRun"));
         return;
     }
     if (commPort_->currentIndex() >= 0)
         bench_.state.portName = commPort_->currentText();
-    const QString port = bench_.state.portName;
+    if (bench_.state.portName == QLatin1String("TCP/IP")) {
+        OpenNetworkLink();
+    } else {
+        OpenSerialPort(bench_.state.portName);
+    }
+}
 
-    if (port == QLatin1String("TCP/IP")) {
-        int localPort = 0;
-        if (!ReadInteger(localPort_, &localPort))
-            return;
-        if (api.UDPRun(localPort) != 0) {
-            bench_.LogStatus(bench_.LookupText("Messages", "Str2", "Call QX_UDPRun() Failed!"));
-            return;
-        }
-        bench_.LogStatus(bench_.LookupText("Messages", "Str1", "Call QX_UDPRun() OK! Local UDP Port is: ") +
-                         localPort_->text());
-        Button5Click();
-        btOpenPort_->setText(Text("Str6", "QX_UDPStop"));
+void ConnectionBar::OpenNetworkLink() {
+    int localPort = 0;
+    if (!ReadPort(localPort_, &localPort))
+        return;
+    if (bench_.Api().UDPRun(localPort) != 0) {
+        bench_.LogStatus(bench_.LookupText("Messages", "Str2", "Call QX_UDPRun() Failed!"));
         return;
     }
+    bench_.linkOpen = true;
+    bench_.LogStatus(bench_.LookupText("Messages", "Str1", "Call QX_UDPRun() OK! Local UDP Port is: ") +
+                     localPort_->text());
+    Button5Click();
+    openPortButton_->setText(Text("Str6", "QX_UDPStop"));
+}
 
+void ConnectionBar::OpenSerialPort(const QString &port) {
+    ReaderApi &api = bench_.Api();
     bench_.state.baudRate = baudrateBox_->currentText().toInt();
     api.SetRS232BytesTimeOut(17);
     const QByteArray name = port.toLatin1();
@@ -246,14 +274,15 @@ void ConnectionBar::btOpenPortClick() {
         bench_.LogStatus(bench_.LookupText("Messages", "Str4", "Open port failed!"));
         return;
     }
+    bench_.linkOpen = true;
     bench_.LogStatus(bench_.LookupText("Messages", "Str3", "Open port OK: ") + port + " " +
                      Text("Str2", "Baud Rate: ") + QString::number(bench_.state.baudRate));
-    btOpenPort_->setText(Text("Str4", "Close Port"));
+    openPortButton_->setText(Text("Str4", "Close Port"));
 }
 
 void ConnectionBar::Button5Click() {
     int remotePort = 0;
-    if (!ReadInteger(remotePort_, &remotePort))
+    if (!ReadPort(remotePort_, &remotePort))
         return;
     bench_.Log().AppendLine(QString());
     const QByteArray ip = remoteIp_->text().toLatin1();
@@ -292,10 +321,11 @@ bool ConnectionBar::RunLoginSequence() {
     TLoginForm form(window());
     if (form.exec() != QDialog::Accepted)
         return false;
-    // COM9 to COM12 (items 10 and on) go to OpenComm in the device-namespace
-    // form "\\.\COMnn", which the library accepts like the plain name.
-    const QString port = form.SelectedPort();
-    const QString openName = form.PortList()->currentIndex() >= 10 ? QStringLiteral("\\\\.\\") + port : port;
+    // Items 10 and on (COM9 to COM12) take the device-namespace form "\\.\COMnn"
+    // everywhere: port name, list selection (none, as no item reads so), log
+    // line and OpenComm, which accepts it like the plain name.
+    const QString item = form.SelectedPort();
+    const QString port = form.PortList()->currentIndex() >= 10 ? QStringLiteral("\\\\.\\") + item : item;
     const int rate = form.SelectedBaudRate();
     bench_.state.portName = port;
     bench_.state.baudRate = rate;
@@ -308,8 +338,9 @@ bool ConnectionBar::RunLoginSequence() {
     api.SetCommunicationType(type);
     if (type == 0) {
         api.CloseComm();
-        const QByteArray name = openName.toLatin1();
+        const QByteArray name = port.toLatin1();
         const bool ok = api.OpenComm(name.constData(), rate) == 0;
+        bench_.linkOpen = ok;
         bench_.LogStatus(QStringLiteral("Initial %1 Baud Rate %2%3").arg(port).arg(rate).arg(ok ? "(OK)" : "(FAILED)"));
     }
     return true;
@@ -332,6 +363,7 @@ bool ConnectionBar::RunMultiCommSequence() {
                                     form.SelectedBaudRate()) != 0) {
         return false;
     }
+    bench_.linkOpen = true;
     for (const QString &port : ports) {
         bench_.LogStatus(QStringLiteral("Initial Communication port  COM%1(OK)").arg(port.mid(3)));
     }

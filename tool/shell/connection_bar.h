@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,9 +42,9 @@ public:
 
     QComboBox *CommPort() const { return commPort_; }
     QComboBox *ReaderAddress() const { return readerAddress_; }
-    QLabel *AddressLabel() const { return label37_; }
-    QPushButton *OpenPortButton() const { return btOpenPort_; }
-    QPushButton *CommandCodeButton() const { return button11_; }
+    QLabel *AddressLabel() const { return addressLabel_; }
+    QPushButton *OpenPortButton() const { return openPortButton_; }
+    QPushButton *CommandCodeButton() const { return commandCodeButton_; }
     TfmUSBSelect *UsbDialog() const { return usbDialog_; }
 
 public slots:
@@ -54,18 +55,25 @@ public slots:
     void Button11Click();  // command-code check
 
 private:
+    QGridLayout *CreateLinkGroup();
+    QGroupBox *CreateNetworkGroup();
+    QGridLayout *CreateContinuousReadGroup();
     QString Text(const char *key, const char *builtIn) const;
-    bool ReadInteger(QLineEdit *edit, int *value);
+    // The port number of a "Local Port:" / "Remote Port:" edit; a box and false for
+    // text that is no number or a number outside 1-65535.
+    bool ReadPort(QLineEdit *edit, int *port);
+    void OpenNetworkLink();
+    void OpenSerialPort(const QString &port);
 
     Workbench &bench_;
-    QLabel *label26_, *label27_, *label37_;
+    QLabel *portLabel_, *baudLabel_, *addressLabel_;
     QComboBox *commPort_, *baudrateBox_, *readerAddress_;
-    QPushButton *btOpenPort_, *button5_, *button11_;
-    QGroupBox *groupBox41_;
+    QPushButton *openPortButton_, *remoteAddressButton_, *commandCodeButton_;
+    QGroupBox *networkGroup_;
     QLineEdit *remoteIp_, *remotePort_, *localPort_;
     QLabel *remoteIpLabel_, *remotePortLabel_, *localPortLabel_;
-    QPushButton *buContinueReadSNR_, *btStop_;
-    QCheckBox *cbCardUID_, *cbSupport15693_;
+    QPushButton *continuousReadButton_, *stopButton_;
+    QCheckBox *cardUidCheck_, *iso15693Check_;
     TfmUSBSelect *usbDialog_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,9 +46,15 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
     port_->addItems(PortItems());
     port_->setCurrentIndex(2);
     baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
+    auto *portLabel = new QLabel(QStringLiteral("Comm. Port"));
+    portLabel->setObjectName(QStringLiteral("LbCommPort"));
+    portLabel->setBuddy(port_);
+    auto *baudLabel = new QLabel(QStringLiteral("Baud Rate"));
+    baudLabel->setObjectName(QStringLiteral("LbBaudRate"));
+    baudLabel->setBuddy(baud_);
     auto *form = new QFormLayout(group);
-    form->addRow(QStringLiteral("Comm. Port"), port_);
-    form->addRow(QStringLiteral("Baud Rate"), baud_);
+    form->addRow(portLabel, port_);
+    form->addRow(baudLabel, baud_);
 
     auto *buttons = NewOkCancelButtons(this);
 

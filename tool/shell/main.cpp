@@ -30,6 +30,17 @@ int main(int argc, char *argv[]) {
     qxtool::TReaderMainForm form(qxtool::ReaderApi::Library());
     form.show();
 
+    // --page NAME: that page is current once the first show has chosen its own.
+    const QStringList args = QApplication::arguments();
+    const qsizetype pageArg = args.indexOf(QStringLiteral("--page"));
+    if (pageArg > 0 && pageArg + 1 < args.size()) {
+        const QString &page = args.at(pageArg + 1);
+        QTimer::singleShot(0, &form, [&form, page] {
+            if (!form.ShowPage(page))
+                qWarning("QXReader: no shown page %s", qPrintable(page));
+        });
+    }
+
     // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
     // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
     // (comma-separated objectNames) to press first, one per second.

@@ -15,11 +15,11 @@ namespace qxtool {
 TMultiCommLoginForm::TMultiCommLoginForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MultiCommLoginForm"));
     setWindowTitle(QStringLiteral("Open multi-com ports"));
-    liNoSelect_ = new QListWidget;
-    liNoSelect_->setObjectName(QStringLiteral("LiNoSelect"));
-    Fill(liNoSelect_);
-    liSelect_ = new QListWidget;
-    liSelect_->setObjectName(QStringLiteral("LiSelect"));
+    notSelectedList_ = new QListWidget;
+    notSelectedList_->setObjectName(QStringLiteral("LiNoSelect"));
+    Fill(notSelectedList_);
+    selectedList_ = new QListWidget;
+    selectedList_->setObjectName(QStringLiteral("LiSelect"));
 
     auto button = [this](const char *name, const char *text, void (TMultiCommLoginForm::*slot)()) {
         auto *b = new QPushButton(QString::fromLatin1(text));
@@ -36,14 +36,15 @@ TMultiCommLoginForm::TMultiCommLoginForm(QWidget *parent) : QDialog(parent) {
 
     baud_ = NewBaudRateList(QStringLiteral("CbBaudRate"));
     auto *baudLabel = new QLabel(QStringLiteral("Baud Rate"));
+    baudLabel->setObjectName(QStringLiteral("LbBaudRate"));
     baudLabel->setBuddy(baud_);
 
     auto *buttons = NewOkCancelButtons(this);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(liNoSelect_, 0, 0);
+    grid->addWidget(notSelectedList_, 0, 0);
     grid->addLayout(moves, 0, 1);
-    grid->addWidget(liSelect_, 0, 2);
+    grid->addWidget(selectedList_, 0, 2);
     grid->addWidget(baudLabel, 1, 0);
     grid->addWidget(baud_, 1, 2);
     grid->addWidget(buttons, 2, 0, 1, 3);
@@ -62,28 +63,28 @@ void TMultiCommLoginForm::MoveCurrent(QListWidget *from, QListWidget *to) {
 }
 
 void TMultiCommLoginForm::SelectOne() {
-    MoveCurrent(liNoSelect_, liSelect_);
+    MoveCurrent(notSelectedList_, selectedList_);
 }
 void TMultiCommLoginForm::UnselectOne() {
-    MoveCurrent(liSelect_, liNoSelect_);
+    MoveCurrent(selectedList_, notSelectedList_);
 }
 
 void TMultiCommLoginForm::SelectAll() {
-    liNoSelect_->clear();
-    liSelect_->clear();
-    Fill(liSelect_);
+    notSelectedList_->clear();
+    selectedList_->clear();
+    Fill(selectedList_);
 }
 
 void TMultiCommLoginForm::UnselectAll() {
-    liSelect_->clear();
-    liNoSelect_->clear();
-    Fill(liNoSelect_);
+    selectedList_->clear();
+    notSelectedList_->clear();
+    Fill(notSelectedList_);
 }
 
 QStringList TMultiCommLoginForm::SelectedPorts() const {
     QStringList ports;
-    for (int i = 0; i < liSelect_->count(); ++i)
-        ports << liSelect_->item(i)->text();
+    for (int i = 0; i < selectedList_->count(); ++i)
+        ports << selectedList_->item(i)->text();
     return ports;
 }
 

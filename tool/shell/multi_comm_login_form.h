@@ -15,8 +15,8 @@ class TMultiCommLoginForm : public QDialog {
 public:
     explicit TMultiCommLoginForm(QWidget *parent = nullptr);
 
-    QListWidget *NotSelected() const { return liNoSelect_; }
-    QListWidget *Selected() const { return liSelect_; }
+    QListWidget *NotSelected() const { return notSelectedList_; }
+    QListWidget *Selected() const { return selectedList_; }
     QStringList SelectedPorts() const;
     int SelectedBaudRate() const;
 
@@ -30,8 +30,8 @@ private:
     static void MoveCurrent(QListWidget *from, QListWidget *to);
     static void Fill(QListWidget *list);
 
-    QListWidget *liNoSelect_;
-    QListWidget *liSelect_;
+    QListWidget *notSelectedList_;
+    QListWidget *selectedList_;
     QComboBox *baud_;
 };
 

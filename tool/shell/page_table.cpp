@@ -3,17 +3,25 @@
 #include "debug_page.h"
 #include "desfire_ev1_page.h"
 #include "evaluation_page.h"
+#include "finch_config_page.h"
+#include "heron_config_page.h"
 #include "iso14443a_page.h"
 #include "iso15693_page.h"
+#include "kite_config_page.h"
+#include "kite_config_tool_page.h"
+#include "kite_tessera_page.h"
 #include "mifare_four_page.h"
 #include "mifare_page.h"
 #include "mifare_plus_page.h"
 #include "myd_page.h"
 #include "nfc_page.h"
+#include "plover_fingerprint_page.h"
+#include "raven_config_page.h"
 #include "shc1102_page.h"
 #include "type_b_page.h"
 #include "ultralight_page.h"
 #include "unavailable_page.h"
+#include "wren_config_page.h"
 
 namespace qxtool {
 
@@ -41,14 +49,14 @@ constexpr PageInfo kPages[] = {
     {"TabMyDVicinity", "My-D", "TabMyD", "QX9", 1, &Make<MydPage>},
     {"tabNFC", "NFC", nullptr, "tabNFC", 1, &Make<NfcPage>},
     {"TabDebug", "Debug", nullptr, "Debug", 0, &Make<DebugPage>},
-    {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, nullptr},
-    {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, nullptr},
-    {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, nullptr},
-    {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, nullptr},
-    {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, nullptr},
-    {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, nullptr},
-    {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, nullptr},
-    {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, nullptr},
+    {"TabWrenConfig", "Wren Config", "TabWrenConfig", "QX1", 1, &Make<WrenConfigPage>},
+    {"TabKiteConfig", "Kite Config", "TabKiteConfig", "QX11", 0, &Make<KiteConfigPage>},
+    {"TabKiteConfigKite1", "Kite Config Tool", "TabKiteConfigKite1", "QX14", 0, &Make<KiteConfigToolPage>},
+    {"tabHeron", "Heron Config", nullptr, "TabHeron", 1, &Make<HeronConfigPage>},
+    {"TabFinchConfig", "Finch Config", "TabFinchConfig", "QX13", 0, &Make<FinchConfigPage>},
+    {"TabRavenConfig", "Raven Config", "TabRavenConfig", "QX12", 0, &Make<RavenConfigPage>},
+    {"TabKiteTessera", "Egret [for Tessera]", "TabKiteTessera", "QX10", 0, &Make<KiteTesseraPage>},
+    {"tsPloverFingerprint", "Plover Fingerprint Functions", nullptr, nullptr, 1, &Make<PloverFingerprintPage>},
 };
 
 }  // namespace

@@ -11,16 +11,23 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "about_box.h"
+#include "accessible_items.h"
 #include "connection_bar.h"
 #include "edition.h"
 #include "evaluation_page.h"
+#include "ini_text.h"
+#include "page_lock.h"
 #include "page_table.h"
 #include "program_folder.h"
 #include "workbench.h"
@@ -48,55 +55,22 @@ constexpr const char *kFrontCandidates[] = {"TabFinchConfig", "TabKiteConfigKite
 
 TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ReaderMainForm"));
+    InstallAccessibleItems();
     bench_ = new Workbench(api, this);
 
-    auto *central = new QWidget;
-    central->setObjectName(QStringLiteral("MainPanel"));
     bar_ = new ConnectionBar(*bench_);
     bench_->readerAddressList = bar_->ReaderAddress();
 
     pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("TP_FunctionGroup"));
 
-    logoPanel_ = new QLabel;
-    logoPanel_->setObjectName(QStringLiteral("QXLOGOPanel"));
-    static_cast<QLabel *>(logoPanel_)->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
-    static_cast<QLabel *>(logoPanel_)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    logoPanel_->setFixedWidth(kLogoPanelWidth);
-
-    megPanel_ = new QWidget;
-    megPanel_->setObjectName(QStringLiteral("MegPanel"));
-    megPanel_->setFixedWidth(kMessagePanelWidth);
-    msgWin_ = new QPlainTextEdit;
-    msgWin_->setObjectName(QStringLiteral("MsgWin"));
-    msgWin_->setAccessibleName(QStringLiteral("Messages"));
-    bitClear_ = new QPushButton(QStringLiteral("Clear"));
-    bitClear_->setObjectName(QStringLiteral("BitClear"));
-    bitSaveLog_ = new QPushButton(QStringLiteral("SaveLog"));
-    bitSaveLog_->setObjectName(QStringLiteral("BitSaveLog"));
-    auto *megButtons = new QHBoxLayout;
-    megButtons->addWidget(bitClear_);
-    megButtons->addWidget(bitSaveLog_);
-    megButtons->addStretch(1);
-    auto *megColumn = new QVBoxLayout(megPanel_);
-    megColumn->setContentsMargins(0, 0, 0, 0);
-    megColumn->addWidget(msgWin_, 1);
-    megColumn->addLayout(megButtons);
-
-    log_ = new ResultLog(msgWin_, bench_->Language(), this);
+    CreateMessagePanel();
+    log_ = new ResultLog(messageWindow_, bench_->Language(), this);
     bench_->SetLog(log_);
+    CreateBody();
 
-    auto *body = new QHBoxLayout;
-    body->addWidget(pages_, 1);
-    body->addWidget(logoPanel_);
-    body->addWidget(megPanel_);
-    auto *column = new QVBoxLayout(central);
-    column->addWidget(bar_);
-    column->addLayout(body, 1);
-    setCentralWidget(central);
-
-    connect(bitClear_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
-    connect(bitSaveLog_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
+    connect(clearButton_, &QPushButton::clicked, this, &TReaderMainForm::BitClearClick);
+    connect(saveLogButton_, &QPushButton::clicked, this, &TReaderMainForm::BitSaveLogClick);
 
     BuildPages();
     BuildMenus();
@@ -117,11 +91,74 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     ResultLog::SetAutoReadTarget(log_);
     api.SetOnAutoRead(&ResultLog::AutoReadCallback);
     connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
-    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) {
-        if (QWidget *page = Page(name))
-            pages_->setCurrentWidget(page);
-    });
+    connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) { ShowPage(name); });
     resize(1280, 760);
+    const int logo = logoPanel_->isHidden() ? 0 : kLogoPanelWidth;
+    const int log = kMessagePanelWidth + kLogoPanelWidth - logo;
+    body_->setSizes({width() - logo - log, logo, log});
+}
+
+void TReaderMainForm::CreateMessagePanel() {
+    logoPanel_ = new QLabel;
+    logoPanel_->setObjectName(QStringLiteral("QXLOGOPanel"));
+    static_cast<QLabel *>(logoPanel_)->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+    static_cast<QLabel *>(logoPanel_)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    logoPanel_->setFixedWidth(kLogoPanelWidth);
+
+    messagePanel_ = new QWidget;
+    messagePanel_->setObjectName(QStringLiteral("MegPanel"));
+    messagePanel_->setMinimumWidth(kMessagePanelWidth / 2);
+    messageWindow_ = new QPlainTextEdit;
+    messageWindow_->setObjectName(QStringLiteral("MsgWin"));
+    messageWindow_->setAccessibleName(QStringLiteral("Messages"));
+    clearButton_ = new QPushButton(QStringLiteral("Clear"));
+    clearButton_->setObjectName(QStringLiteral("BitClear"));
+    saveLogButton_ = new QPushButton(QStringLiteral("SaveLog"));
+    saveLogButton_->setObjectName(QStringLiteral("BitSaveLog"));
+    auto *megButtons = new QHBoxLayout;
+    megButtons->addWidget(clearButton_);
+    megButtons->addWidget(saveLogButton_);
+    megButtons->addStretch(1);
+    auto *megColumn = new QVBoxLayout(messagePanel_);
+    megColumn->setContentsMargins(0, 0, 0, 0);
+    megColumn->addWidget(messageWindow_, 1);
+    megColumn->addLayout(megButtons);
+}
+
+// Connection bar on top; below it the page control, the logo and the log, sharing the width; the
+// status bar shows the note about the last action.
+void TReaderMainForm::CreateBody() {
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("MainPanel"));
+    // Page and log share the width; the log keeps its width when the window grows.
+    body_ = new QSplitter(Qt::Horizontal);
+    body_->setObjectName(QStringLiteral("MainSplitter"));
+    body_->setChildrenCollapsible(false);
+    body_->addWidget(pages_);
+    body_->addWidget(logoPanel_);
+    body_->addWidget(messagePanel_);
+    body_->setStretchFactor(0, 1);
+    body_->setStretchFactor(1, 0);
+    body_->setStretchFactor(2, 0);
+    auto *barScroll = new QScrollArea;
+    barScroll->setObjectName(QStringLiteral("StatusBarScroll"));
+    barScroll->setWidget(bar_);
+    barScroll->setWidgetResizable(true);
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *column = new QVBoxLayout(central);
+    column->addWidget(barScroll);
+    column->addWidget(body_, 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("NoteBar"));
+    connect(bench_, &Workbench::statusNote, this, [this](const QString &note) {
+        if (note.isEmpty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(note);
+        }
+    });
 }
 
 TReaderMainForm::~TReaderMainForm() {
@@ -137,27 +174,94 @@ void TReaderMainForm::BuildPages() {
     for (const PageInfo &info : PageTable()) {
         QWidget *page = CreatePage(info, *bench_);
         bench_->RegisterPage(page);
-        pages_->addTab(page, QString::fromLatin1(info.caption));
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        tabs_.push_back({scroll, QString::fromLatin1(info.caption)});
+        const int tab = pages_->addTab(scroll, tabs_.back().caption);
+        pages_->tabBar()->setTabData(tab, page->objectName());  // the tab's automation name
     }
     evaluation_ = qobject_cast<EvaluationPage *>(Page(QStringLiteral("TabEvaluation")));
+    if (PageTab *mifare4 = FindTab(QStringLiteral("TabMifare4")))
+        mifare4->scroll->installEventFilter(this);
 }
 
-QWidget *TReaderMainForm::Page(const QString &name) const {
-    for (int i = 0; i < pages_->count(); ++i) {
-        if (pages_->widget(i)->objectName() == name)
-            return pages_->widget(i);
+TReaderMainForm::PageTab *TReaderMainForm::FindTab(const QString &name) {
+    for (PageTab &tab : tabs_) {
+        if (tab.scroll->widget()->objectName() == name)
+            return &tab;
     }
     return nullptr;
 }
 
-bool TReaderMainForm::IsTabShown(const QString &name) const {
-    QWidget *page = Page(name);
-    return page != nullptr && pages_->isTabVisible(pages_->indexOf(page));
+QWidget *TReaderMainForm::PageAt(int index) const {
+    auto *scroll = qobject_cast<QScrollArea *>(pages_->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
+QWidget *TReaderMainForm::Page(const QString &name) const {
+    return bench_->PageNamed(name);
+}
+
+int TReaderMainForm::TabIndex(const QString &name) const {
+    for (const PageTab &tab : tabs_) {
+        if (tab.scroll->widget()->objectName() == name)
+            return pages_->indexOf(tab.scroll);
+    }
+    return -1;
+}
+
+bool TReaderMainForm::IsTabShown(const QString &name) const {
+    return TabIndex(name) >= 0;
+}
+
+// A hidden page leaves the page control and comes back at its place in the page order: the tab
+// bar of this Qt lays its tabs out wrongly (pushed right, both arrows off) when hidden tabs sit
+// among the shown ones.
 void TReaderMainForm::SetTabShown(const QString &name, bool shown) {
-    if (QWidget *page = Page(name))
-        pages_->setTabVisible(pages_->indexOf(page), shown);
+    PageTab *tab = FindTab(name);
+    if (!tab)
+        return;
+    const int index = pages_->indexOf(tab->scroll);
+    if (!shown && index >= 0) {
+        pages_->removeTab(index);
+    } else if (shown && index < 0) {
+        int at = 0;
+        for (const PageTab &before : tabs_) {
+            if (&before == tab)
+                break;
+            at += pages_->indexOf(before.scroll) >= 0 ? 1 : 0;
+        }
+        at = pages_->insertTab(at, tab->scroll, tab->caption);
+        pages_->tabBar()->setTabData(at, name);
+    }
+}
+
+void TReaderMainForm::SetTabCaption(const QString &name, const QString &caption) {
+    if (PageTab *tab = FindTab(name)) {
+        tab->caption = caption;
+        if (pages_->indexOf(tab->scroll) >= 0)
+            pages_->setTabText(pages_->indexOf(tab->scroll), caption);
+    }
+}
+
+void TReaderMainForm::MoveTabToFront(const QString &name) {
+    auto it = std::find_if(tabs_.begin(), tabs_.end(),
+                           [&name](const PageTab &t) { return t.scroll->widget()->objectName() == name; });
+    if (it == tabs_.end())
+        return;
+    std::rotate(tabs_.begin(), it, it + 1);
+    if (pages_->indexOf(tabs_.front().scroll) > 0)
+        pages_->tabBar()->moveTab(pages_->indexOf(tabs_.front().scroll), 0);
+}
+
+bool TReaderMainForm::ShowPage(const QString &name) {
+    if (!IsTabShown(name))
+        return false;
+    pages_->setCurrentIndex(TabIndex(name));
+    return true;
 }
 
 void TReaderMainForm::ReadSettings() {
@@ -165,10 +269,7 @@ void TReaderMainForm::ReadSettings() {
     ini = IniFile(ProgramFile(QStringLiteral("QXReader.ini")).toStdString());
     ini.Load();
     auto text = [&ini](const char *section, const char *key, const char *fallback) {
-        return QString::fromStdString(ini.ReadString(section, key, fallback));
-    };
-    auto flag = [&ini](const char *section, const char *key, int fallback) {
-        return ini.ReadInteger(section, key, fallback) != 0;
+        return IniText(ini, ini.ReadString(section, key, fallback));
     };
 
     // "Port": the list selects the item with exactly that text (none when
@@ -184,31 +285,36 @@ void TReaderMainForm::ReadSettings() {
     setWindowTitle(text("Caption", "Caption", "QX RF Reader Demo V1.33"));
     if (CurrentEdition() == Edition::SinglePort) {
         const QByteArray port = bench_->state.portName.toLatin1();
-        bench_->Api().OpenComm(port.constData(), bench_->state.baudRate);
+        bench_->linkOpen = bench_->Api().OpenComm(port.constData(), bench_->state.baudRate) == 0;
     }
 
+    ReadTabs(ini);
+    ReadConfig(ini);
+}
+
+void TReaderMainForm::ReadTabs(const IniFile &ini) {
     for (const char *name : kCaptionOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
         QWidget *page = Page(QString::fromLatin1(name));
         if (!info || !page)
             continue;
-        pages_->setTabText(pages_->indexOf(page), text("TabCaption", info->captionKey, info->caption));
+        SetTabCaption(page->objectName(), IniText(ini, ini.ReadString("TabCaption", info->captionKey, info->caption)));
     }
     for (const char *name : kShownOrder) {
         const PageInfo *info = FindPage(QString::fromLatin1(name));
         if (!info)
             continue;
-        SetTabShown(QString::fromLatin1(name), flag("TabIndex", info->shownKey, info->shownDefault));
+        SetTabShown(QString::fromLatin1(name), ini.ReadInteger("TabIndex", info->shownKey, info->shownDefault) != 0);
     }
     // "MifarePlus" governs both MIFARE Plus pages.
-    SetTabShown(QStringLiteral("Tab_MifarePlus"), flag("TabIndex", "MifarePlus", 1));
+    SetTabShown(QStringLiteral("Tab_MifarePlus"), ini.ReadInteger("TabIndex", "MifarePlus", 1) != 0);
 
     if (!IsTabShown(QStringLiteral("TabEvaluation"))) {
         bool moved = false;
         for (const char *name : kFrontCandidates) {
             if (!IsTabShown(QString::fromLatin1(name)))
                 continue;
-            pages_->tabBar()->moveTab(pages_->indexOf(Page(QString::fromLatin1(name))), 0);
+            MoveTabToFront(QString::fromLatin1(name));
             moved = true;
             break;
         }
@@ -217,7 +323,16 @@ void TReaderMainForm::ReadSettings() {
             bar_->CommPort()->setCurrentIndex(1);  // "TCP/IP"
         }
     }
+}
 
+// The keys from "Debug" to "IsCanSet", then the host-command lists.
+void TReaderMainForm::ReadConfig(const IniFile &ini) {
+    auto text = [&ini](const char *section, const char *key, const char *fallback) {
+        return IniText(ini, ini.ReadString(section, key, fallback));
+    };
+    auto flag = [&ini](const char *section, const char *key, int fallback) {
+        return ini.ReadInteger(section, key, fallback) != 0;
+    };
     SetTabShown(QStringLiteral("TabDebug"), flag("TabIndex", "Debug", 0));
     if (auto *b = findChild<QPushButton *>(QStringLiteral("BuSetSerial"))) {
         b->setVisible(flag("TabIndex", "SetSerialButton", 0));
@@ -225,7 +340,7 @@ void TReaderMainForm::ReadSettings() {
     if (text("Config", "VeltranoLogo", "") != QLatin1String("VeltranoLogo")) {
         logoPanel_->setVisible(false);
         logoPanel_->setFixedWidth(0);
-        megPanel_->setFixedWidth(kMessagePanelWidth + kLogoPanelWidth);
+        // The message panel takes the logo's width (the splitter's initial sizes).
     }
     bench_->kiteToolSpecialPanel = text("Config", "SQLeixbngvln", "") == QLatin1String("SQLeixbngvln");
     ApplySettingsWriterState(flag("Config", "IsCanSet", 1));
@@ -240,7 +355,7 @@ void TReaderMainForm::ReadSettings() {
         const QString current = combo->currentText();
         combo->clear();
         for (const std::string &key : ini.Keys(section))
-            combo->addItem(QString::fromStdString(key));
+            combo->addItem(IniText(ini, key));
         if (combo->isEditable())
             combo->setEditText(current);
     }
@@ -256,28 +371,36 @@ void TReaderMainForm::ApplySettingsWriterState(bool enabled) {
 
 void TReaderMainForm::BuildMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto editAction = [this](QMenu *menu, const QString &text, const char *slot, QKeySequence::StandardKey key) {
+    file->setObjectName(QStringLiteral("MenuFile"));
+    file->menuAction()->setObjectName(QStringLiteral("MenuFileItem"));
+    auto editAction = [this](QMenu *menu, const QString &text, const char *name, const char *slot,
+                             QKeySequence::StandardKey key) {
         QAction *a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
         connect(a, &QAction::triggered, this, [slot] {
             if (QWidget *w = QApplication::focusWidget())
                 QMetaObject::invokeMethod(w, slot);
         });
     };
-    editAction(file, QStringLiteral("Cu&t"), "cut", QKeySequence::Cut);
-    editAction(file, QStringLiteral("&Copy"), "copy", QKeySequence::Copy);
-    editAction(file, QStringLiteral("&Paste"), "paste", QKeySequence::Paste);
-    file->addSeparator();
+    editAction(file, QStringLiteral("Cu&t"), "MenuCut", "cut", QKeySequence::Cut);
+    editAction(file, QStringLiteral("&Copy"), "MenuCopy", "copy", QKeySequence::Copy);
+    editAction(file, QStringLiteral("&Paste"), "MenuPaste", "paste", QKeySequence::Paste);
+    file->addSeparator()->setObjectName(QStringLiteral("MenuFileSeparator"));
     QAction *exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("MenuEdit"));
+    edit->menuAction()->setObjectName(QStringLiteral("MenuEditItem"));
     QAction *comm = edit->addAction(QStringLiteral("Set Comm parameter"));
     comm->setObjectName(QStringLiteral("SetCommParameter1"));
     connect(comm, &QAction::triggered, this, &TReaderMainForm::SetCommParameterClick);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    help->menuAction()->setObjectName(QStringLiteral("MenuHelpItem"));
     QAction *about = help->addAction(QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, &TReaderMainForm::AboutClick);
@@ -309,12 +432,8 @@ void TReaderMainForm::FormShow() {
     if (firstShowDone_)
         return;
     firstShowDone_ = true;
-    for (int i = 0; i < pages_->count(); ++i) {
-        if (pages_->isTabVisible(i)) {
-            pages_->setCurrentIndex(i);
-            break;
-        }
-    }
+    if (pages_->count() > 0)
+        pages_->setCurrentIndex(0);
 
     const Edition edition = CurrentEdition();
     QComboBox *address = bar_->ReaderAddress();
@@ -355,21 +474,54 @@ void TReaderMainForm::FormShow() {
 }
 
 void TReaderMainForm::ShowMessageWindowCaptions() {
-    bitClear_->setText(bench_->LookupText("Global", "Str17", "Clear"));
-    bitSaveLog_->setText(bench_->LookupText("Global", "Str18", "SaveLog"));
+    clearButton_->setText(bench_->LookupText("Global", "Str17", "Clear"));
+    saveLogButton_->setText(bench_->LookupText("Global", "Str18", "SaveLog"));
 }
 
 void TReaderMainForm::PageChanged(int index) {
-    QWidget *page = pages_->widget(index);
-    if (bench_->lockedPage && page != bench_->lockedPage) {
-        pages_->setCurrentWidget(bench_->lockedPage);
+    QWidget *page = PageAt(index);
+    if (QWidget *running = PageHoldingLock(*bench_, page)) {
+        pages_->setCurrentIndex(TabIndex(running->objectName()));
         return;
     }
-    // The "Mifare 4K" page hides itself (and the fingerprint page) when shown.
-    if (page && page->objectName() == QLatin1String("TabMifare4")) {
-        SetTabShown(QStringLiteral("TabMifare4"), false);
-        SetTabShown(QStringLiteral("tsPloverFingerprint"), false);
+    if (bench_->lockedPage && page != bench_->lockedPage) {
+        pages_->setCurrentIndex(TabIndex(bench_->lockedPage->objectName()));
+        return;
     }
+    previousTab_ = currentTab_;
+    currentTab_ = index;
+}
+
+bool TReaderMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // The "Mifare 4K" page hides itself (and the fingerprint page) the moment it is
+    // shown: when its tab is picked, and when it is the current page at start. Hiding
+    // a tab while the tab bar is still switching to it leaves the bar mis-laid, so the
+    // tabs go once the switch is over.
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &TReaderMainForm::HideSelfHidingPages);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TReaderMainForm::HideSelfHidingPages() {
+    const int self = TabIndex(QStringLiteral("TabMifare4"));
+    if (self < 0)
+        return;
+    // Another page becomes current before the tab goes: hiding the current tab leaves
+    // the bar scrolled past its first tab with both arrows off. The page left for
+    // "Mifare 4K" comes back, else the next shown one.
+    int target = pages_->currentIndex() == self ? previousTab_ : pages_->currentIndex();
+    if (target < 0 || target >= pages_->count() || target == self) {
+        target = -1;
+        for (int i = 1; i < pages_->count() && target < 0; ++i) {
+            const int candidate = (self + i) % pages_->count();
+            if (PageAt(candidate)->objectName() != "tsPloverFingerprint")
+                target = candidate;
+        }
+    }
+    if (target >= 0)
+        pages_->setCurrentIndex(target);
+    SetTabShown(QStringLiteral("TabMifare4"), false);
+    SetTabShown(QStringLiteral("tsPloverFingerprint"), false);
 }
 
 void TReaderMainForm::closeEvent(QCloseEvent *event) {

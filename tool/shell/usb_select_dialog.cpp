@@ -21,11 +21,11 @@ TfmUSBSelect::TfmUSBSelect(ReaderApi &api, QWidget *parent) : QDialog(parent), a
         "communicate"));
     note->setObjectName(QStringLiteral("Label1"));
     note->setWordWrap(true);
-    cbReaderAdd_ = new QComboBox;
-    cbReaderAdd_->setObjectName(QStringLiteral("cbReaderAdd"));
+    readerList_ = new QComboBox;
+    readerList_->setObjectName(QStringLiteral("cbReaderAdd"));
     auto *listLabel = new QLabel(QStringLiteral("USB Ports"));
     listLabel->setObjectName(QStringLiteral("Label2"));
-    listLabel->setBuddy(cbReaderAdd_);
+    listLabel->setBuddy(readerList_);
     auto *btnOpen = new QPushButton(QStringLiteral("Search && Open USB Ports"));
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
     auto *btnClose = new QPushButton(QStringLiteral("Close USB Ports"));
@@ -38,7 +38,7 @@ TfmUSBSelect::TfmUSBSelect(ReaderApi &api, QWidget *parent) : QDialog(parent), a
     auto *grid = new QGridLayout(this);
     grid->addWidget(note, 0, 0, 1, 2);
     grid->addWidget(listLabel, 1, 0);
-    grid->addWidget(cbReaderAdd_, 1, 1);
+    grid->addWidget(readerList_, 1, 1);
     grid->addWidget(btnOpen, 2, 0);
     grid->addWidget(btnClose, 2, 1);
     grid->addWidget(button1, 3, 0);
@@ -49,9 +49,9 @@ TfmUSBSelect::TfmUSBSelect(ReaderApi &api, QWidget *parent) : QDialog(parent), a
     connect(button1, &QPushButton::clicked, this, &TfmUSBSelect::Button1Click);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
 
-    if (cbReaderAdd_->count() == 0)
-        cbReaderAdd_->addItem(QString::fromLatin1(kDriverItem));
-    cbReaderAdd_->setCurrentIndex(-1);
+    if (readerList_->count() == 0)
+        readerList_->addItem(QString::fromLatin1(kDriverItem));
+    readerList_->setCurrentIndex(-1);
     api_.SearchUSBReadersCallBack(&TfmUSBSelect::ReaderFound);
 }
 
@@ -63,16 +63,16 @@ TfmUSBSelect::~TfmUSBSelect() {
 
 void TfmUSBSelect::ReaderFound(int32_t index) {
     if (g_searching)
-        g_searching->cbReaderAdd_->addItem(QString::number(index));
+        g_searching->readerList_->addItem(QString::number(index));
 }
 
 void TfmUSBSelect::ResetList() {
-    cbReaderAdd_->addItem(QString::fromLatin1(kDriverItem));
-    cbReaderAdd_->setCurrentIndex(0);
+    readerList_->addItem(QString::fromLatin1(kDriverItem));
+    readerList_->setCurrentIndex(0);
 }
 
 void TfmUSBSelect::btnOpenClick() {
-    cbReaderAdd_->clear();
+    readerList_->clear();
     g_searching = this;
     api_.SearchAndOpenUSBPorts();
     g_searching = nullptr;
@@ -81,18 +81,18 @@ void TfmUSBSelect::btnOpenClick() {
 
 void TfmUSBSelect::btnCloseClick() {
     api_.CloseUSBPorts();
-    cbReaderAdd_->clear();
+    readerList_->clear();
     ResetList();
 }
 
 void TfmUSBSelect::Button1Click() {
     api_.SetCommunicationType(1);
-    const int i = cbReaderAdd_->currentIndex();
+    const int i = readerList_->currentIndex();
     // No selection reads as the driver item: the list then offers nothing else.
-    if (i < 0 || i == cbReaderAdd_->count() - 1) {
+    if (i < 0 || i == readerList_->count() - 1) {
         api_.UsingUSBPort(-1);
     } else {
-        api_.UsingUSBPort(cbReaderAdd_->itemText(i).toInt());
+        api_.UsingUSBPort(readerList_->itemText(i).toInt());
     }
 }
 

@@ -19,7 +19,7 @@ public:
     explicit TfmUSBSelect(ReaderApi &api, QWidget *parent = nullptr);
     ~TfmUSBSelect() override;
 
-    QComboBox *ReaderList() const { return cbReaderAdd_; }
+    QComboBox *ReaderList() const { return readerList_; }
 
 public slots:
     void btnOpenClick();
@@ -33,7 +33,7 @@ private:
     void ResetList();
 
     ReaderApi &api_;
-    QComboBox *cbReaderAdd_;
+    QComboBox *readerList_;
 };
 
 }  // namespace qxtool

@@ -188,17 +188,11 @@ public:
     int32_t Read_FormatData(int32_t a, const uint8_t *, uint8_t *) override {
         return Record("Read_FormatData", {QString::number(a)});
     }
-    int32_t MF_StoreKeyToEE(int32_t a, int32_t t, int32_t s, const uint8_t *) override {
-        return Record("MF_StoreKeyToEE", {QString::number(a), QString::number(t), QString::number(s)});
-    }
     int32_t AutoRead_Run() override { return Record("AutoRead_Run"); }
     int32_t AutoRead_Stop() override { return Record("AutoRead_Stop"); }
     int32_t ReadOriginalData(int32_t t, int32_t n, uint8_t *, int32_t *c) override {
         *c = 0;
         return Record("ReadOriginalData", {QString::number(t), QString::number(n)});
-    }
-    int32_t MF_HLRequest(int32_t a, int32_t m, int32_t *, uint8_t *) override {
-        return Record("MF_HLRequest", {QString::number(a), QString::number(m)});
     }
     int32_t Generic_B(int32_t a, uint8_t *, uint8_t *) override { return Record("Generic_B", {QString::number(a)}); }
     int32_t CMD_ISO15693_Inventory(int32_t a, int32_t f, int32_t, int32_t, const uint8_t *, uint8_t *) override {

@@ -1,4 +1,4 @@
-// Small builders for the card pages' controls: each control gets the
+// Small builders for the pages. controls: each control gets the
 // objectName the page's users (and automation) know it by.
 #pragma once
 

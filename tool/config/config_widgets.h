@@ -1,0 +1,44 @@
+// Builders for the model pages' controls beyond those of page_widgets.h: lists, digit and hex edits,
+// the baud-rate lists, and the start settings and running flag the model pages share.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "page_widgets.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace qxtool {
+
+QComboBox *NamedList(const char *name, const QStringList &items, int current = 0);
+// A caption whose buddy is the control (CaptionFor of page_widgets.h).
+inline QLabel *BuddyCaption(const QString &text, QWidget *buddy) {
+    return CaptionFor(text, buddy);
+}
+// An edit that takes digits only.
+QLineEdit *DigitsEdit(const char *name, const QString &text);
+// An edit that takes hex digits only, lower-case letters turned upper case (also in pasted text; a
+// paste with any other character is refused and the edit keeps its text).
+QLineEdit *HexDigitsEdit(const char *name, const QString &text, int maxLength);
+
+// The baud-rate lists of the model pages: "115200", "57600", "38400", "19200", "9600".
+QStringList BaudRateItems();
+// SetFirmwareBaudrate's code for a rate: 9600 -> 1 ... 115200 -> 5; 0 for any other rate.
+int BaudRateCode(int rate);
+
+// A value of "QXReader.ini" as the file holds it now: pages are built before the main window reads
+// its settings, so a page that needs one at start reads the file itself.
+QString StartSetting(const char *section, const char *key, const char *fallback);
+
+// A page's running flag, kept as the page's "running" property so that the page lock and the other
+// pages read it without knowing the page's class.
+bool PageRunning(const QWidget *page);
+
+}  // namespace qxtool

@@ -1,0 +1,161 @@
+#include "kite_option_group.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QThread>
+
+#include "config_widgets.h"
+#include "hex_text.h"
+#include "workbench.h"
+
+namespace qxtool {
+
+namespace {
+
+QByteArray Name(const QString &prefix, const char *what) {
+    return (prefix + QLatin1String(what)).toLatin1();
+}
+
+void ConversionError(Workbench &bench, const QString &text, const char *what) {
+    bench.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("QXReader"),
+                      QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+}
+
+}  // namespace
+
+bool ReadSeparatedKey(Workbench &bench, const QLineEdit *edit, std::uint8_t key[6]) {
+    std::fill(key, key + 6, 0);
+    const QByteArray text = edit->text().toLatin1();
+    std::uint8_t bytes[6] = {};
+    if (text.trimmed().isEmpty() || HexTextToBytes(text.constData(), bytes, 6) < 0) {
+        ConversionError(bench, edit->text(), "key (hex pairs separated by blanks)");
+        return false;
+    }
+    std::copy(bytes, bytes + 6, key);
+    return true;
+}
+
+bool ReadBlockNumber(Workbench &bench, const QLineEdit *edit, int *block) {
+    bool ok = false;
+    *block = edit->text().toInt(&ok);
+    if (!ok)
+        ConversionError(bench, edit->text(), "integer value");
+    return ok;
+}
+
+std::array<int, 4> DataWindows(Workbench &bench) {
+    std::array<int, 4> windows{};
+    QWidget *page = bench.PageNamed(QStringLiteral("TabKiteConfigKite1"));
+    const char *names[] = {"SpData1Start", "SpData1Len", "SpData2Start", "SpData2Len"};
+    for (int i = 0; i < 4 && page != nullptr; ++i) {
+        if (auto *spin = page->findChild<QSpinBox *>(QString::fromLatin1(names[i])))
+            windows[size_t(i)] = spin->value();
+    }
+    return windows;
+}
+
+int SendKiteSettings(Workbench &bench, const OutputSettings &record, const std::uint8_t *key,
+                     const KiteSendTexts &texts) {
+    const int address = bench.state.deviceAddress;
+    if (key != nullptr) {
+        QThread::msleep(100);
+        const int stored = bench.Api().MF_StoreKeyToEE(address, 0x60, KeySlotOfBlock(record[1]), key);
+        if (texts.logStore)
+            bench.LogStatus(QString::fromLatin1(stored == 0 ? texts.storeOk : texts.storeError));
+    }
+    const int code = bench.Api().WiegandMode(address, record.data());
+    if (code == 0)
+        bench.LogStatus(QString::fromLatin1(texts.ok));
+    else
+        bench.LogResult(code, QString::fromLatin1(texts.errorPrefix));
+    return code;
+}
+
+KiteOptionGroup::KiteOptionGroup(Variant variant, const QString &prefix, QWidget *parent)
+    : QGroupBox(QStringLiteral("Wiegand Option"), parent), variant_(variant) {
+    setObjectName(prefix + QStringLiteral("WiegandOption"));
+    serialOutput_ = NamedList(Name(prefix, "SerialOutput").constData(), SerialOutputItems());
+    format_ = NamedList(Name(prefix, "Format").constData(), KiteFormatItems());
+    keyOutput_ = NamedList(Name(prefix, "KeyOutput").constData(), KeyOutputItems());
+    readerEnable_ = NamedCheck(Name(prefix, "ReaderEnable").constData(), QStringLiteral("Reader Enable"), true);
+    indicate_ = NamedCheck(Name(prefix, "ReadCardIndicate").constData(), QStringLiteral("Read Card Indicate"), true);
+    uartOut_ = NamedCheck(Name(prefix, "UartOut").constData(), QStringLiteral("UART out enable"), true);
+    keyBeep_ = NamedCheck(Name(prefix, "KeyBeep").constData(), QStringLiteral("Key Beep"), true);
+    external_ = NamedCheck(Name(prefix, "External").constData(), QStringLiteral("LED / Buzzer Controlle(By external)"),
+                           variant_ == Variant::Finch);
+    csnReverse_ = NamedCheck(Name(prefix, "CsnReverse").constData(), QStringLiteral("CSN Reverse"), false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(BuddyCaption(QStringLiteral("Output Format"), format_), 0, 0);
+    grid->addWidget(format_, 0, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("Serial Output"), serialOutput_), 1, 0);
+    grid->addWidget(serialOutput_, 1, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("Key Output"), keyOutput_), 2, 0);
+    grid->addWidget(keyOutput_, 2, 1);
+    grid->addWidget(readerEnable_, 0, 2);
+    grid->addWidget(indicate_, 1, 2);
+    grid->addWidget(uartOut_, 2, 2);
+    grid->addWidget(keyBeep_, 3, 2);
+    grid->addWidget(external_, 4, 2);
+    grid->addWidget(csnReverse_, 5, 2);
+    if (variant_ == Variant::Finch)
+        return;
+    requestIdle_ = NamedCheck(Name(prefix, "RequestIdle").constData(), QStringLiteral("Request Idle"), true);
+    block_ = DigitsEdit(Name(prefix, "Block").constData(), QStringLiteral("0"));
+    keyA_ = NamedEdit(Name(prefix, "KeyA").constData(), QStringLiteral("FF FF FF FF FF FF"), 17);
+    iso15693_ = NamedList(Name(prefix, "Iso15693Block").constData(), Iso15693BlockItems());
+    grid->addWidget(requestIdle_, 6, 2);
+    grid->addWidget(BuddyCaption(QStringLiteral("Mifare Block"), block_), 3, 0);
+    grid->addWidget(block_, 3, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("Key A"), keyA_), 4, 0);
+    grid->addWidget(keyA_, 4, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("ISO15693 Block"), iso15693_), 5, 0);
+    grid->addWidget(iso15693_, 5, 1);
+}
+
+KiteOutputOptions KiteOptionGroup::Options() const {
+    KiteOutputOptions o;
+    o.formatCode = KiteFormatCode(format_->currentIndex(), format_->currentText());
+    o.block = block_ != nullptr ? block_->text().toInt() : 0;
+    o.requestCode = requestIdle_ == nullptr || requestIdle_->isChecked() ? 0x26 : 0x52;
+    o.readerEnable = readerEnable_->isChecked();
+    o.external = external_->isChecked();
+    o.indicate = indicate_->isChecked();
+    o.keyOutputIndex = keyOutput_->currentIndex();
+    o.csnReverse = csnReverse_->isChecked();
+    o.uartOut = uartOut_->isChecked();
+    o.keyBeep = keyBeep_->isChecked();
+    o.serialIndex = serialOutput_->currentIndex();
+    o.iso15693Block = iso15693_ != nullptr ? iso15693_->currentText().toInt() : 0;
+    return o;
+}
+
+void KiteOptionGroup::HideControl(QWidget *control) {
+    control->setVisible(false);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->buddy() == control)
+            label->setVisible(false);
+    }
+}
+
+void KiteOptionGroup::RestoreDefaults() {
+    serialOutput_->setCurrentIndex(0);
+    format_->setCurrentIndex(0);
+    keyOutput_->setCurrentIndex(0);
+    for (QCheckBox *box : {readerEnable_, indicate_, uartOut_, keyBeep_})
+        box->setChecked(true);
+    external_->setChecked(variant_ == Variant::Finch);
+    csnReverse_->setChecked(false);
+    if (variant_ == Variant::Finch)
+        return;
+    requestIdle_->setChecked(true);
+    block_->setText(QStringLiteral("0"));
+    keyA_->setText(QStringLiteral("FF FF FF FF FF FF"));
+    iso15693_->setCurrentIndex(0);
+}
+
+}  // namespace qxtool

@@ -1,0 +1,71 @@
+#include "plover_fingerprint_page.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "config_widgets.h"
+
+namespace qxtool {
+
+namespace {
+
+QPlainTextEdit *ReadOnlyMemo(const char *name) {
+    auto *memo = new QPlainTextEdit;
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setReadOnly(true);
+    return memo;
+}
+
+}  // namespace
+
+PloverFingerprintPage::PloverFingerprintPage(Workbench &, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tsPloverFingerprint"));
+    auto *note = new QLabel(QStringLiteral("Note: These commands in the tab page are valid only for PloverXXX "));
+    auto *enroll = NamedButton("btEnrollFingerprint", QStringLiteral("Enroll Fingerprint"));
+    verify_ = NamedButton("btVerifyFingerprint", QStringLiteral("Verify Fingerprint"));
+    verify_->setEnabled(false);
+    auto *single = new QRadioButton(QStringLiteral("No MultipleEnroll"));
+    single->setObjectName(QStringLiteral("rbNoMultipleEnroll"));
+    single->setChecked(true);
+    auto *multiple = new QRadioButton(QStringLiteral("MultipleEnroll"));
+    multiple->setObjectName(QStringLiteral("rbMultipleEnroll"));
+    auto *enrollLevel = NamedSpin("SpEnrollCallbackLevel", 1, 3, 2);
+    auto *verifyLevel = NamedSpin("SpVerifyCallbackLevel", 1, 3, 2);
+    auto *security = NamedSpin("SpSecuritySetting", 1, 5, 1);
+    templateData_ = ReadOnlyMemo("MemoTemplateData");
+    auto *length = new QLabel(QStringLiteral("Length (Bytes) :"));
+    length->setObjectName(QStringLiteral("LbTemplateLength"));
+    information_ = ReadOnlyMemo("MemoReaderInformation");
+    auto *clear = NamedButton("btClearInformation", QStringLiteral("Clear"));
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(note, 0, 0, 1, 4);
+    grid->addWidget(single, 1, 0);
+    grid->addWidget(multiple, 1, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("Callback Level"), enrollLevel), 2, 0);
+    grid->addWidget(enrollLevel, 2, 1);
+    grid->addWidget(enroll, 2, 2);
+    grid->addWidget(BuddyCaption(QStringLiteral("Callback Level"), verifyLevel), 3, 0);
+    grid->addWidget(verifyLevel, 3, 1);
+    grid->addWidget(verify_, 3, 2);
+    grid->addWidget(BuddyCaption(QStringLiteral("Security Setting"), security), 4, 0);
+    grid->addWidget(security, 4, 1);
+    grid->addWidget(BuddyCaption(QStringLiteral("Fingerprint template data (in hex) "), templateData_), 5, 0, 1, 2);
+    grid->addWidget(length, 5, 2);
+    grid->addWidget(templateData_, 6, 0, 1, 4);
+    grid->addWidget(BuddyCaption(QStringLiteral("Information from Reader (Required User's Action )"), information_), 7,
+                    0, 1, 3);
+    grid->addWidget(clear, 7, 3);
+    grid->addWidget(information_, 8, 0, 1, 4);
+
+    connect(clear, &QPushButton::clicked, information_, &QPlainTextEdit::clear);
+    connect(templateData_, &QPlainTextEdit::textChanged, this,
+            [this] { verify_->setEnabled(!templateData_->toPlainText().isEmpty()); });
+}
+
+}  // namespace qxtool
