@@ -126,7 +126,7 @@ private:
 extern "C" QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory16(int32_t addr, uint8_t flags, uint8_t afi,
                                                                     int32_t *count, uint8_t *uids) {
     if (count == nullptr || uids == nullptr)
-        return -1;
+        return qx::kFailed;
     InventorySearch search(addr, flags, afi);
     search.Run();
     *count = search.Found();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "frame/frame_format.h"
 #include "transport/communication.h"
 #include "transport/udp_svr.h"
 
@@ -16,22 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A datagram that is a complete frame on its own: at least 7 bytes, STX first, ETX last and a correct
-// BCC (XOR from byte 1 through the byte before the BCC). Readers sometimes send the first two bytes of
-// a reply in a datagram of their own; only a short datagram failing every one of these marks is
-// completed with the next one.
+// check byte. Readers sometimes send the first two bytes of a reply in a datagram of their own; only a
+// short datagram failing every one of these marks is completed with the next one.
 bool NeedsSecondDatagram(const uint8_t *d, uint32_t n) {
     if (n >= 8)
         return false;
     const bool longEnough = n >= 7;
-    const bool stx = n >= 1 && d[0] == 0x02;
-    bool bcc = false;
-    if (n >= 3) {
-        uint8_t x = 0;
-        for (uint32_t i = 1; i + 2 < n; ++i)
-            x ^= d[i];
-        bcc = d[n - 2] == x;
-    }
-    const bool etx = n >= 1 && d[n - 1] == 0x03;
+    const bool stx = n >= 1 && d[0] == qx::kStx;
+    const bool bcc = n >= 3 && d[n - 2] == qx::CheckByte(d + 1, n - 3);
+    const bool etx = n >= 1 && d[n - 1] == qx::kEtx;
     return !longEnough && !stx && !bcc && !etx;
 }
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "frame/frame_format.h"
+
 namespace {
 
 constexpr const char *kClassIds[3] = {
@@ -149,7 +151,7 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
             pipe.Cancel();
         if (n < 0 || n > static_cast<long>(kReportSize))
             n = 0;
-        if (report == 1 && scratch[0] == 0x02 && scratch[3] > 58)
+        if (report == 1 && scratch[0] == qx::kStx && scratch[qx::kReplyLengthAt] > 58)
             expected = scratch[3] / 58u + 1;
         // The part of this report that fits the caller's buffer. A short report that more reports
         // follow leaves zeros up to the place of the next one (the scratch buffer starts zeroed), so
