@@ -163,6 +163,8 @@ private:
     long Transfer(uint8_t *data, size_t count, unsigned timeoutMs) {
         int done = 0;
         const int len = static_cast<int>(count);
+        // libusb reads 0 as "no limit"; a zero-wait look for a waiting report gets the shortest wait.
+        timeoutMs = timeoutMs == 0 ? 1 : timeoutMs;
         const int r = interrupt_ ? libusb_interrupt_transfer(device_->handle, endpoint_, data, len, &done, timeoutMs)
                                  : libusb_bulk_transfer(device_->handle, endpoint_, data, len, &done, timeoutMs);
         if (r == LIBUSB_ERROR_TIMEOUT)

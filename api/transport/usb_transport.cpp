@@ -124,10 +124,27 @@ int TUSB::Select(int32_t index) {
     return 0;
 }
 
+void TUSB::DiscardWaiting() {
+    if (!InRange(selected_) || !readPipes_[selected_])
+        return;
+    TUsbPipe &pipe = *readPipes_[selected_];
+    uint8_t scratch[kReportSize];
+    // Bounded, so that a reader that never stops sending cannot hold the request back for ever.
+    for (int i = 0; i < kMaxDiscardedReports; ++i) {
+        const long n = pipe.Read(scratch, sizeof scratch, 0);
+        if (n == kUsbTimedOut)
+            pipe.Cancel();
+        if (n <= 0)
+            return;
+    }
+}
+
 bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     if (!InRange(selected_) || !writePipes_[selected_] || bytes == nullptr)
         return false;
+    // A late or split reply, or an unsolicited report, would otherwise be read as this request's reply.
+    DiscardWaiting();
     TUsbPipe &pipe = *writePipes_[selected_];
     const long n = pipe.Write(bytes, count, kWriteWaitMs);
     if (n == kUsbTimedOut)
