@@ -44,7 +44,7 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
                             const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
                             uint8_t checkFrame, uint16_t replyCapacity) {
     if (payloadLen > 0 && payload == nullptr)
-        return -1;
+        return qx::kFailed;
     autoReadRunning_.store(0);
     if (hasObserver_.load()) {
         std::lock_guard<std::mutex> g(observerLock_);
@@ -64,7 +64,7 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
         if (!BuildFrame(address, command, payloadLen, timeByte, payload, request, &requestLen)) {
             if (replyLen)
                 *replyLen = 0;
-            return -1;
+            return qx::kFailed;
         }
         uint16_t received = 0;
         result = link_->Transceive(address, request, requestLen, reply, &received, timeoutMs);
@@ -93,7 +93,7 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
     if (received)
         *received = 0;
     if (buffer == nullptr || received == nullptr)
-        return -1;
+        return qx::kFailed;
     std::unique_lock<std::recursive_mutex> guard(lock_, std::defer_lock);
     if (takeLock)
         guard.lock();
@@ -103,8 +103,19 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
         return link_->ReceiveFrame(buffer, received, timeoutMs, sender, capacity);
     } catch (...) {
         *received = 0;
-        return -1;
+        return qx::kFailed;
     }
+}
+
+void TReaderCMD::JoinEndedWorker() {
+    // Called with workerLock_ held. An ended worker has only its return left to run, so the join is
+    // short; a worker that has not ended is left alone (it may be the caller, inside a callback).
+    if (!worker_ || !worker_->finished)
+        return;
+    if (worker_->thread.joinable() && worker_->thread.get_id() != std::this_thread::get_id())
+        worker_->thread.join();
+    if (!worker_->thread.joinable())
+        worker_.reset();
 }
 
 void TReaderCMD::AutoReadRun() {
@@ -115,11 +126,7 @@ void TReaderCMD::AutoReadRun() {
     // A held worker that has ended (a command cleared the flag) is replaced, so that Run after a command
     // really restarts auto-read. A worker that has not ended sees the raised flag at its next check and
     // goes on: it is never doubled.
-    if (worker_ && worker_->finished) {
-        if (worker_->thread.joinable())
-            worker_->thread.join();
-        worker_.reset();
-    }
+    JoinEndedWorker();
     if (!worker_) {
         auto w = std::make_unique<Worker>();
         Worker *raw = w.get();
@@ -133,15 +140,20 @@ void TReaderCMD::AutoReadRun() {
 }
 
 void TReaderCMD::AutoReadStop() {
-    // The handle is kept until the next AutoReadRun or the destructor joins the ended thread.
+    // Returns at once: a worker still in its pass is joined by the next Run, EndAutoReadMode or the
+    // destructor; one that has already ended is joined here.
     autoReadRunning_.store(0);
+    std::lock_guard<std::mutex> g(workerLock_);
+    JoinEndedWorker();
 }
 
 void TReaderCMD::EndAutoReadMode() {
-    if (autoReadRunning_.load() == 0)
-        return;
-    AutoReadStop();
-    std::this_thread::sleep_for(200ms);
+    if (autoReadRunning_.load() != 0) {
+        AutoReadStop();
+        std::this_thread::sleep_for(200ms);
+    }
+    std::lock_guard<std::mutex> g(workerLock_);
+    JoinEndedWorker();
 }
 
 void TReaderCMD::WorkerLoop(Worker *self) {

@@ -61,6 +61,7 @@ private:
         bool finished = false;  // guarded by workerLock_
     };
     void WorkerLoop(Worker *self);
+    void JoinEndedWorker();
 
     std::atomic<uint8_t> autoReadRunning_{0};
     std::unique_ptr<Worker> worker_;  // the one worker thread, running or ended and not yet joined
