@@ -1,5 +1,6 @@
 #include "protocol/reader_cmd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -156,14 +157,43 @@ void TReaderCMD::EndAutoReadMode() {
     JoinEndedWorker();
 }
 
-void TReaderCMD::WorkerLoop(Worker *self) {
+int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    try {
+        return link_->TakeQueuedUdp(buffer, received, sender, capacity) == 0 ? 0 : -1;
+    } catch (...) {
+        *received = 0;
+        return -1;
+    }
+}
+
+void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    // One pass receives at most 255 bytes, so that its text (two digits a byte) always fits.
-    constexpr uint16_t kPassCapacity = 255;
+    char text[2 * kPassCapacity + 1] = {};
+    for (uint16_t i = 0; i < received && i < kPassCapacity; ++i) {
+        text[2 * i] = kHex[data[i] >> 4];
+        text[2 * i + 1] = kHex[data[i] & 0x0F];
+    }
+    OnAutoRead cb = onAutoRead_.load();
+    if (cb && autoReadRunning_.load() != 0) {
+        try {
+            cb(text);
+        } catch (...) {
+        }
+    }
+    OnAutoReadEx cbEx = onAutoReadEx_.load();
+    if (cbEx && autoReadRunning_.load() != 0) {
+        try {
+            cbEx(text, linkType, source);
+        } catch (...) {
+        }
+    }
+}
+
+void TReaderCMD::WorkerLoop(Worker *self) {
+    // One pass receives at most kPassCapacity bytes, so that its text (two digits a byte) always fits.
     uint8_t data[512];
-    char text[512];
     char source[50];
-    static_assert(2 * kPassCapacity + 1 <= sizeof text, "a pass's text fits its buffer");
     static_assert(sizeof source >= 17, "the link writes up to 17 bytes of sender text");
     for (;;) {
         std::this_thread::sleep_for(15ms);
@@ -180,29 +210,18 @@ void TReaderCMD::WorkerLoop(Worker *self) {
         int32_t linkType = 0;
         ReceiveRaw(100, data, kPassCapacity, &received, &linkType, source, true);
         source[sizeof source - 1] = 0;
-        if (received > kPassCapacity)
-            received = kPassCapacity;
-
-        if ((onAutoRead_.load() == nullptr && onAutoReadEx_.load() == nullptr) || received == 0)
+        const bool wanted = onAutoRead_.load() != nullptr || onAutoReadEx_.load() != nullptr;
+        if (!wanted || received == 0)
             continue;
-        std::memset(text, 0, sizeof text);
-        for (uint16_t i = 0; i < received; ++i) {
-            text[2 * i] = kHex[data[i] >> 4];
-            text[2 * i + 1] = kHex[data[i] & 0x0F];
-        }
-        OnAutoRead cb = onAutoRead_.load();
-        if (cb && autoReadRunning_.load() != 0) {
-            try {
-                cb(text);
-            } catch (...) {
-            }
-        }
-        OnAutoReadEx cbEx = onAutoReadEx_.load();
-        if (cbEx && autoReadRunning_.load() != 0) {
-            try {
-                cbEx(text, linkType, source);
-            } catch (...) {
-            }
+        Report(data, std::min(received, kPassCapacity), linkType, source);
+        // On UDP every datagram is a report of its own: the pass also reports each one that queued up
+        // meanwhile, in order, so that none is lost at the rate a reader sends.
+        while (linkType == kLinkUdp && autoReadRunning_.load() != 0) {
+            std::memset(source, 0, sizeof source);
+            if (TakeQueuedRaw(data, kPassCapacity, &received, source) != 0 || received == 0)
+                break;
+            source[sizeof source - 1] = 0;
+            Report(data, std::min(received, kPassCapacity), linkType, source);
         }
         // No message pump here: the library has no window of its own on this platform.
     }

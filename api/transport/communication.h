@@ -3,6 +3,7 @@
 // library-wide object (see usb_transport.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -57,10 +58,15 @@ public:
     void Trace(const char *prefix, const uint8_t *bytes, size_t len) const;
 
     uint16_t UdpReceivedLength() const { return udpReceivedLength_; }
+    // On UDP, takes one report that is already queued (from any sender) without waiting: 0 = taken,
+    // 1 = none waiting or not on UDP, -1 = its second datagram is missing.
+    int TakeQueuedUdp(uint8_t *reply, uint16_t *replyLen, char *sender, uint16_t capacity);
 
 private:
     int SendUdp(const uint8_t *request, uint16_t len);
     int ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender, uint16_t capacity);
+    int TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
+                      uint16_t *replyLen, char *sender, uint16_t capacity);
     int SendUsb(const uint8_t *request, uint16_t len);
     int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity);
 

@@ -164,6 +164,33 @@ TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender) {
     EXPECT_EQ(reports_.exSources[0], "127.0.0.2");
 }
 
+// A reader that sends 100 reports a second over UDP: each datagram is its own report, none is lost
+// and they arrive in order, although a pass waits 100 ms for the first.
+TEST_F(AutoRead, OverUdpEveryQueuedDatagramIsReportedInOrder) {
+    qxtest::UdpReader udpReader{"127.0.0.2"};
+    const uint16_t localPort = qxtest::FreeUdpPort();
+    QX_SetCommunicationType(2);
+    ASSERT_EQ(QX_UDPRun(localPort), 0);
+    ASSERT_EQ(QX_SetRemoteIPPort("127.0.0.2", udpReader.Port()), 0);
+    SetOnAutoRead(OnText);
+    AutoRead_Run();
+    constexpr int kReports = 100;
+    for (int i = 0; i < kReports; ++i) {
+        udpReader.SendTo(localPort, {0x02, 0x0A, static_cast<uint8_t>(i)});
+        std::this_thread::sleep_for(10ms);
+    }
+    const bool all = reports_.WaitForTexts(kReports, 2000ms);
+    AutoRead_Stop();
+    QX_UDPStop();
+    QX_SetCommunicationType(0);
+    EXPECT_TRUE(all) << reports_.TextCount() << " of " << kReports << " reported";
+    std::lock_guard<std::mutex> g(reports_.mu);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kReports; ++i)
+        expected.push_back("020A" + qxtest::ToHex({static_cast<uint8_t>(i)}));
+    EXPECT_EQ(reports_.texts, expected);
+}
+
 TEST_F(AutoRead, AFullPassFitsItsText) {
     SetOnAutoRead(OnText);
     AutoRead_Run();
