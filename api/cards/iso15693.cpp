@@ -78,7 +78,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write(int32_t addr, uint8_t flags, 
         return qx::kFailed;
     Payload p;
     p.U8(flags).U8(firstBlock).U8(count);
-    AddressedUid(p, flags, uid).Bytes(data, count * kBlockSize);
+    AddressedUid(p, flags, uid).Bytes(data, static_cast<size_t>(count) * kBlockSize);
     return SendForStatus(addr, kWriteBlocks, p);
 }
 

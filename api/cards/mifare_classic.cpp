@@ -71,7 +71,8 @@ int32_t ReadBlocks(int32_t address, uint8_t block, uint8_t count, uint8_t *data)
 int32_t WriteBlocks(int32_t address, uint8_t block, uint8_t count, const uint8_t *data) {
     if (qx::AddressTooHigh(address) || count == 0 || count > kMaxWriteBlocks)
         return qx::kFailed;
-    return SendForStatus(address, kWrite, Payload().U8(block).U8(count).Bytes(data, count * kBlockSize));
+    return SendForStatus(address, kWrite,
+                         Payload().U8(block).U8(count).Bytes(data, static_cast<size_t>(count) * kBlockSize));
 }
 
 // Increment, decrement or restore into the card's transfer buffer. The reader reports the resulting

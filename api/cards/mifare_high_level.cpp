@@ -88,7 +88,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t
     if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxWriteBlocks)
         return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, count, block, serial);
-    p.Bytes(data, count * kBlockSize);
+    p.Bytes(data, static_cast<size_t>(count) * kBlockSize);
     return HighLevelStatus(addr, kHLWrite, p, serial);
 }
 

@@ -170,9 +170,10 @@ int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *
 void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char text[2 * kPassCapacity + 1] = {};
+    char *out = text;
     for (uint16_t i = 0; i < received && i < kPassCapacity; ++i) {
-        text[2 * i] = kHex[data[i] >> 4];
-        text[2 * i + 1] = kHex[data[i] & 0x0F];
+        *out++ = kHex[data[i] >> 4];
+        *out++ = kHex[data[i] & 0x0F];
     }
     OnAutoRead cb = onAutoRead_.load();
     if (cb && autoReadRunning_.load() != 0) {
