@@ -151,8 +151,11 @@ int TCOM::Close() {
 int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
-    // Anything unread is stale once a new request goes out.
-    ::tcflush(fd_, TCIOFLUSH);
+    // Anything unread is stale once a new request goes out. A look costs less than a purge, so the
+    // input is purged only when something is waiting.
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting > 0)
+        ::tcflush(fd_, TCIFLUSH);
     DropBuffered();
     size_t done = 0;
     const int budgetMs = 2000 + 500 * count;
