@@ -111,7 +111,7 @@ void Reader::Configure(const json &j) {
             if (name.empty()) {
                 do
                     name = "card" + std::to_string(next_card_++);
-                while (std::any_of(s.field.begin(), s.field.end(), [&](auto &e) { return e.name == name; }));
+                while (std::any_of(s.field.begin(), s.field.end(), [&name = name](auto &e) { return e.name == name; }));
             }
             card->ToIdle();
             s.field.push_back(FieldEntry{name, card});

@@ -39,11 +39,7 @@ const char kMessages[kMessageCount][kMessageSlot] = {
     "Too skewed finger swipe",
     "Too short finger swipe",
     "Touch the sensor. Used on strip sensor to distinguish from",
-    // One message in two literals, to fit the line.
-    // NOLINTBEGIN(bugprone-suspicious-missing-comma,clang-diagnostic-string-concatenation)
-    "Finger image passed preliminary check and now is about to enter template extraction, which takes "
-    "approx.1 sec.",
-    // NOLINTEND(bugprone-suspicious-missing-comma,clang-diagnostic-string-concatenation)
+    "Finger image passed preliminary check and now is about to enter template extraction, which takes approx.1 sec.",
     "Finger was detected and is about to be scanned.",
     "Finger backward movement detected (strip sensor only)",
     "Swipe across a finger joint (strip sensor only)",
