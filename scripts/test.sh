@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # QX_JOBS: fewer jobs on a shared machine
 export QT_QPA_PLATFORM=offscreen
 
 run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
