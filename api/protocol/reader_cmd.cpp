@@ -160,10 +160,10 @@ void TReaderCMD::EndAutoReadMode() {
 int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
-        return link_->TakeQueuedUdp(buffer, received, sender, capacity) == 0 ? 0 : -1;
+        return link_->TakeQueuedUdp(buffer, received, sender, capacity) == 0 ? qx::kOk : qx::kFailed;
     } catch (...) {
         *received = 0;
-        return -1;
+        return qx::kFailed;
     }
 }
 
