@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   xvfb xauth x11-apps imagemagick
   clang libclang-rt-14-dev binutils
+  python3 python3-pytest python3-pip python3-venv python3-setuptools python3-wheel
+  dpkg-dev lintian scdoc desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

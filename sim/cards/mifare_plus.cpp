@@ -7,6 +7,7 @@
 // value operations need the authenticated sector (either key grants every operation).
 // Reader commands 0x50-0x5B; statuses are the reader's (0x20 wrong key, 0x22 not authenticated,
 // 0x18 not in this security level, 0x24 value problem, 0x01 out of range, 0x11 no card).
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -215,6 +216,12 @@ protected:
     void SaveJson(nlohmann::json &j) const override {
         j["level"] = level;
         j["authenticated"] = auth_ ? int(*auth_) : -1;
+        // Data blocks that hold anything, in the layout of a card description ({"4": "32 hex digits"}).
+        nlohmann::json blocks = nlohmann::json::object();
+        for (size_t b = 0; b < mem_.size(); ++b)
+            if (std::any_of(mem_[b].begin(), mem_[b].end(), [](uint8_t v) { return v != 0; }))
+                blocks[std::to_string(b)] = ToHex(Bytes(mem_[b].begin(), mem_[b].end()));
+        j["blocks"] = blocks;
     }
 
 private:

@@ -126,7 +126,9 @@ private slots:
         QStringList disabled = disabledControls(*w);
         for (const QString &n : byDefault)
             disabled.removeAll(n);
-        QCOMPARE(disabled, QStringList{"BuSetSerial"});
+        disabled.sort();
+        QCOMPARE(disabled,
+                 (QStringList{"BuSetSerial", "btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"}));
     }
 
     void languageFileReplacesTexts() {

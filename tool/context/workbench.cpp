@@ -47,6 +47,8 @@ void Workbench::ShowMessage(MessageKind kind, const QString &caption, const QStr
         parent = parent->window();
     if (kind == MessageKind::Error) {
         QMessageBox::critical(parent, caption, text);
+    } else if (kind == MessageKind::Information) {
+        QMessageBox::information(parent, caption, text);
     } else {
         QMessageBox::warning(parent, caption, text);
     }

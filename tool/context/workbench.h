@@ -25,6 +25,9 @@ struct MainState {
     int deviceAddress = 0;                      // first argument of every library call
     quint8 sectorStartBlock = 0;                // MIFARE selection: first block of the sector
     quint8 authCommand = 0x60;                  // MIFARE selection: 0x60 key A, 0x61 key B
+    // The card serial that select and authentication use: 4 bytes, set by anticollision and by
+    // the MIFARE page's serial edit (the Ultralight anticollision keeps its check byte behind them).
+    QByteArray currentSerial = QByteArray(4, '\0');
 };
 
 // Tag that marks the controls writing settings into the reader; the
@@ -72,7 +75,7 @@ public:
 
     // Message boxes of the pages and dialogs (modal). Tests install a hook that
     // records them instead.
-    enum class MessageKind { Warning, Error };
+    enum class MessageKind { Warning, Error, Information };
     void ShowMessage(MessageKind kind, const QString &caption, const QString &text);
     using MessageHook = std::function<void(MessageKind, const QString &, const QString &)>;
     void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }

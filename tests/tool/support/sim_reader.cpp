@@ -6,9 +6,11 @@
 
 namespace qxtest {
 
-SimReader::SimReader() : link_(std::make_unique<qxsim::PtyLink>()) {
+SimReader::SimReader(qxsim::Reader *second) : link_(std::make_unique<qxsim::PtyLink>()) {
     reader_.AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "A1B2C3D4"}}), "card1");
     link_->Attach(reader_);
+    if (second)
+        link_->Attach(*second);
     link_->Start();
     ::setenv("QXAPI_COM1", link_->SlavePath().c_str(), 1);
 }

@@ -1,5 +1,6 @@
 // The virtual reader in-process on a pseudo-terminal, mapped to COM1 through
-// QXAPI_COM1, with a MIFARE Classic 1K card in the field.
+// QXAPI_COM1, with a MIFARE Classic 1K card in the field. A second reader
+// (another address) can share the line, as readers on one bus do.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace qxtest {
 
 class SimReader {
 public:
-    SimReader();
+    explicit SimReader(qxsim::Reader *second = nullptr);
     ~SimReader();
     qxsim::Reader &Reader() { return reader_; }
     qxsim::PtyLink &Link() { return *link_; }

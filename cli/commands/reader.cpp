@@ -1,0 +1,304 @@
+// ports, doctor, info, raw, watch: finding a reader, diagnosing its link, and talking to it directly.
+#include <qxapi.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <mutex>
+#include <queue>
+#include <sstream>
+#include <thread>
+
+#include "commands.h"
+#include "session.h"
+
+namespace qxctl {
+
+namespace {
+
+using nlohmann::json;
+
+int Ports(Session &s) {
+    json serial = json::array();
+    for (int n = 1; n <= 12; ++n) {
+        const std::string name = "COM" + std::to_string(n), device = SerialDevice(name);
+        const std::string problem = SerialDeviceProblem(device);
+        if (problem == "no such device")
+            continue;
+        const std::string holders = DeviceHolders(device);
+        serial.push_back({{"name", name}, {"device", device}, {"problem", problem}, {"held_by", holders}});
+        s.Say(name + "  " + device + (problem.empty() ? "" : "  (" + problem + ")") +
+              (holders.empty() ? "" : "  busy: " + holders));
+    }
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev", ec)) {
+        const std::string path = entry.path();
+        const std::string file = entry.path().filename();
+        if (file.rfind("ttyUSB", 0) != 0 && file.rfind("ttyACM", 0) != 0)
+            continue;
+        bool named = false;
+        for (const auto &p : serial)
+            named = named || p["device"] == path;
+        if (named)
+            continue;
+        const std::string holders = DeviceHolders(path);
+        serial.push_back(
+            {{"name", path}, {"device", path}, {"problem", SerialDeviceProblem(path)}, {"held_by", holders}});
+        s.Say(path + "  (no COMn name: set QXAPI_COMn=" + path + ", or use --port " + path + ")" +
+              (holders.empty() ? "" : "  busy: " + holders));
+    }
+    QX_SetCommunicationType(1);
+    const int usb = SearchAndOpenUSBPorts();
+    CloseUSBPorts();
+    QX_SetCommunicationType(0);
+    s.Say("USB readers: " + std::to_string(usb) +
+          (usb ? "  (--port usb:0 ... usb:" + std::to_string(usb - 1) + ")" : ""));
+    s.result = {{"serial", serial}, {"usb_readers", usb}};
+    return s.Finish(kOk);
+}
+
+struct Finding {
+    std::string step;
+    bool ok;
+    std::string detail, fix;
+};
+
+bool ReaderAnswers(int32_t address, std::string *version) {
+    char text[256] = {};
+    if (GetVersionNum(address, text) != 0)
+        return false;
+    *version = text;
+    return true;
+}
+
+void DoctorSerial(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
+    const std::string problem = SerialDeviceProblem(spec.device);
+    if (problem == "no such device") {
+        out->push_back({"device", false, spec.device + " does not exist",
+                        "plug the reader in; for a USB-serial adapter set QXAPI_COM1=/dev/ttyUSB0 (see qxctl ports)"});
+        return;
+    }
+    out->push_back({"device", true, spec.device + " exists", ""});
+    if (problem == "permission denied") {
+        out->push_back({"permissions", false, "no read/write access to " + spec.device,
+                        "add yourself to the dialout group: sudo adduser $USER dialout (then log in again)"});
+        return;
+    }
+    out->push_back({"permissions", problem.empty(), problem.empty() ? "read and write allowed" : problem, ""});
+    if (!s.link().Open(spec)) {  // the library opens ports exclusively: another holder makes it fail
+        const std::string holders = DeviceHolders(spec.device);
+        out->push_back({"port free", holders.empty(),
+                        holders.empty() ? "no other program holds it" : "held by " + holders,
+                        holders.empty() ? "" : "close that program (a terminal program, another qxctl)"});
+        if (holders.empty())
+            out->push_back({"open", false, s.link().Error(), "check that the device is a serial port"});
+        return;
+    }
+    s.link().Close();
+    out->push_back({"port free", true, "it opens", ""});
+    for (int baud : {spec.baud, 115200, 57600, 38400, 19200, 9600}) {
+        LinkSpec trial = spec;
+        trial.baud = baud;
+        if (!s.link().Open(trial)) {
+            out->push_back({"open", false, s.link().Error(), "check the port's settings"});
+            return;
+        }
+        std::string version;
+        const bool answers = ReaderAnswers(spec.address, &version);
+        s.link().Close();
+        if (answers) {
+            out->push_back({"reader answers", true,
+                            version + " at " + std::to_string(baud) + " baud" +
+                                (baud != spec.baud ? " (not at " + std::to_string(spec.baud) + ")" : ""),
+                            baud != spec.baud ? "use --baud " + std::to_string(baud) : ""});
+            return;
+        }
+        if (baud == spec.baud)
+            out->push_back({"reader answers", false, "no answer at " + std::to_string(baud) + " baud", ""});
+    }
+    out->push_back({"other baud rates", false, "no answer at 9600-115200 baud either",
+                    "check the cable and the reader's power; is --address " + std::to_string(spec.address) +
+                        " the reader's address (0 reaches any reader)?"});
+}
+
+void DoctorUsb(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
+    bool rule = false;
+    for (const char *dir : {"/etc/udev/rules.d", "/lib/udev/rules.d", "/usr/lib/udev/rules.d"})
+        rule = rule || std::filesystem::exists(std::string(dir) + "/70-qxapi-readers.rules");
+    out->push_back(
+        {"udev rule", rule || geteuid() == 0,
+         rule ? "70-qxapi-readers.rules installed" : "70-qxapi-readers.rules not installed",
+         rule
+             ? ""
+             : "sudo install -m 644 packaging/udev/70-qxapi-readers.rules /etc/udev/rules.d/ && sudo udevadm trigger"});
+    if (!s.link().Open(spec)) {
+        out->push_back(
+            {"reader found", false, s.link().Error(), "plug the reader in; check lsusb for 0471:0666 or 04d8:000c"});
+        return;
+    }
+    out->push_back({"reader found", true, spec.Describe(), ""});
+    std::string version;
+    const bool answers = ReaderAnswers(spec.address, &version);
+    s.link().Close();
+    out->push_back({"reader answers", answers, answers ? version : "no answer", answers ? "" : "replug the reader"});
+}
+
+void DoctorUdp(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
+    if (!s.link().Open(spec)) {
+        out->push_back({"link", false, s.link().Error(), "choose another local port: udp:HOST:PORT:LOCAL"});
+        return;
+    }
+    out->push_back({"link", true, "local port bound, reader address " + spec.host, ""});
+    std::string version;
+    const bool answers = ReaderAnswers(spec.address, &version);
+    s.link().Close();
+    out->push_back({"reader answers", answers,
+                    answers ? version : "no answer from " + spec.host + ":" + std::to_string(spec.remotePort),
+                    answers ? "" : "check the reader's address and port, and that a firewall lets UDP through"});
+}
+
+int Doctor(Session &s) {
+    std::string error;
+    auto spec = ParseLink(s.portText, &error);
+    if (!spec)
+        return s.Fail(kUsage, error);
+    spec->baud = s.baud;
+    spec->address = s.address;
+    std::vector<Finding> findings;
+    if (spec->kind == LinkSpec::Kind::Serial)
+        DoctorSerial(s, *spec, &findings);
+    else if (spec->kind == LinkSpec::Kind::Usb)
+        DoctorUsb(s, *spec, &findings);
+    else
+        DoctorUdp(s, *spec, &findings);
+    json list = json::array();
+    bool allOk = true;
+    for (const auto &f : findings) {
+        allOk = allOk && f.ok;
+        list.push_back({{"step", f.step}, {"ok", f.ok}, {"detail", f.detail}, {"fix", f.fix}});
+        s.Say(std::string(f.ok ? "ok    " : "FAIL  ") + f.step + ": " + f.detail +
+              (f.fix.empty() ? "" : "\n      fix: " + f.fix));
+    }
+    s.result = {{"port", s.portText}, {"findings", list}, {"ok", allOk}};
+    return s.Finish(allOk ? kOk : kFailed);
+}
+
+int Info(Session &s) {
+    if (!s.Connect())
+        return s.result.value("exit", int(kNoLink));
+    char api[64] = {}, version[256] = {};
+    GetVersionAPI(api);
+    int32_t address = 0;
+    uint8_t serial[254] = {};
+    int32_t result = GetVersionNum(s.Address(), version);
+    if (result != 0)
+        return s.CallFailed("GetVersionNum", result);
+    if ((result = GetSerialNum(s.Address(), &address, serial)) != 0)
+        return s.CallFailed("GetSerialNum", result);
+    s.result = {{"firmware", version},
+                {"serial", Hex(serial, 8)},
+                {"address", address},
+                {"api", api},
+                {"link", s.link().Spec().Describe()}};
+    s.Say("firmware  " + std::string(version));
+    s.Say("serial    " + Hex(serial, 8));
+    s.Say("address   " + std::to_string(address));
+    s.Say("library   " + std::string(api));
+    s.Say("link      " + s.link().Spec().Describe());
+    return s.Finish(kOk);
+}
+
+int Raw(Session &s, const std::string &codeText, const std::string &payloadText, bool noWait) {
+    std::vector<uint8_t> code, payload;
+    if (!ParseHex(codeText, &code) || code.size() != 1)
+        return s.Fail(kUsage, "the command code is one byte in hex, e.g. 0A");
+    if (!ParseHex(payloadText, &payload) || payload.size() > 253)
+        return s.Fail(kUsage, "the payload is hex, at most 253 bytes");
+    if (!s.Connect())
+        return s.result.value("exit", int(kNoLink));
+    uint8_t block[256] = {code[0], 0, 0};
+    std::copy(payload.begin(), payload.end(), block + 3);
+    int32_t length = int32_t(payload.size()) + 1;
+    const int32_t result = GenericCMD(s.Address(), noWait ? 0 : 1, block, &length);
+    if (result != 0)
+        return s.CallFailed("command " + Hex(code), result);
+    const std::string reply = noWait ? "" : Hex(block, size_t(std::max(length, 0)));
+    s.result = {{"command", Hex(code)}, {"payload", Hex(payload)}, {"reply", reply}};
+    if (!reply.empty())
+        s.result["status"] = block[0];
+    s.Say(reply);
+    return s.Finish(!noWait && length > 0 && block[0] != 0 ? kFailed : kOk);
+}
+
+// Auto-read reports reach a queue from the library's thread; the main thread prints them.
+std::mutex gReportLock;
+std::queue<json> gReports;
+
+void OnReport(const char *text, int32_t linkType, const char *source) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::ostringstream stamp;
+    stamp << std::put_time(&tm, "%Y-%m-%dT%H:%M:%S") << '.' << std::setw(3) << std::setfill('0')
+          << duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::lock_guard lock(gReportLock);
+    gReports.push({{"time", stamp.str()}, {"data", text}, {"link", linkType}, {"source", source ? source : ""}});
+}
+
+int Watch(Session &s, double seconds) {
+    if (!s.Connect())
+        return s.result.value("exit", int(kNoLink));
+    SetOnAutoReadEx(OnReport);
+    AutoRead_Run();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int count = 0;
+    while (!gInterrupted && (seconds <= 0 || std::chrono::steady_clock::now() < end)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard lock(gReportLock);
+        for (; !gReports.empty(); gReports.pop(), ++count) {
+            const json &r = gReports.front();
+            std::cout << (s.json ? r.dump()
+                                 : r["time"].get<std::string>() + "  " + r["data"].get<std::string>() +
+                                       (r["source"] != "" ? "  from " + r["source"].get<std::string>() : ""))
+                      << std::endl;
+        }
+    }
+    AutoRead_Stop();
+    SetOnAutoReadEx(nullptr);
+    std::cerr << "qxctl: " << count << " reports\n";
+    return gInterrupted ? kInterrupted : kOk;
+}
+
+}  // namespace
+
+void AddReaderCommands(CLI::App &app, Session &s, int &exitCode) {
+    app.add_subcommand("ports", "serial ports with their COMn names, and USB readers")->callback([&] {
+        exitCode = Ports(s);
+    });
+    app.add_subcommand("doctor", "why the reader on --port cannot be reached, step by step")->callback([&] {
+        exitCode = Doctor(s);
+    });
+    app.add_subcommand("info", "firmware version, serial number, address, library version")->callback([&] {
+        exitCode = Info(s);
+    });
+    static std::string code, payload;
+    static bool noWait = false;
+    auto *raw = app.add_subcommand("raw", "send a command code and payload; print the reply's data in hex");
+    raw->add_option("code", code, "command code, one byte in hex")->required();
+    raw->add_option("payload", payload, "payload in hex");
+    raw->add_flag("--no-wait", noWait, "send only");
+    raw->callback([&] { exitCode = Raw(s, code, payload, noWait); });
+    static double seconds = 0;
+    auto *watch = app.add_subcommand("watch", "auto-read reports with timestamps until Ctrl-C");
+    watch->add_option("--seconds", seconds, "stop after this long (0: until interrupted)");
+    watch->callback([&] { exitCode = Watch(s, seconds); });
+}
+
+}  // namespace qxctl

@@ -1,0 +1,106 @@
+"""ISO 15693 vicinity tags and my-d vicinity memory."""
+
+from __future__ import annotations
+
+import ctypes
+from dataclasses import dataclass
+
+from ._call import Family, call, check_length
+from ._native import buffer, bytes_in
+
+# Request flags
+HIGH_RATE = 0x02
+INVENTORY = 0x04
+AFI = 0x10  # with INVENTORY
+ONE_SLOT = 0x20  # with INVENTORY
+ADDRESSED = 0x20  # without INVENTORY: the UID is sent
+SELECTED = 0x10  # without INVENTORY
+OPTION = 0x40
+
+BLOCK_SIZE = 4
+
+
+@dataclass(frozen=True)
+class Tag:
+    dsfid: int | None  # None where the search does not report it
+    uid: bytes  # 8 bytes, least significant first, as the tag sends it
+
+
+class Iso15693(Family):
+    def __init__(self, reader, flags: int = HIGH_RATE) -> None:
+        super().__init__(reader)
+        self.flags = flags
+
+    def inventory(self, afi: int | None = None) -> list[Tag]:
+        """Every tag in the field (a 16-slot search), optionally of one application family."""
+        flags = self.flags | INVENTORY | (AFI if afi is not None else 0)
+        count, uids = ctypes.c_int32(), buffer(128)
+        call("CMD_ISO15693_Inventory16", self._addr, flags, afi or 0, ctypes.byref(count), uids)
+        return [Tag(None, bytes(uids[i * 8 : i * 8 + 8])) for i in range(count.value)]
+
+    def inventory_one(self, afi: int | None = None) -> Tag:
+        """One tag, answering in a single slot."""
+        flags = self.flags | INVENTORY | ONE_SLOT | (AFI if afi is not None else 0)
+        data = buffer(254)
+        call("CMD_ISO15693_Inventory", self._addr, flags, afi or 0, 0, bytes_in(b"", 8), data)
+        return Tag(data[1], bytes(data[2:10]))
+
+    def _uid(self, uid: bytes | None) -> tuple[int, ctypes.Array]:
+        if uid is None:
+            return self.flags, buffer(8)
+        return self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8))
+
+    def read(self, first: int, count: int = 1, uid: bytes | None = None) -> bytes:
+        flags, u = self._uid(uid)
+        data = buffer(254)
+        call("CMD_ISO15693_Read", self._addr, flags, first, count, u, data)
+        return bytes(data[: count * BLOCK_SIZE])
+
+    def write(self, first: int, data: bytes, uid: bytes | None = None) -> None:
+        data = bytes(data)
+        if not data or len(data) % BLOCK_SIZE:
+            check_length("data", data, BLOCK_SIZE)
+        flags, u = self._uid(uid)
+        call("CMD_ISO15693_Write", self._addr, flags, first, len(data) // BLOCK_SIZE, u, bytes_in(data))
+
+    def lock_block(self, block: int, uid: bytes | None = None) -> None:
+        flags, u = self._uid(uid)
+        call("CMD_ISO15693_Lock_Block", self._addr, flags, block, u)
+
+    def stay_quiet(self, uid: bytes) -> None:
+        call("CMD_ISO15693_Stay_Quiet", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
+
+    def select(self, uid: bytes) -> None:
+        call("CMD_ISO15693_Select", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
+
+    def reset_to_ready(self, uid: bytes | None = None) -> None:
+        flags, u = self._uid(uid)
+        call("CMD_ISO15693_Reset_To_Ready", self._addr, flags, u)
+
+    def write_afi(self, afi: int, uid: bytes | None = None) -> None:
+        flags, u = self._uid(uid)
+        call("CMD_ISO15693_Write_AFI", self._addr, flags, afi, u)
+
+    def system_information(self, uid: bytes | None = None) -> bytes:
+        """The system information as the tag sends it (info flags, UID, DSFID, AFI, memory, IC)."""
+        flags, u = self._uid(uid)
+        data = buffer(254)
+        call("CMD_ISO15693_GET_System_Information", self._addr, flags, u, data)
+        return bytes(data).rstrip(b"\0")
+
+
+class MyD(Family):
+    """my-d vicinity memory: 8-byte blocks."""
+
+    def __init__(self, reader, flags: int = HIGH_RATE) -> None:
+        super().__init__(reader)
+        self.flags = flags
+
+    def read(self, block: int, uid: bytes) -> bytes:
+        data = buffer(254)
+        call("CMD_Myd_read", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), data)
+        return bytes(data[:8])
+
+    def write(self, block: int, data: bytes, uid: bytes) -> None:
+        d = bytes_in(check_length("data", data, 8), 254)
+        call("CMD_Myd_write", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), d)

@@ -1,0 +1,146 @@
+"""qxctl end to end: dumps equal the card's memory, restores reproduce it, doctor's findings, JSON."""
+
+import json
+import os
+import pty
+import threading
+
+import pytest
+
+from qxctl_run import qxctl
+
+# Sector 1 with its own keys and a read-only block 6 (data group 2: 010); sector 5 a value block.
+SECTOR1_TRAILER = "A0A1A2A3A4A5" + "3F078C69" + "B0B1B2B3B4B5"
+
+
+def start(sim_factory, tmp_path, card_type="mifare1k", uid="A1B2C3D4", blocks=None):
+    sim = sim_factory("serial")
+    sim.control("card remove all")
+    sim.control("card add {} uid={} name=c1 blocks:={} sectors:={}".format(
+        card_type, uid, json.dumps(blocks or {}).replace(" ", ""),
+        json.dumps({"1": {"key_a": "A0A1A2A3A4A5", "access": "3F078C69", "key_b": "B0B1B2B3B4B5"}}).replace(" ", "")))
+    return sim
+
+
+@pytest.mark.parametrize("card_type, blocks_total", [("mifare1k", 64), ("mifare4k", 256)])
+def test_dump_equals_the_cards_memory_and_decodes_access(sim_factory, tmp_path, card_type, blocks_total):
+    blocks = {"4": "48656C6C6F2066726F6D20717873696D", "5": "00112233445566778899AABBCCDDEEFF",
+              str(blocks_total - 2): "0F" * 16}
+    sim = start(sim_factory, tmp_path, card_type, "A1B2C3D4", blocks)
+    out = tmp_path / "dump.json"
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", "-k", "A0A1A2A3A4A5", "-k", "FFFFFFFFFFFF", "-o", str(out))
+    assert code == 0, err
+    dump = json.loads(out.read_text())
+    memory = sim.card()["blocks"]
+    dumped = [b for sector in dump["sectors"] for b in sector["blocks"]]
+    assert dump["type"] == card_type and len(dumped) == blocks_total
+    for n, (got, want) in enumerate(zip(dumped, memory)):
+        if n % 4 == 3 and n < 128 or n >= 128 and n % 16 == 15:
+            assert got[12:20] == want[12:20]  # access bytes; key A reads as the key that worked
+        else:
+            assert got == want, f"block {n}"
+    sector1 = dump["sectors"][1]
+    assert sector1["auth"] == "A" and sector1["key_a"] == "A0A1A2A3A4A5" and sector1["access"] == "3F078C69"
+    assert [g["bits"] for g in sector1["conditions"]] == ["000", "000", "010", "011"]
+    assert sector1["conditions"][2]["write"] == "never" and sector1["conditions"][3]["key_b_read"] == "never"
+    assert dump["sectors"][0]["conditions"][3]["bits"] == "001"
+
+
+def test_restore_onto_a_blank_card_reproduces_it(sim_factory, tmp_path):
+    sim = start(sim_factory, tmp_path, "mifare1k", "A1B2C3D4", {"8": "AB" * 16, "61": "CD" * 16})
+    out = tmp_path / "dump.json"
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", "-k", "A0A1A2A3A4A5", "-k", "FFFFFFFFFFFF", "-k", "B0B1B2B3B4B5", "-o", str(out))
+    assert code == 0, err
+    original = sim.card()["blocks"]
+    sim.control("card remove all")
+    sim.control("card add mifare1k uid=0A0B0C0D name=blank")
+    code, stdout, err = qxctl("-p", sim.path, "mf", "restore", str(out), "--write-trailers")
+    assert code == 0, err
+    copy = sim.card()["blocks"]
+    assert copy[1:] == original[1:] and copy[0] != original[0]  # all but the manufacturer block
+
+
+def test_restore_refuses_inconsistent_access_bits_before_writing(sim_factory, tmp_path):
+    sim = start(sim_factory, tmp_path)
+    image = bytearray(1024)
+    image[3 * 16 : 4 * 16] = bytes.fromhex("FFFFFFFFFFFF" + "FF0781" + "69" + "FFFFFFFFFFFF")
+    image[2 * 16] = 0x55
+    path = tmp_path / "bad.bin"
+    path.write_bytes(bytes(image))
+    before = sim.card()["blocks"]
+    code, _, err = qxctl("-p", sim.path, "mf", "restore", str(path), "--write-trailers")
+    assert code == 2 and "inconsistent access bits" in err
+    assert sim.card()["blocks"] == before
+
+
+@pytest.mark.parametrize("text, valid", [("FF0780", True), ("3F078C69", True), ("FF0781", False)])
+def test_acl_decode(text, valid):
+    code, stdout, _ = qxctl("--json", "mf", "acl", "decode", text)
+    result = json.loads(stdout)
+    assert result["access_valid"] is valid and (code == 0) is valid
+
+
+def test_acl_encode_round_trips():
+    code, stdout, _ = qxctl("mf", "acl", "encode", "--block2", "010", "--trailer", "011")
+    assert code == 0 and stdout.strip() == "3F078C69"
+
+
+def test_doctor_findings(sim_factory, tmp_path):
+    code, out, _ = qxctl("-p", str(tmp_path / "missing"), "--json", "doctor")
+    findings = json.loads(out)["findings"]
+    assert code == 1 and findings[0]["step"] == "device" and not findings[0]["ok"]
+
+    master, slave = pty.openpty()  # a port with nobody answering
+    try:
+        code, out, _ = qxctl("-p", os.ttyname(slave), "--json", "doctor")
+        result = json.loads(out)
+        assert code == 1 and result["findings"][-1]["step"] == "other baud rates"
+        assert any(f["step"] == "reader answers" and not f["ok"] for f in result["findings"])
+    finally:
+        os.close(master)
+        os.close(slave)
+
+    sim = sim_factory("serial")
+    code, out, _ = qxctl("-p", sim.path, "doctor")
+    assert code == 0 and "ok    reader answers: QXSIM" in out
+
+    holder = threading.Thread(target=qxctl, args=("-p", sim.path, "watch", "--seconds", "2"))
+    holder.start()
+    try:
+        import time
+
+        time.sleep(0.5)
+        code, out, _ = qxctl("-p", sim.path, "--json", "doctor")
+        busy = [f for f in json.loads(out)["findings"] if f["step"] == "port free"]
+        assert code == 1 and not busy[0]["ok"] and "qxctl" in busy[0]["detail"]
+    finally:
+        holder.join()
+
+
+def test_json_output_and_raw_round_trip(sim_factory):
+    sim = sim_factory("udp", "mifare1k:A1B2C3D4")
+    port = f"udp:127.0.0.1:{sim.port}"
+    code, out, _ = qxctl("-p", port, "--json", "info")
+    assert code == 0 and json.loads(out)["firmware"] == sim.state()["version"]
+    code, out, _ = qxctl("-p", port, "--json", "scan")
+    assert code == 0 and json.loads(out)["cards"][0]["uid"] == "A1B2C3D4"
+    code, out, _ = qxctl("-p", port, "--json", "raw", "0A")
+    reply = json.loads(out)["reply"]
+    assert code == 0 and bytes.fromhex(reply)[1:].decode().startswith(sim.state()["version"])
+    code, out, _ = qxctl("-p", port, "raw", "ZZ")
+    assert code == 2
+
+
+def test_iso15693_and_desfire_from_the_shell(sim_factory):
+    sim = sim_factory("serial", "iso15693:E004010012345678", "desfire:04A1B2C3D4E5F6")
+    code, out, _ = qxctl("-p", sim.path, "iso15693", "write", "--block", "3", "--data", "0102030405060708")
+    assert code == 0
+    code, out, _ = qxctl("-p", sim.path, "--json", "iso15693", "read", "--block", "3", "--count", "2")
+    assert json.loads(out)["blocks"] == ["01020304", "05060708"]
+    code, out, _ = qxctl("-p", sim.path, "--json", "desfire", "ls")
+    assert code == 0 and json.loads(out)["applications"] == []
+
+
+def test_a_link_that_cannot_open_exits_3():
+    code, _, err = qxctl("-p", "COM42", "info", env={"QXAPI_COM42": "/nonexistent"})
+    assert code == 3 and "no such device" in err

@@ -1,0 +1,96 @@
+#include "desfire_ev1_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "desfire_activation_tab.h"
+#include "desfire_application_tab.h"
+#include "desfire_background_call.h"
+#include "desfire_card_tab.h"
+#include "desfire_data_tab.h"
+#include "desfire_form.h"
+#include "desfire_high_level_tab.h"
+#include "desfire_security_tab.h"
+#include "workbench.h"
+
+namespace qxtool {
+
+using namespace desfire;
+
+DesfireEv1Page::DesfireEv1Page(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
+    subPages_ = new QTabWidget;
+    subPages_->setObjectName(QStringLiteral("pc_EV_SubPages"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(CreateStrip());
+    layout->addWidget(subPages_, 1);
+    longCall_ = new BackgroundCall(this);
+    connect(longCall_, &BackgroundCall::started, this, [this] { ShowBusy(true); });
+    connect(longCall_, &BackgroundCall::finished, this, [this] { ShowBusy(false); });
+    subPages_->addTab(new ActivationTab(bench_), QStringLiteral("1: 14443-3 && 4"));
+    subPages_->addTab(new SecurityTab(bench_), QStringLiteral("2: Security"));
+    subPages_->addTab(new CardTab(bench_), QStringLiteral("3: Card Level "));
+    subPages_->addTab(new ApplicationTab(bench_), QStringLiteral("4: Application Level"));
+    subPages_->addTab(new DataTab(bench_, *longCall_), QStringLiteral("5: Data Manipulation "));
+    subPages_->addTab(new HighLevelTab(bench_, *longCall_), QStringLiteral("6. High Level Commands"));
+}
+
+DesfireEv1Page::~DesfireEv1Page() = default;
+
+bool DesfireEv1Page::Busy() const {
+    return longCall_->Busy();
+}
+
+QWidget *DesfireEv1Page::CreateStrip() {
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("Panel7"));
+    auto *hint = new QLabel(
+        QStringLiteral("All Desfire commands divided into 5 tab pages shown below, follow the instruction to operate "
+                       "card from tab page 1 to tab page 5"));
+    hint->setWordWrap(true);
+    cidDeselect_ = CidSpin("cs_EV_CIDDeselect");
+    deselect_ = NamedButton("bu_EV_DESELECT", "DESELECT");
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("pb_EV_Progress"));
+    progress_->setFormat(QStringLiteral("Reading..."));
+    progress_->setTextVisible(true);
+    progress_->setMaximumWidth(160);
+    progress_->setRange(0, 0);  // busy: the library reports no progress of its own
+    progress_->setVisible(false);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(hint, 1);
+    row->addWidget(progress_);
+    row->addWidget(Caption(QStringLiteral("CID"), cidDeselect_));
+    row->addWidget(cidDeselect_);
+    row->addWidget(deselect_);
+    connect(deselect_, &QPushButton::clicked, this, &DesfireEv1Page::DeselectClick);
+    return strip;
+}
+
+void DesfireEv1Page::ShowBusy(bool busy) {
+    // Nothing else may talk to the card between the parts of a read: the sub-pages and DESELECT wait,
+    // and the main window stays on this page.
+    subPages_->setEnabled(!busy);
+    deselect_->setEnabled(!busy);
+    progress_->setVisible(busy);
+    if (busy && bench_.lockedPage == nullptr) {
+        bench_.lockedPage = this;
+        lockedByRead_ = true;
+    } else if (!busy && lockedByRead_) {
+        if (bench_.lockedPage == this)
+            bench_.lockedPage = nullptr;
+        lockedByRead_ = false;
+    }
+}
+
+void DesfireEv1Page::DeselectClick() {
+    const int code = bench_.Api().DESELECT(bench_.state.deviceAddress, cidDeselect_->value());
+    bench_.LogStatus(code == 0 ? QStringLiteral("Call DESELECT() OK! ") : QStringLiteral("Call DESELECT() Failed !"));
+}
+
+}  // namespace qxtool

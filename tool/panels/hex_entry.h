@@ -1,0 +1,32 @@
+// Hex edits of the MIFARE Plus, ISO 15693, my-d and Type B pages: the hex key filter, and the
+// checked conversion of their text to bytes, which names what is wrong in a status line instead of
+// sending anything (text pasted past the filter, odd length, too short or too long).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+
+namespace qxtool {
+
+class Workbench;
+
+// A named edit with the hex key filter, at most maxLength characters.
+QLineEdit *NewHexEdit(const char *name, int maxLength, const QString &text);
+
+// The bytes of a hex text (blanks between pairs ignored), between minBytes and maxBytes long.
+// Otherwise nothing, and a status line says what is wrong with `what`.
+std::optional<QByteArray> HexBytes(Workbench &bench, const QString &text, const QString &what, int minBytes,
+                                   int maxBytes);
+std::optional<QByteArray> HexBytes(Workbench &bench, const QLineEdit *edit, const QString &what, int minBytes,
+                                   int maxBytes);
+
+// Bytes as upper-case hex pairs, joined by `separator`.
+QString HexPairs(const QByteArray &bytes, const QString &separator = QString());
+inline QString HexPairs(const unsigned char *bytes, int count, const QString &separator = QString()) {
+    return HexPairs(QByteArray(reinterpret_cast<const char *>(bytes), count), separator);
+}
+
+}  // namespace qxtool

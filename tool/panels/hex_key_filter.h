@@ -1,0 +1,30 @@
+// Key filters of the card pages' edits: installed on a QLineEdit, a hex
+// filter passes 0-9 and A-F (a-f turned to upper case), a decimal filter
+// 0-9; Backspace passes, Enter moves the focus to the next control, other
+// typed characters are dropped. Keys that type nothing (arrows, shortcuts)
+// are left alone, so text can still be pasted; the pages check it again
+// before they send anything.
+#pragma once
+
+#include <QObject>
+
+class QLineEdit;
+
+namespace qxtool {
+
+class KeyFilter : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Hex, Decimal };
+    // Installs a filter of that kind on edit (the edit owns it).
+    static void Install(QLineEdit *edit, Kind kind);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    KeyFilter(Kind kind, QObject *parent) : QObject(parent), kind_(kind) {}
+    Kind kind_;
+};
+
+}  // namespace qxtool

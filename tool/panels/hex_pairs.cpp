@@ -1,0 +1,71 @@
+#include "hex_pairs.h"
+
+namespace qxtool {
+
+namespace {
+
+int DigitValue(QChar c) {
+    const char ch = c.toLatin1();
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<uint8_t> HexByte(const QString &text) {
+    if (text.isEmpty() || text.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        const int d = DigitValue(c);
+        if (d < 0)
+            return std::nullopt;
+        value = value * 16 + d;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+std::optional<QByteArray> HexPairsToBytes(const QString &text) {
+    QByteArray out;
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const auto b = HexByte(text.mid(i, 2));
+        if (!b)
+            return std::nullopt;
+        out.append(static_cast<char>(*b));
+    }
+    return out;
+}
+
+QString BytesToHexPairs(const uint8_t *data, int count) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+QString BytesToSpacedHex(const uint8_t *data, int count) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += BytesToHexPairs(data + i, 1) + QLatin1Char(' ');
+    return out;
+}
+
+std::optional<uint16_t> HexWordHighFirst(const QString &text) {
+    const auto high = HexByte(text.left(2));
+    if (!high)
+        return std::nullopt;
+    const QString lowText = text.mid(2, 2);
+    if (lowText.isEmpty())
+        return static_cast<uint16_t>(*high << 8);
+    const auto low = HexByte(lowText);
+    if (!low)
+        return std::nullopt;
+    return static_cast<uint16_t>(*high << 8 | *low);
+}
+
+}  // namespace qxtool

@@ -1,0 +1,74 @@
+#include "page_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace qxtool {
+
+QPushButton *NamedButton(const char *name, const QString &text) {
+    auto *b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit *NamedEdit(const char *name, const QString &text, int maxLength) {
+    auto *e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    e->setText(text);
+    return e;
+}
+
+QLineEdit *NamedReadOnlyEdit(const char *name) {
+    QLineEdit *e = NamedEdit(name);
+    e->setReadOnly(true);
+    return e;
+}
+
+QSpinBox *NamedSpin(const char *name, int min, int max, int value) {
+    auto *s = new QSpinBox;
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(min, max);
+    s->setValue(value);
+    return s;
+}
+
+QCheckBox *NamedCheck(const char *name, const QString &text, bool checked) {
+    auto *c = new QCheckBox(text);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(checked);
+    return c;
+}
+
+QRadioButton *NamedRadio(const char *name, const QString &text) {
+    auto *r = new QRadioButton(text);
+    r->setObjectName(QString::fromLatin1(name));
+    return r;
+}
+
+QComboBox *NamedCombo(const char *name, bool editable) {
+    auto *c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    return c;
+}
+
+QGroupBox *NamedGroup(const char *name, const QString &title) {
+    auto *g = new QGroupBox(title);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+QLabel *CaptionFor(const QString &text, QWidget *buddy) {
+    auto *l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace qxtool

@@ -1,0 +1,30 @@
+// Small builders for the card pages' controls: each control gets the
+// objectName the page's users (and automation) know it by.
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace qxtool {
+
+QPushButton *NamedButton(const char *name, const QString &text);
+QLineEdit *NamedEdit(const char *name, const QString &text = {}, int maxLength = 32767);
+QLineEdit *NamedReadOnlyEdit(const char *name);
+QSpinBox *NamedSpin(const char *name, int min, int max, int value);
+QCheckBox *NamedCheck(const char *name, const QString &text, bool checked = false);
+QRadioButton *NamedRadio(const char *name, const QString &text);
+QComboBox *NamedCombo(const char *name, bool editable);
+QGroupBox *NamedGroup(const char *name, const QString &title);
+// A caption whose buddy is the control, so the control takes its accessible name from it.
+QLabel *CaptionFor(const QString &text, QWidget *buddy);
+
+}  // namespace qxtool
