@@ -44,7 +44,11 @@ public:
     int SelectUsb(int32_t index);
     int CloseUsb();
 
-    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes.
+    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On USB, a
+    // whole frame with another request's header that is followed within kStaleReplyWaitMs by another
+    // reply is passed over (at most kMaxStaleReplies of them); alone, it is the reply.
+    static constexpr int kMaxStaleReplies = 4;
+    static constexpr unsigned kStaleReplyWaitMs = 200;
     int Transceive(int32_t address, const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
                    uint16_t timeoutMs);
     int SendFrame(const uint8_t *request, uint16_t len);
@@ -68,7 +72,8 @@ private:
     int TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
                       uint16_t *replyLen, char *sender, uint16_t capacity);
     int SendUsb(const uint8_t *request, uint16_t len);
-    int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity);
+    int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs = 3200);
+    int PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen);
 
     int32_t type_ = kLinkSerial;
     std::list<std::unique_ptr<TCOM>> ports_;

@@ -154,7 +154,7 @@ bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) 
     return *written > 0;
 }
 
-bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
+bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs) {
     *count = 0;
     if (!InRange(selected_) || !readPipes_[selected_] || buffer == nullptr)
         return false;
@@ -163,7 +163,7 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
     uint32_t expected = 1;
     uint32_t total = 0;
     for (uint32_t report = 1, offset = 0; report <= expected; ++report, offset += kReportSize) {
-        long n = pipe.Read(scratch + offset, kReportSize, kReadWaitMs);
+        long n = pipe.Read(scratch + offset, kReportSize, waitMs);
         if (n == kUsbTimedOut)
             pipe.Cancel();
         if (n < 0 || n > static_cast<long>(kReportSize))

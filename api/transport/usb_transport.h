@@ -43,9 +43,9 @@ public:
     bool WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written);
     // Reads one reply from the selected reader in 64-byte reports, each landing at its multiple of 64 in
     // buffer; a first report that opens a frame with a length byte L above 58 is followed by L / 58 more.
-    // Each report waits at most 3200 ms. Only the first capacity bytes of buffer are written; *count is
+    // Each report waits at most waitMs (3200 ms). Only the first capacity bytes of buffer are written; *count is
     // the number of bytes placed. True when *count is above 0.
-    bool ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count);
+    bool ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs = kReadWaitMs);
 
     int ClassInUse() const { return classInUse_; }
     int32_t Selected() const { return selected_; }

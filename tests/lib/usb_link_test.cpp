@@ -447,12 +447,34 @@ TEST_F(UsbLink, WhatIsLeftWaitingNeverBecomesTheNextReply) {
         SCOPED_TRACE(name);
         fault();
         reader.SetScript(answer);
+        std::this_thread::sleep_for(milliseconds(20));  // what the fault left behind has arrived
         int good = 0;
         std::string text;
         for (int i = 0; i < 100; ++i)
             good += Version(&text) == 0 && text == "QX-1";
         EXPECT_EQ(good, 100);
     }
+}
+
+// A slow reader's answer to the previous request that comes in after the discard, just ahead of the
+// real reply, is passed over; alone, such a frame is the reply and its header is reported.
+TEST_F(UsbLink, AReplyWithAnEarlierRequestsHeaderIsPassedOverWhenTheRealOneFollows) {
+    SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
+    ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
+    UsingUSBPort(0);
+    const auto earlier = [](const qxtest::Request &r) {
+        const uint8_t header = static_cast<uint8_t>((r.header & 0x8F) | ((((r.header >> 4) - 1) & 7) << 4));
+        return qxtest::ReplyFrame(header, r.address, {0x00, 'o', 'l', 'd'});
+    };
+    reader.SetScript([&](const qxtest::Request &r) { return std::vector<Bytes>{earlier(r), VersionReply(r, "QX-1")}; });
+    int good = 0;
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        good += Version(&text) == 0 && text == "QX-1";
+    EXPECT_EQ(good, 100);
+
+    reader.SetScript([&](const qxtest::Request &r) { return std::vector<Bytes>{earlier(r)}; });
+    EXPECT_EQ(Version(), 5);
 }
 
 TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass) {
