@@ -599,8 +599,8 @@ void MifarePage::StoreKeyStep() {
         return;  // stopped
     const int sector = storeSector_;
     const auto s = static_cast<uint8_t>(sector);
-    const int a = bench_.Api().MF_StoreKeyToEE(Address(), 0x60, s, storeKeys_[size_t(2 * sector)].data());
-    const int b = bench_.Api().MF_StoreKeyToEE(Address(), 0x61, s, storeKeys_[size_t(2 * sector + 1)].data());
+    const int a = bench_.Api().MF_StoreKeyToEE(Address(), uint8_t{0x60}, s, storeKeys_[size_t(2 * sector)].data());
+    const int b = bench_.Api().MF_StoreKeyToEE(Address(), uint8_t{0x61}, s, storeKeys_[size_t(2 * sector + 1)].data());
     if (a == 0 && b == 0) {
         bench_.LogStatus(QStringLiteral("Store keyA to reader EEPROM (OK)[Sector") + Number(sector) +
                          QStringLiteral("]"));
