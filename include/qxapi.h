@@ -41,6 +41,17 @@
 #define QXAPI_EXPORT __attribute__((visibility("default")))
 #endif
 
+/* The library's own result codes, by name. */
+#define QXAPI_OK 0
+#define QXAPI_ERR_FAILED (-1)        /* bad argument, link not open, send failure, nothing received */
+#define QXAPI_ERR_ARGUMENT 1         /* argument error of the DESFire EV1, MIFARE Plus, ISO 14443-4 exports */
+#define QXAPI_ERR_NO_STX 2           /* reply does not start with STX */
+#define QXAPI_ERR_NO_ETX 3           /* reply does not end with ETX */
+#define QXAPI_ERR_ZERO_LENGTH 4      /* reply's length byte is 0 */
+#define QXAPI_ERR_HEADER 5           /* reply's header byte is not the request's */
+#define QXAPI_ERR_CHECK_BYTE 7       /* reply's check byte (BCC) is wrong */
+#define QXAPI_ERR_UNEXPECTED_REPLY 8 /* other address, unexpected length, or data too large for the buffer */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -2,6 +2,7 @@
 # Installs the kit into a scratch prefix exactly as a packager would, checks what lands there, builds
 # the C example against it twice (through the CMake package and through pkg-config) and runs both,
 # and the installed qxsim, against a virtual reader; any failure fails the check.
+#   scripts/check-install.sh [BUILD_DIR]   install from a configured and built tree, or build one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QX_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -15,10 +16,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "install check: $*" >&2; exit 1; }
 
-cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TOOL=OFF -DQX_BUILD_TESTS=OFF \
-  -DQX_BUILD_SIM=ON -DQX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$work/build" -j"$jobs" >/dev/null
-cmake --install "$work/build" --prefix "$prefix" >/dev/null
+build=${1:-}
+if [[ -z $build ]]; then
+  build=$work/build
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TOOL=OFF -DQX_BUILD_TESTS=OFF \
+    -DQX_BUILD_SIM=ON -DQX_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$jobs" >/dev/null
+fi
+cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(ls -d "$prefix"/lib*/ | head -1)
 test -f "$prefix/include/qxapi.h" || fail "no include/qxapi.h"
 ls "$libdir"libQXAPIV01.so* >/dev/null || fail "no libQXAPIV01.so"

@@ -102,6 +102,25 @@ std::optional<Bytes> RawSerial::Exchange(const Bytes &request, int byte_ms) {
     return ReadReply(byte_ms);
 }
 
+size_t RawSerial::ExchangeMinimal(const uint8_t *request, size_t n, uint8_t *reply, size_t capacity, int wait_ms) {
+    if (write(fd_, request, n) != ssize_t(n))
+        return 0;
+    size_t got = 0, want = 4;
+    while (got < want) {
+        if (!WaitIn(fd_, wait_ms))
+            return 0;
+        const ssize_t r = read(fd_, reply + got, capacity - got);
+        if (r <= 0)
+            return 0;
+        got += size_t(r);
+        if (got >= 4)
+            want = size_t(reply[3]) + 6;
+        if (want > capacity)
+            return 0;
+    }
+    return want;
+}
+
 RawUdp::RawUdp(uint16_t port, const std::string &address) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)

@@ -25,7 +25,11 @@ public:
     std::optional<Bytes> ReadReply(int byte_ms = 500);
     // Everything that arrives until the line is quiet for `quiet_ms`.
     Bytes ReadQuiet(int quiet_ms);
+    // Purges the input, writes, then reads the header and the rest of the reply separately.
     std::optional<Bytes> Exchange(const Bytes &request, int byte_ms = 500);
+    // The least a host must do: one write, then reads of as much as has arrived into `reply` until
+    // the frame is complete (normally one read); no purge, no allocation. The frame's length, or 0.
+    size_t ExchangeMinimal(const uint8_t *request, size_t n, uint8_t *reply, size_t capacity, int wait_ms = 500);
     void SetBaud(unsigned baud);
     int fd() const { return fd_; }
 

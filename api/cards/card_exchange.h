@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 
 namespace qx::cards {
 

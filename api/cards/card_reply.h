@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 
 namespace qx::replyrule {
-
-constexpr int32_t kUnexpectedReply = 8;
 
 // The Execute code when it failed; else 0 when the reply is exactly n bytes long, else 8.
 inline int32_t ExpectLength(int32_t executeResult, const Reply &reply, uint16_t n) {

@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "cards/card_reply.h"
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 
 namespace qx::desfire {
 
 using replyrule::ExpectAtLeast;
 using replyrule::ExpectLength;
-using replyrule::kUnexpectedReply;
 using replyrule::StatusCommand;
-
-constexpr int32_t kArgumentError = 1;
 
 constexpr uint8_t kMaxCid = 13;
 constexpr uint8_t kMaxFileNo = 31;

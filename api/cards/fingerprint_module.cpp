@@ -39,8 +39,7 @@ const char kMessages[kMessageCount][kMessageSlot] = {
     "Too skewed finger swipe",
     "Too short finger swipe",
     "Touch the sensor. Used on strip sensor to distinguish from",
-    "Finger image passed preliminary check and now is about to enter template extraction, which takes "
-    "approx.1 sec.",
+    "Finger image passed preliminary check and now is about to enter template extraction, which takes approx.1 sec.",
     "Finger was detected and is about to be scanned.",
     "Finger backward movement detected (strip sensor only)",
     "Swipe across a finger joint (strip sensor only)",
@@ -73,19 +72,19 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_DataConverter(int32_t addr, const uint8_t *data, int32_t length,
                                                       uint8_t *result) {
     if (qx::AddressTooHigh(addr) || length < 0 || length > qx::kMaxPayload)
-        return -1;
+        return qx::kFailed;
     return SendAndCopy(addr, kDataConverter, Payload().Bytes(data, static_cast<size_t>(length)), result);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Connection(int32_t addr, uint8_t *info) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendAndCopy(addr, kConnect, Payload(), info);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Disconnection(int32_t addr) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kDisconnect, Payload());
 }
 

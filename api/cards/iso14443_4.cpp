@@ -5,6 +5,7 @@
 
 namespace {
 
+using qx::kArgumentError;
 using qx::Payload;
 using qx::Reply;
 using qx::replyrule::ExpectAtLeast;
@@ -13,7 +14,6 @@ using qx::replyrule::StatusCommand;
 constexpr uint8_t kRats = 0xA0, kPps = 0xA1, kDeselect = 0xA2;
 constexpr int32_t kMaxCid = 13;
 constexpr uint16_t kShortestAtsReply = 7;  // status, then an ATS of at least 6 bytes
-constexpr int32_t kArgumentError = 1;
 
 bool BadLinkArguments(int32_t address, int32_t cid) {
     return qx::AddressTooHigh(address) || cid < 0 || cid > kMaxCid;

@@ -24,7 +24,7 @@ constexpr uint8_t kMaskSize = 8, kBlockSize = 4;
 // flags, [UID]: the commands that carry nothing else.
 int32_t FlagsOnly(int32_t address, uint8_t code, uint8_t flags, const uint8_t *uid) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(flags);
     return SendForStatus(address, code, AddressedUid(p, flags, uid));
@@ -33,7 +33,7 @@ int32_t FlagsOnly(int32_t address, uint8_t code, uint8_t flags, const uint8_t *u
 // flags, one parameter byte, [UID].
 int32_t FlagsAndByte(int32_t address, uint8_t code, uint8_t flags, uint8_t value, const uint8_t *uid) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(flags).U8(value);
     return SendForStatus(address, code, AddressedUid(p, flags, uid));
@@ -43,7 +43,7 @@ int32_t FlagsAndByte(int32_t address, uint8_t code, uint8_t flags, uint8_t value
 int32_t BlockRange(int32_t address, uint8_t code, uint8_t flags, uint8_t first, uint8_t count, const uint8_t *uid,
                    uint8_t *out) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(flags).U8(first).U8(count);
     return SendAndCopy(address, code, AddressedUid(p, flags, uid), out);
@@ -56,13 +56,13 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory(int32_t addr, uint8_t flags, uint8_t afi, uint8_t maskLength,
                                                        const uint8_t *mask, uint8_t *data) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendAndCopy(addr, kInventory, Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Stay_Quiet(int32_t addr, uint8_t flags, const uint8_t *uid) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     // Stay quiet is only meaningful for one named card: the UID is sent whatever the flags say.
     return SendForStatus(addr, kStayQuiet, Payload().U8(flags).Bytes(uid, kUidSize));
 }
@@ -75,10 +75,10 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Read(int32_t addr, uint8_t flags, u
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write(int32_t addr, uint8_t flags, uint8_t firstBlock, uint8_t count,
                                                    const uint8_t *uid, const uint8_t *data) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(flags).U8(firstBlock).U8(count);
-    AddressedUid(p, flags, uid).Bytes(data, count * kBlockSize);
+    AddressedUid(p, flags, uid).Bytes(data, static_cast<size_t>(count) * kBlockSize);
     return SendForStatus(addr, kWriteBlocks, p);
 }
 
@@ -115,7 +115,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Lock_DSFID(int32_t addr, uint8_t fl
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GET_System_Information(int32_t addr, uint8_t flags, const uint8_t *uid,
                                                                     uint8_t *data) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(flags);
     return SendAndCopy(addr, kSystemInfo, AddressedUid(p, flags, uid), data);
@@ -129,7 +129,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_GetMultipleBlockSecurity(int32_t ad
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Generic(int32_t addr, uint8_t length, uint8_t *buffer) {
     if (qx::AddressTooHigh(addr) || buffer == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = qx::Exchange(addr, qx::iso15693::kGenericCode, Payload().Bytes(buffer, length), reply);
     if (r != 0)

@@ -110,7 +110,8 @@ private:
     // Appends the UIDs of the cards that answered alone; the list keeps the first 16.
     void Collect(const SlotReport &step) {
         for (uint8_t i = 0; i < step.singles && found_ < kMaxUids; ++i)
-            std::memcpy(list_[found_++], step.records + i * kRecordSize + kUidInRecord, kUidSize);
+            std::memcpy(list_[found_++], step.records + static_cast<ptrdiff_t>(i) * kRecordSize + kUidInRecord,
+                        kUidSize);
     }
 
     int32_t address_;
@@ -126,10 +127,10 @@ private:
 extern "C" QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory16(int32_t addr, uint8_t flags, uint8_t afi,
                                                                     int32_t *count, uint8_t *uids) {
     if (count == nullptr || uids == nullptr)
-        return -1;
+        return qx::kFailed;
     InventorySearch search(addr, flags, afi);
     search.Run();
     *count = search.Found();
-    std::memcpy(uids, search.List(), kMaxUids * kUidSize);
+    std::memcpy(uids, search.List(), static_cast<size_t>(kMaxUids) * kUidSize);
     return 0;
 }

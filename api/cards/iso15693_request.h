@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 
 namespace qx::iso15693 {
 

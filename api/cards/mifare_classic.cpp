@@ -28,7 +28,7 @@ constexpr int32_t kNotAValueBlock = 35;
 // Anticollision on one cascade level: serial data[1..4], then the reader's extra byte data[5].
 int32_t Anticollision(int32_t address, uint8_t code, uint8_t *serial, uint8_t *extra) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = qx::Exchange(address, code, Payload(), reply);
     if (r != 0)
@@ -42,13 +42,13 @@ int32_t Anticollision(int32_t address, uint8_t code, uint8_t *serial, uint8_t *e
 
 int32_t SelectCard(int32_t address, uint8_t code, const uint8_t *serial) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(address, code, Payload().Bytes(serial, 4));
 }
 
 int32_t OneByteCommand(int32_t address, uint8_t code, uint8_t value) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(address, code, Payload().U8(value));
 }
 
@@ -63,22 +63,23 @@ const uint8_t *AuthSerialBytes(const uint8_t *serial) {
 
 int32_t ReadBlocks(int32_t address, uint8_t block, uint8_t count, uint8_t *data) {
     if (count == 0 || count > kMaxReadBlocks)
-        return -1;
+        return qx::kFailed;
     return SendAndCopy(address, kRead, Payload().U8(block).U8(count), data, 1,
                        static_cast<uint16_t>(count * kBlockSize));
 }
 
 int32_t WriteBlocks(int32_t address, uint8_t block, uint8_t count, const uint8_t *data) {
     if (qx::AddressTooHigh(address) || count == 0 || count > kMaxWriteBlocks)
-        return -1;
-    return SendForStatus(address, kWrite, Payload().U8(block).U8(count).Bytes(data, count * kBlockSize));
+        return qx::kFailed;
+    return SendForStatus(address, kWrite,
+                         Payload().U8(block).U8(count).Bytes(data, static_cast<size_t>(count) * kBlockSize));
 }
 
 // Increment, decrement or restore into the card's transfer buffer. The reader reports the resulting
 // value after the status: a non-zero value means the operation went through.
 int32_t ValueOperation(int32_t address, uint8_t operation, uint8_t block, int32_t value) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r =
         qx::Exchange(address, kValueOp, Payload().U8(operation).U8(block).U32LE(static_cast<uint32_t>(value)), reply);
@@ -93,7 +94,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Request(int32_t addr, uint8_t mode, uint8_t *atqa) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendAndCopy(addr, kRequest, Payload().U8(mode == 0 ? kRequestAll : kRequestIdle), atqa);
 }
 
@@ -135,25 +136,25 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_ReaderHalt(int32_t addr, uint8_t value) {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_LoadKey(int32_t addr, const uint8_t *key) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kLoadKey, Payload().Bytes(key, 6));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_StoreKeyToEE(int32_t addr, uint8_t keyType, uint8_t sector, const uint8_t *key) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kStoreKeyToEE, Payload().U8(keyType).U8(sector).Bytes(key, 6));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_LoadKeyFromEE(int32_t addr, uint8_t keyType, uint8_t sector) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kLoadKeyFromEE, Payload().U8(keyType).U8(sector));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Auth(int32_t addr, uint8_t keyType, const uint8_t *serial, uint8_t block) {
     if (qx::AddressTooHigh(addr) || serial == nullptr)
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kAuth, Payload().U8(keyType).Bytes(AuthSerialBytes(serial), 4).U8(block));
 }
 
@@ -172,7 +173,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_InitValue(int32_t addr, uint8_t block, int32_
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_ReadValue(int32_t addr, uint8_t block, int32_t *value) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     qx::mifare::BlockBytes read{};
     const int32_t r = ReadBlocks(addr, block, 1, read.data());
     if (r != 0)

@@ -42,7 +42,7 @@ int32_t HighLevelStatus(int32_t address, uint8_t code, const Payload &payload, u
 int32_t HighLevelValueStep(int32_t address, uint8_t code, uint8_t hlMode, uint8_t selector, uint8_t *serial,
                            int32_t *value) {
     if (qx::AddressTooHigh(address) || value == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
     p.U32LE(static_cast<uint32_t>(*value));
     Reply reply;
@@ -60,7 +60,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t *length, uint8_t *serial) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = qx::Exchange(addr, kHLRequest, Payload().U8(mode), reply);
     if (r != 0)
@@ -74,7 +74,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
                                           uint8_t *data) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = ExchangeHighLevel(addr, kHLRead, HighLevelHeader(hlMode, count, block, serial), serial, reply);
     if (r != 0)
@@ -86,16 +86,16 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
                                            const uint8_t *data) {
     if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxWriteBlocks)
-        return -1;
+        return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, count, block, serial);
-    p.Bytes(data, count * kBlockSize);
+    p.Bytes(data, static_cast<size_t>(count) * kBlockSize);
     return HighLevelStatus(addr, kHLWrite, p, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInitVal(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
                                              int32_t value) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
     p.U32LE(static_cast<uint32_t>(value));
     return HighLevelStatus(addr, kHLInitVal, p, serial);

@@ -9,7 +9,6 @@ using namespace qx::replyrule;
 
 namespace {
 
-constexpr int32_t kArgumentError = 1;
 constexpr uint16_t kAesKeyLength = 16;
 constexpr uint16_t kBlockLength = 16;
 constexpr uint16_t kAutoReadSettingLength = 19;

@@ -9,6 +9,7 @@
 
 namespace {
 
+using qx::kArgumentError;
 using qx::cards::CardFrame;
 
 constexpr uint8_t kWithoutCrc = 0, kWithCrc = 1;
@@ -17,7 +18,7 @@ constexpr uint8_t kNvbAnticoll = 0x20, kNvbSelect = 0x70;
 constexpr uint8_t kReadCmd = 0x30, kWriteCmd = 0xA2;
 constexpr uint8_t kPageSize = 4, kReadSize = 16;
 constexpr int32_t kLockPage = 2, kFirstWritablePage = 2, kLastWritablePage = 15;
-constexpr int32_t kArgumentError = 1, kBadCardAnswer = 8;
+constexpr int32_t kBadCardAnswer = 8;
 
 constexpr uint8_t kLevel1Saks[] = {0x00, 0x24, 0x20, 0x04, 0x1C, 0x08, 0x15, 0x35};
 constexpr uint8_t kLevel2Saks[] = {0x20, 0x00, 0x18, 0x11, 0x08, 0x31};
@@ -61,7 +62,7 @@ int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out) {
     if (r != 0)
         return r;
     if (length != kReadSize)
-        return -1;
+        return qx::kFailed;
     std::memcpy(out, frame, kReadSize);
     return 0;
 }
@@ -100,13 +101,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL2(int32_t addr, const uint8_t *seri
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Read(int32_t addr, uint8_t page, uint8_t *data) {
     if (data == nullptr)
-        return -1;
+        return qx::kFailed;
     return ReadFourPages(addr, page, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const uint8_t *data) {
     if (page < kFirstWritablePage || page > kLastWritablePage || data == nullptr || qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     const uint8_t pageByte = static_cast<uint8_t>(page);
     uint8_t frame[256] = {kWriteCmd, pageByte, data[0], data[1], data[2], data[3]};
     uint8_t length = 6;
@@ -114,7 +115,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const ui
 
     uint8_t read[kReadSize] = {};
     if (ReadFourPages(addr, pageByte, read) != 0)
-        return -1;
+        return qx::kFailed;
     return PageTook(page, read, data) ? 0 : -1;
 }
 

@@ -43,14 +43,14 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_read(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
                                              uint8_t *data) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return MydExchange(addr, MydRequest(flags, uid, kMydRead, block), data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_write(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
                                               uint8_t *data) {
     if (qx::AddressTooHigh(addr) || data == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p = MydRequest(flags, uid, kMydWrite, block);
     p.Bytes(data, kMydBlockSize);
     return MydExchange(addr, p, data);

@@ -20,7 +20,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state) {
     if (AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, 0xF1, Payload().U8(state));
 }
 
@@ -30,7 +30,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t car
                                                        uint8_t *dataLength, uint8_t *data) {
     constexpr uint8_t kTypeB = 3;
     if (targetCount == nullptr || dataLength == nullptr || data == nullptr)
-        return -1;
+        return qx::kFailed;
     *targetCount = 0;
     *dataLength = 0;
     Payload p;
@@ -54,11 +54,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target) {
 QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout,
                                                 uint8_t *id, uint8_t *data, uint8_t *length) {
     if (id == nullptr || data == nullptr || length == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(mode).U8(baudRate).U8(timeout).Bytes(id, kPeerIdLength).Bytes(data, *length);
     if (!p.Ok())
-        return -1;
+        return qx::kFailed;
     Reply r;
     const int32_t e = Exchange(addr, 0xF2, p, r, static_cast<uint16_t>(timeout * 10 + 110));
     *length = 0;

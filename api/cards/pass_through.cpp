@@ -2,13 +2,13 @@
 // back the card's answer. The Ultralight, SHC1102 and generic card-frame exports are built on it.
 #include <cstring>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 #include "protocol/reader_cmd.h"
 
 int32_t TFingerCMD::PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
                                 uint8_t *length, uint8_t *data) {
     if (qx::AddressTooHigh(address) || length == nullptr || data == nullptr)
-        return -1;
+        return qx::kFailed;
     const uint8_t requestLen = *length;
 
     qx::Payload payload;
@@ -17,7 +17,7 @@ int32_t TFingerCMD::PassThrough(int32_t address, uint8_t command, uint8_t mode, 
         payload.U8(second);
     payload.Bytes(data, requestLen);
     if (!payload.Ok())
-        return -1;
+        return qx::kFailed;
 
     std::memset(data, 0, requestLen);
     qx::Reply reply;

@@ -34,7 +34,7 @@ int32_t StatusAndData(int32_t result, const Response &response, uint8_t *out, ui
     if (result != 0)
         return result;
     if (response.length == 0)
-        return -1;
+        return qx::kFailed;
     if (response.length > 1 && count != nullptr)
         CopyResponse(response, 1, out, count);
     return response.ErrorCode();
@@ -83,10 +83,10 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *ic, uint8_t *version, uint8_t *revision,
                                                          uint8_t *support) {
     if (ic == nullptr || version == nullptr || revision == nullptr || support == nullptr)
-        return -1;
+        return qx::kFailed;
     Response response;
     if (Run(addr, Payload().U8(0x02), response) != 0 || response.length != 4)
-        return -1;
+        return qx::kFailed;
     *ic = response.bytes[0];
     *version = response.bytes[1];
     *revision = response.bytes[2];
@@ -96,10 +96,10 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetGeneralStatus(int32_t addr, uint8_t *data, uint8_t *count) {
     if (data == nullptr || count == nullptr)
-        return -1;
+        return qx::kFailed;
     Response response;
     if (Run(addr, Payload().U8(0x04), response) != 0 || response.length == 0)
-        return -1;
+        return qx::kFailed;
     CopyResponse(response, 0, data, count);
     return 0;
 }
@@ -125,7 +125,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InListPassiveTarget(int32_t addr, uint8_t 
                                                           uint8_t *targetCount, uint8_t *targetData,
                                                           uint8_t *targetDataLength) {
     if (targetCount == nullptr || targetData == nullptr || targetDataLength == nullptr)
-        return -1;
+        return qx::kFailed;
     *targetCount = 0;
     *targetDataLength = 0;
     Payload block;
@@ -162,7 +162,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InJumpForPSL(int32_t addr, uint8_t activeP
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDataExchange(int32_t addr, uint8_t target, const uint8_t *data, uint8_t length,
                                                      uint8_t *response, uint8_t *count) {
     if (response == nullptr || count == nullptr)
-        return -1;
+        return qx::kFailed;
     *count = 0;
     Response r;
     const int32_t result = Run(addr, Payload().U8(0x40).U8(target).Bytes(data, length), r);
@@ -190,7 +190,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
                                                      uint8_t historicalBytesLength, const uint8_t *historicalBytes,
                                                      uint8_t *data, uint8_t *count) {
     if (mode == nullptr || data == nullptr || count == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload block;
     block.U8(0x8C).U8(*mode).Bytes(mifareParams, 6).Bytes(felicaParams, 18).Bytes(nfcid3t, 10);
     block.U8(generalBytesLength).Bytes(generalBytes, generalBytesLength);
@@ -199,7 +199,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
     if (const int32_t result = Run(addr, block, response))
         return result;
     if (response.length == 0)
-        return -1;
+        return qx::kFailed;
     *mode = response.bytes[0];
     CopyResponse(response, 1, data, count);
     return 0;
@@ -207,7 +207,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgGetData(int32_t addr, uint8_t *data, uint8_t *count) {
     if (data == nullptr || count == nullptr)
-        return -1;
+        return qx::kFailed;
     *count = 0;
     Response response;
     return StatusAndData(Run(addr, Payload().U8(0x86), response), response, data, count);

@@ -7,11 +7,11 @@ namespace qx::pn532 {
 
 int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer) {
     if (AddressTooHigh(address) || length == nullptr || *length == 0 || buffer == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload block;
     block.Bytes(buffer, *length);
     if (!block.Ok())
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t result = Exchange(address, code, block, reply);
     *length = 0;
@@ -24,7 +24,7 @@ int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *b
 
 int32_t Run(int32_t address, const Payload &block, Response &response) {
     if (!block.Ok() || block.Size() == 0)
-        return -1;
+        return qx::kFailed;
     std::memcpy(response.bytes, block.Data(), block.Size());
     response.length = static_cast<uint8_t>(block.Size());
     return BlockExchange(address, kPn532Command, &response.length, response.bytes);

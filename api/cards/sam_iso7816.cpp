@@ -1,6 +1,6 @@
 // SAM slot and ISO 7816 contact slot: answer to reset, SAM command exchanges and APDU exchange.
 #include "cards/pn532_exchange.h"
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 #include "qxapi.h"
 
 using namespace qx;
@@ -17,7 +17,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int32_t *count) {
     if (AddressTooHigh(addr) || atr == nullptr || count == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply r;
     if (const int32_t e = Exchange(addr, 0x70, Payload(), r))
         return e;
@@ -27,7 +27,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL AnswerToResetSAM(int32_t addr, uint8_t *atr, int
 
 QXAPI_EXPORT int32_t QXAPI_CALL SAM_Generic(int32_t addr, uint8_t /*unused*/, uint8_t *length, uint8_t *buffer) {
     if (AddressTooHigh(addr) || length == nullptr || buffer == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(*length).Bytes(buffer, *length);
     Reply r;
@@ -45,7 +45,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_SAM(int32_t addr, uint8_t *length, u
 QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_ATR(int32_t addr, uint8_t selector, uint8_t *atr, int32_t *length,
                                             int32_t capacity) {
     if (atr == nullptr || length == nullptr)
-        return -1;
+        return qx::kFailed;
     const Payload p = Payload().U8(selector).U8(static_cast<uint32_t>(*length));
     *length = 0;
     Reply r;
@@ -65,7 +65,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ISO7816_APDU_Exchange(int32_t addr, uint8_t sele
     if (apduLength < 0 || apduLength > kMaxApduLength)
         return kTooLarge;
     if ((apdu == nullptr && apduLength > 0) || response == nullptr || responseLength == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply r;
     if (const int32_t e = Exchange(addr, 0xE6, Payload().U8(selector).Bytes(apdu, apduLength), r))
         return e;

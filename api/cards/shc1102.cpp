@@ -41,7 +41,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key) {
     if (key == nullptr)
-        return -1;
+        return qx::kFailed;
     const uint8_t frame[] = {kAuthCmd, kAuthKeyFollows, key[0], key[1], key[2], key[3]};
     static_assert(sizeof frame == 2 + kKeySize);
     return SendAcknowledged(addr, frame, sizeof frame);
@@ -49,7 +49,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key) {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t *data) {
     if (data == nullptr)
-        return -1;
+        return qx::kFailed;
     const uint8_t frame[] = {kReadCmd, page};
     const CardAnswer a = SendFrame(addr, frame, sizeof frame);
     if (a.result != 0)
@@ -63,7 +63,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t
 // Two frames: the write command with the page, then the page data; each must be acknowledged.
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Write(int32_t addr, uint8_t page, const uint8_t *data) {
     if (data == nullptr)
-        return -1;
+        return qx::kFailed;
     const uint8_t command[] = {kWriteCmd, page};
     const int32_t r = SendAcknowledged(addr, command, sizeof command);
     if (r != 0)

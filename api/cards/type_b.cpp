@@ -60,7 +60,7 @@ int32_t WriteBlockAndVerify(int32_t address, uint8_t &length, uint8_t *buffer) {
 template <typename T>
 int32_t FirstAndRest(int32_t address, uint8_t code, T *first, uint8_t *rest) {
     if (qx::AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = qx::Exchange(address, code, Payload(), reply);
     if (r != 0)
@@ -77,7 +77,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL RequestType_B(int32_t addr, uint8_t p1, uint8_t p2, uint8_t *atqb, int32_t *count) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t r = qx::Exchange(addr, kRequestB, Payload().U8(p1).U8(p2), reply);
     if (r != 0)
@@ -95,19 +95,19 @@ QXAPI_EXPORT int32_t QXAPI_CALL AntiType_B(int32_t addr, uint8_t *first, uint8_t
 QXAPI_EXPORT int32_t QXAPI_CALL SelectType_B(int32_t addr, const uint8_t *pupi, uint8_t p1, uint8_t p2, uint8_t p3,
                                              uint8_t p4) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kSelectB, Payload().Bytes(pupi, kPupiSize).U8(p1).U8(p2).U8(p3).U8(p4));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL Halt_B(int32_t addr, const uint8_t *pupi) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kHaltB, Payload().Bytes(pupi, kPupiSize));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetTypeB(int32_t addr) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(addr, kSetTypeB, Payload());
 }
 
@@ -117,7 +117,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL Request_AB(int32_t addr, int32_t *type, uint8_t 
 
 QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t *buffer) {
     if (qx::AddressTooHigh(addr) || length == nullptr || buffer == nullptr)
-        return -1;
+        return qx::kFailed;
     if (IsBlockWrite(*length, buffer))
         return WriteBlockAndVerify(addr, *length, buffer);
     return GenericFrame(addr, *length, buffer);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 #include "qxapi.h"
 #include "transport/communication.h"
 
@@ -17,9 +17,9 @@ constexpr int32_t kMaxLengthByte = 256 - kBlockPayloadOffset + 1;
 extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t waitReply, uint8_t *block,
                                                       int32_t *length) {
     if (qx::AddressTooHigh(addr) || block == nullptr || length == nullptr)
-        return -1;
+        return qx::kFailed;
     if (*length < 1 || *length > kMaxLengthByte)
-        return -1;
+        return qx::kFailed;
     const auto payloadLen = static_cast<uint16_t>(*length - 1);
 
     TFingerCMD &cmd = qx::Command();
@@ -29,15 +29,15 @@ extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t wait
     try {
         uint16_t requestLen = 0;
         if (!cmd.BuildFrame(addr, block[0], payloadLen, block[2], block + kBlockPayloadOffset, request, &requestLen))
-            return -1;
+            return qx::kFailed;
         if (cmd.Link().SendFrame(request, requestLen) != 0)
-            return -1;
+            return qx::kFailed;
         if (waitReply == 0)
             return 0;
         uint16_t received = 0;
         if (cmd.Link().ReceiveFrame(reply, &received, kReplyTimeoutMs, nullptr) != 0) {
             *length = 0;
-            return -1;
+            return qx::kFailed;
         }
         uint16_t dataLen = 0;
         const int32_t r = cmd.CheckReply(reply, received, block, &dataLen);
@@ -45,6 +45,6 @@ extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t wait
         return r;
     } catch (...) {
         *length = 0;
-        return -1;
+        return qx::kFailed;
     }
 }

@@ -16,15 +16,15 @@ std::atomic<uint8_t> g_rs232BytesTimeout{20};
 // "COMn", "COMnn", or the device-namespace form "\\.\COMnn". The first three characters name nothing.
 int ParsePortNumber(const char *name) {
     if (name == nullptr)
-        return -1;
+        return qx::kFailed;
     if (std::strncmp(name, "\\\\.\\", 4) == 0)
         name += 4;
     const size_t len = std::strlen(name);
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (len != 4 && len != 5)
-        return -1;
+        return qx::kFailed;
     if (!digit(name[3]) || (len == 5 && !digit(name[4])))
-        return -1;
+        return qx::kFailed;
     int port = name[3] - '0';
     if (len == 5)
         port = port * 10 + (name[4] - '0');
@@ -44,7 +44,7 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version) {
     if (version == nullptr)
-        return -1;
+        return qx::kFailed;
     std::memcpy(version, kVersionText, sizeof kVersionText);
     return 0;
 }
@@ -69,7 +69,7 @@ QXAPI_EXPORT int32_t QX_GetCommunicationType(void) {
 QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate) {
     const int port = ParsePortNumber(portName);
     if (port < 0)
-        return -1;
+        return qx::kFailed;
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().OpenSerialPort(static_cast<uint16_t>(port), baudRate);
 }
@@ -81,7 +81,7 @@ QXAPI_EXPORT int32_t CloseComm(void) {
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t) {
-    return -1;
+    return qx::kFailed;
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort) {

@@ -13,7 +13,7 @@ constexpr uint16_t kReadCharsTimeoutMs = 100;
 // Record: byte 0 = number of bytes received, bytes 1..255 the bytes.
 int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs) {
     if (record == nullptr)
-        return -1;
+        return qx::kFailed;
     uint16_t received = 0;
     qx::Command().ReceiveRaw(timeoutMs, record + 1, kMaxRawBytes, &received, nullptr, nullptr, true);
     record[0] = static_cast<uint8_t>(received);
@@ -27,7 +27,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t cap
     if (count != nullptr)
         *count = 0;
     if (data == nullptr || capacity < 0)
-        return -1;
+        return qx::kFailed;
     const uint16_t bound = capacity == 0 || capacity > kMaxRawBytes ? kMaxRawBytes : static_cast<uint16_t>(capacity);
     uint16_t received = 0;
     const int32_t r = qx::Command().ReceiveRaw(timeoutMs, data, bound, &received, nullptr, nullptr, true);

@@ -31,7 +31,7 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode,
                                                  const uint8_t *serial) {
     if (newAddress == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.U8(mode).U8(*newAddress);
     if (mode != 0)
@@ -41,14 +41,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddre
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code) {
     if (qx::AddressTooHigh(addr) || code < 0 || code > kMaxBaudrateCode)
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t e = qx::Exchange(addr, kSetFirmwareBaudrate, Payload().U8(code), reply, kBaudrateTimeoutMs);
     if (e != 0)
         return e;
     // The reader confirms by echoing the code; a reply without the echo byte confirms nothing.
     if (reply.len < 2 || reply.data[1] != code)
-        return -1;
+        return qx::kFailed;
     return reply.Status();
 }
 
@@ -58,7 +58,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetSerialNum(int32_t addr, const uint8_t *serial
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddress, uint8_t *serial) {
     if (readerAddress == nullptr || serial == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t e = qx::Exchange(addr, kGetSerialNum, Payload(), reply);
     if (e != 0)
@@ -73,7 +73,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddres
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version) {
     if (version == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t e = qx::Exchange(addr, kGetVersionNum, Payload(), reply);
     if (e != 0)
@@ -97,7 +97,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL LoadProgram(int32_t addr) {
 // The reader restarts instead of answering properly: whatever comes back is read raw and dropped.
 QXAPI_EXPORT int32_t QXAPI_CALL ReaderReset(int32_t addr) {
     if (qx::AddressTooHigh(addr))
-        return -1;
+        return qx::kFailed;
     uint8_t reply[256] = {};
     uint16_t replyLen = 0;
     qx::Command().Execute(addr, kReaderReset, 0, 0, nullptr, reply, &replyLen, kResetTimeoutMs, 0, sizeof reply);

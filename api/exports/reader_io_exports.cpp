@@ -35,7 +35,7 @@ extern "C" {
 // zero bytes to count, so nothing past the caller's string is read.
 QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplay(int32_t addr, uint8_t position, uint8_t count, const char *text) {
     if (count > 0 && text == nullptr)
-        return -1;
+        return qx::kFailed;
     uint8_t chars[255] = {};
     if (count > 0)
         std::memcpy(chars, text, strnlen(text, count));
@@ -61,13 +61,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetPort(int32_t addr, uint8_t *value) {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetLED(int32_t addr, int32_t state) {
     if (!LedStateOk(state))
-        return -1;
+        return qx::kFailed;
     return qx::service::Status(addr, AddressCheck::Yes, kSetLED, Payload().U8(state));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ActiveLED(int32_t addr, int32_t leds, uint8_t onTime, uint8_t cycles) {
     if (!LedStateOk(leds))
-        return -1;
+        return qx::kFailed;
     return qx::service::Status(addr, AddressCheck::Yes, kActiveLED, Payload().U8(leds).U8(onTime).U8(cycles));
 }
 
@@ -81,7 +81,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL RF_Field(int32_t addr, uint8_t value) {
 
 QXAPI_EXPORT int32_t QXAPI_CALL AntennaSelect(int32_t addr, uint8_t *antenna) {
     if (antenna == nullptr)
-        return -1;
+        return qx::kFailed;
     return qx::service::ByteOut(addr, AddressCheck::Yes, kAntennaSelect, Payload().U8(*antenna), antenna);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "exports/command_routine.h"
+#include "protocol/command_routine.h"
 
 namespace qx::service {
 
@@ -14,14 +14,14 @@ enum class AddressCheck : bool { No = false, Yes = true };
 inline int32_t Status(int32_t address, AddressCheck check, uint8_t command, const Payload &payload,
                       uint16_t timeoutMs = kDefaultTimeoutMs) {
     if (check == AddressCheck::Yes && AddressTooHigh(address))
-        return -1;
+        return qx::kFailed;
     return SendForStatus(address, command, payload, timeoutMs);
 }
 
 // A command whose result bytes (data[1..L-1], at most 254) are copied to out; out must not be null.
 inline int32_t CopyOut(int32_t address, AddressCheck check, uint8_t command, const Payload &payload, void *out) {
     if ((check == AddressCheck::Yes && AddressTooHigh(address)) || out == nullptr)
-        return -1;
+        return qx::kFailed;
     Reply reply;
     const int32_t e = Exchange(address, command, payload, reply);
     if (e != 0)
@@ -34,7 +34,7 @@ inline int32_t CopyOut(int32_t address, AddressCheck check, uint8_t command, con
 // reply stores 0 (the reply buffer is zero-filled).
 inline int32_t ByteOut(int32_t address, AddressCheck check, uint8_t command, const Payload &payload, uint8_t *out) {
     if ((check == AddressCheck::Yes && AddressTooHigh(address)) || out == nullptr)
-        return -1;
+        return qx::kFailed;
     return SendForByte(address, command, payload, out);
 }
 

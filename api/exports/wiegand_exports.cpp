@@ -28,7 +28,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ActiveWiegandMode(int32_t addr, uint8_t mode) {
 // The reader expects the marker 55 AA between settings bytes 3 and 4.
 QXAPI_EXPORT int32_t QXAPI_CALL WiegandMode(int32_t addr, const uint8_t *settings) {
     if (settings == nullptr)
-        return -1;
+        return qx::kFailed;
     Payload p;
     p.Bytes(settings, 4).U8(0x55).U8(0xAA).Bytes(settings + 4, kSettingsLen - 4);
     return qx::service::Status(addr, AddressCheck::Yes, kWiegandMode, p);

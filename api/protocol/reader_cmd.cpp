@@ -1,5 +1,6 @@
 #include "protocol/reader_cmd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -44,7 +45,7 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
                             const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
                             uint8_t checkFrame, uint16_t replyCapacity) {
     if (payloadLen > 0 && payload == nullptr)
-        return -1;
+        return qx::kFailed;
     autoReadRunning_.store(0);
     if (hasObserver_.load()) {
         std::lock_guard<std::mutex> g(observerLock_);
@@ -64,7 +65,7 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
         if (!BuildFrame(address, command, payloadLen, timeByte, payload, request, &requestLen)) {
             if (replyLen)
                 *replyLen = 0;
-            return -1;
+            return qx::kFailed;
         }
         uint16_t received = 0;
         result = link_->Transceive(address, request, requestLen, reply, &received, timeoutMs);
@@ -93,7 +94,7 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
     if (received)
         *received = 0;
     if (buffer == nullptr || received == nullptr)
-        return -1;
+        return qx::kFailed;
     std::unique_lock<std::recursive_mutex> guard(lock_, std::defer_lock);
     if (takeLock)
         guard.lock();
@@ -103,8 +104,19 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
         return link_->ReceiveFrame(buffer, received, timeoutMs, sender, capacity);
     } catch (...) {
         *received = 0;
-        return -1;
+        return qx::kFailed;
     }
+}
+
+void TReaderCMD::JoinEndedWorker() {
+    // Called with workerLock_ held. An ended worker has only its return left to run, so the join is
+    // short; a worker that has not ended is left alone (it may be the caller, inside a callback).
+    if (!worker_ || !worker_->finished)
+        return;
+    if (worker_->thread.joinable() && worker_->thread.get_id() != std::this_thread::get_id())
+        worker_->thread.join();
+    if (!worker_->thread.joinable())
+        worker_.reset();
 }
 
 void TReaderCMD::AutoReadRun() {
@@ -115,11 +127,7 @@ void TReaderCMD::AutoReadRun() {
     // A held worker that has ended (a command cleared the flag) is replaced, so that Run after a command
     // really restarts auto-read. A worker that has not ended sees the raised flag at its next check and
     // goes on: it is never doubled.
-    if (worker_ && worker_->finished) {
-        if (worker_->thread.joinable())
-            worker_->thread.join();
-        worker_.reset();
-    }
+    JoinEndedWorker();
     if (!worker_) {
         auto w = std::make_unique<Worker>();
         Worker *raw = w.get();
@@ -133,25 +141,60 @@ void TReaderCMD::AutoReadRun() {
 }
 
 void TReaderCMD::AutoReadStop() {
-    // The handle is kept until the next AutoReadRun or the destructor joins the ended thread.
+    // Returns at once: a worker still in its pass is joined by the next Run, EndAutoReadMode or the
+    // destructor; one that has already ended is joined here.
     autoReadRunning_.store(0);
+    std::lock_guard<std::mutex> g(workerLock_);
+    JoinEndedWorker();
 }
 
 void TReaderCMD::EndAutoReadMode() {
-    if (autoReadRunning_.load() == 0)
-        return;
-    AutoReadStop();
-    std::this_thread::sleep_for(200ms);
+    if (autoReadRunning_.load() != 0) {
+        AutoReadStop();
+        std::this_thread::sleep_for(200ms);
+    }
+    std::lock_guard<std::mutex> g(workerLock_);
+    JoinEndedWorker();
+}
+
+int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    try {
+        return link_->TakeQueuedUdp(buffer, received, sender, capacity) == 0 ? qx::kOk : qx::kFailed;
+    } catch (...) {
+        *received = 0;
+        return qx::kFailed;
+    }
+}
+
+void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char text[2 * kPassCapacity + 1] = {};
+    char *out = text;
+    for (uint16_t i = 0; i < received && i < kPassCapacity; ++i) {
+        *out++ = kHex[data[i] >> 4];
+        *out++ = kHex[data[i] & 0x0F];
+    }
+    OnAutoRead cb = onAutoRead_.load();
+    if (cb && autoReadRunning_.load() != 0) {
+        try {
+            cb(text);
+        } catch (...) {
+        }
+    }
+    OnAutoReadEx cbEx = onAutoReadEx_.load();
+    if (cbEx && autoReadRunning_.load() != 0) {
+        try {
+            cbEx(text, linkType, source);
+        } catch (...) {
+        }
+    }
 }
 
 void TReaderCMD::WorkerLoop(Worker *self) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    // One pass receives at most 255 bytes, so that its text (two digits a byte) always fits.
-    constexpr uint16_t kPassCapacity = 255;
+    // One pass receives at most kPassCapacity bytes, so that its text (two digits a byte) always fits.
     uint8_t data[512];
-    char text[512];
     char source[50];
-    static_assert(2 * kPassCapacity + 1 <= sizeof text, "a pass's text fits its buffer");
     static_assert(sizeof source >= 17, "the link writes up to 17 bytes of sender text");
     for (;;) {
         std::this_thread::sleep_for(15ms);
@@ -168,29 +211,18 @@ void TReaderCMD::WorkerLoop(Worker *self) {
         int32_t linkType = 0;
         ReceiveRaw(100, data, kPassCapacity, &received, &linkType, source, true);
         source[sizeof source - 1] = 0;
-        if (received > kPassCapacity)
-            received = kPassCapacity;
-
-        if ((onAutoRead_.load() == nullptr && onAutoReadEx_.load() == nullptr) || received == 0)
+        const bool wanted = onAutoRead_.load() != nullptr || onAutoReadEx_.load() != nullptr;
+        if (!wanted || received == 0)
             continue;
-        std::memset(text, 0, sizeof text);
-        for (uint16_t i = 0; i < received; ++i) {
-            text[2 * i] = kHex[data[i] >> 4];
-            text[2 * i + 1] = kHex[data[i] & 0x0F];
-        }
-        OnAutoRead cb = onAutoRead_.load();
-        if (cb && autoReadRunning_.load() != 0) {
-            try {
-                cb(text);
-            } catch (...) {
-            }
-        }
-        OnAutoReadEx cbEx = onAutoReadEx_.load();
-        if (cbEx && autoReadRunning_.load() != 0) {
-            try {
-                cbEx(text, linkType, source);
-            } catch (...) {
-            }
+        Report(data, std::min(received, kPassCapacity), linkType, source);
+        // On UDP every datagram is a report of its own: the pass also reports each one that queued up
+        // meanwhile, in order, so that none is lost at the rate a reader sends.
+        while (linkType == kLinkUdp && autoReadRunning_.load() != 0) {
+            std::memset(source, 0, sizeof source);
+            if (TakeQueuedRaw(data, kPassCapacity, &received, source) != 0 || received == 0)
+                break;
+            source[sizeof source - 1] = 0;
+            Report(data, std::min(received, kPassCapacity), linkType, source);
         }
         // No message pump here: the library has no window of its own on this platform.
     }

@@ -60,7 +60,11 @@ private:
         std::thread thread;
         bool finished = false;  // guarded by workerLock_
     };
+    static constexpr uint16_t kPassCapacity = 255;  // bytes one auto-read report carries at most
     void WorkerLoop(Worker *self);
+    void Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source);
+    int32_t TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender);
+    void JoinEndedWorker();
 
     std::atomic<uint8_t> autoReadRunning_{0};
     std::unique_ptr<Worker> worker_;  // the one worker thread, running or ended and not yet joined

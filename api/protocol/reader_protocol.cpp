@@ -1,5 +1,7 @@
 #include "protocol/reader_protocol.h"
 
+#include <cstring>
+
 bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
                                   const uint8_t *payload, uint8_t *frame, uint16_t *frameLen) {
     if ((payload == nullptr && payloadLen != 0) || frame == nullptr || frameLen == nullptr)
@@ -14,22 +16,18 @@ bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t pay
     // The reader answers a new device address from that address.
     expectedAddress_ = command == qx::kCmdSetDeviceAddress && payloadLen >= 2 ? payload[1] : addressByte;
 
-    uint16_t position = 0;
-    uint8_t bcc = 0;
-    auto append = [&](uint8_t b) {
-        frame[position++] = b;
-        bcc ^= b;
-    };
-    frame[position++] = qx::kStx;
-    append(header_);
-    append(addressByte);
-    append(command);
-    append(static_cast<uint8_t>(payloadLen + 1));
-    append(timeByte);
-    for (uint16_t i = 0; i < payloadLen; ++i)
-        append(payload[i]);
-    frame[position++] = bcc;
-    frame[position++] = qx::kEtx;
+    frame[0] = qx::kStx;
+    frame[1] = header_;
+    frame[2] = addressByte;
+    frame[3] = command;
+    frame[4] = static_cast<uint8_t>(payloadLen + 1);
+    frame[5] = timeByte;
+    if (payloadLen != 0)
+        std::memcpy(frame + 6, payload, payloadLen);
+    uint16_t position = static_cast<uint16_t>(6 + payloadLen);
+    frame[position] = qx::CheckByte(frame + 1, position - 1u);
+    frame[position + 1] = qx::kEtx;
+    position = static_cast<uint16_t>(position + 2);
     *frameLen = position;
     return true;
 }
@@ -37,30 +35,32 @@ bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t pay
 int32_t TReader_Protocol::CheckReply(const uint8_t *reply, uint16_t receivedLen, uint8_t *data,
                                      uint16_t *dataLen) const {
     if (reply == nullptr || data == nullptr || dataLen == nullptr || receivedLen == 0)
-        return -1;
+        return qx::kFailed;
     *dataLen = 0;
-    auto at = [&](unsigned i) -> uint8_t { return i < receivedLen ? reply[i] : 0; };
+    // Bytes past receivedLen read as zero: a short reply is checked on a zero-padded copy.
+    uint8_t padded[qx::kMaxReplyFrame] = {};
+    const uint8_t lengthByte = receivedLen > qx::kReplyLengthAt ? reply[qx::kReplyLengthAt] : 0;
+    const unsigned total = qx::ReplyFrameLength(lengthByte);
+    const uint8_t *frame = reply;
+    if (receivedLen < total) {
+        std::memcpy(padded, reply, receivedLen);
+        frame = padded;
+    }
 
-    const unsigned total = at(3) + 6u;
-    if (total <= 6)
-        return 4;
-    if (at(0) != qx::kStx)
-        return 2;
-    if (at(1) != header_)
-        return 5;
-    if (at(2) != expectedAddress_ && expectedAddress_ != 0)
-        return 8;
-    uint8_t x = 0;
-    for (unsigned i = 1; i <= total - 3; ++i)
-        x ^= at(i);
-    if (at(total - 2) != x)
-        return 7;
-    if (at(total - 1) != qx::kEtx)
-        return 3;
+    if (lengthByte == 0)
+        return qx::kZeroLength;
+    if (frame[0] != qx::kStx)
+        return qx::kNoStx;
+    if (frame[1] != header_)
+        return qx::kBadHeader;
+    if (frame[2] != expectedAddress_ && expectedAddress_ != 0)
+        return qx::kUnexpectedReply;
+    if (frame[total - 2] != qx::CheckByte(frame + 1, total - 3))
+        return qx::kBadCheckByte;
+    if (frame[total - 1] != qx::kEtx)
+        return qx::kNoEtx;
 
-    const uint16_t len = at(3);
-    for (uint16_t i = 0; i < len; ++i)
-        data[i] = at(4u + i);
-    *dataLen = len;
-    return 0;
+    std::memcpy(data, frame + 4, lengthByte);
+    *dataLen = lengthByte;
+    return qx::kOk;
 }

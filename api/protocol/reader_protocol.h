@@ -1,18 +1,14 @@
 // TReader_Protocol: lays out request frames and checks reply frames.
 //
-// Request: 02 | header | addr | cmd | len = N+1 | time | payload[N] | BCC | 03
-// Reply:   02 | header | addr | L | data[L] | BCC | 03
-// header = 0x80 | seq<<4 | address bits 8-11; BCC = XOR from the header through the last payload/data byte.
+// The layout is in frame/frame_format.h; header = 0x80 | seq<<4 | address bits 8-11.
 #pragma once
 
 #include <cstdint>
 
+#include "frame/frame_format.h"
+#include "protocol/result_codes.h"
+
 namespace qx {
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
-constexpr uint16_t kMaxPayload = 254;     // the length byte carries payload + 1 in 8 bits
-constexpr uint16_t kFrameOverhead = 8;    // request bytes around the payload
-constexpr uint16_t kMaxReplyFrame = 261;  // 255 data bytes + 6
 constexpr uint8_t kCmdSetDeviceAddress = 0x06;
 }  // namespace qx
 

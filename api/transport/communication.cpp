@@ -72,7 +72,10 @@ int TCommunication::Transceive(int32_t /*address*/, const uint8_t *request, uint
     *replyLen = 0;
     if (SendFrame(request, requestLen) != 0)
         return -1;
-    return ReceiveFrame(reply, replyLen, timeoutMs, nullptr);
+    int result = ReceiveFrame(reply, replyLen, timeoutMs, nullptr);
+    if (type_ == kLinkUsb && result == 0)
+        result = PassStaleUsbReplies(request, requestLen, reply, replyLen);
+    return result;
 }
 
 int TCommunication::SendFrame(const uint8_t *request, uint16_t len) {

@@ -3,6 +3,7 @@
 // library-wide object (see usb_transport.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -43,7 +44,11 @@ public:
     int SelectUsb(int32_t index);
     int CloseUsb();
 
-    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes.
+    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On USB, a
+    // whole frame with another request's header that is followed within kStaleReplyWaitMs by another
+    // reply is passed over (at most kMaxStaleReplies of them); alone, it is the reply.
+    static constexpr int kMaxStaleReplies = 4;
+    static constexpr unsigned kStaleReplyWaitMs = 200;
     int Transceive(int32_t address, const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
                    uint16_t timeoutMs);
     int SendFrame(const uint8_t *request, uint16_t len);
@@ -57,12 +62,18 @@ public:
     void Trace(const char *prefix, const uint8_t *bytes, size_t len) const;
 
     uint16_t UdpReceivedLength() const { return udpReceivedLength_; }
+    // On UDP, takes one report that is already queued (from any sender) without waiting: 0 = taken,
+    // 1 = none waiting or not on UDP, -1 = its second datagram is missing.
+    int TakeQueuedUdp(uint8_t *reply, uint16_t *replyLen, char *sender, uint16_t capacity);
 
 private:
     int SendUdp(const uint8_t *request, uint16_t len);
     int ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender, uint16_t capacity);
+    int TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
+                      uint16_t *replyLen, char *sender, uint16_t capacity);
     int SendUsb(const uint8_t *request, uint16_t len);
-    int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity);
+    int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs = 3200);
+    int PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen);
 
     int32_t type_ = kLinkSerial;
     std::list<std::unique_ptr<TCOM>> ports_;

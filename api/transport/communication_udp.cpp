@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "frame/frame_format.h"
 #include "transport/communication.h"
 #include "transport/udp_svr.h"
 
@@ -16,22 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A datagram that is a complete frame on its own: at least 7 bytes, STX first, ETX last and a correct
-// BCC (XOR from byte 1 through the byte before the BCC). Readers sometimes send the first two bytes of
-// a reply in a datagram of their own; only a short datagram failing every one of these marks is
-// completed with the next one.
+// check byte. Readers sometimes send the first two bytes of a reply in a datagram of their own; only a
+// short datagram failing every one of these marks is completed with the next one.
 bool NeedsSecondDatagram(const uint8_t *d, uint32_t n) {
     if (n >= 8)
         return false;
     const bool longEnough = n >= 7;
-    const bool stx = n >= 1 && d[0] == 0x02;
-    bool bcc = false;
-    if (n >= 3) {
-        uint8_t x = 0;
-        for (uint32_t i = 1; i + 2 < n; ++i)
-            x ^= d[i];
-        bcc = d[n - 2] == x;
-    }
-    const bool etx = n >= 1 && d[n - 1] == 0x03;
+    const bool stx = n >= 1 && d[0] == qx::kStx;
+    const bool bcc = n >= 3 && d[n - 2] == qx::CheckByte(d + 1, n - 3);
+    const bool etx = n >= 1 && d[n - 1] == qx::kEtx;
     return !longEnough && !stx && !bcc && !etx;
 }
 
@@ -41,13 +35,17 @@ bool SameAddress(const char *a, const char *b) {
 }
 
 // Takes the next datagram that may be used: any sender, or only the remote reader while a request
-// waits for its reply. Datagrams from other hosts are dropped. 0 = taken, 1 = nothing (more) waiting.
-int TakeAccepted(TUDPSvr &udp, bool onlyRemote, uint8_t *buffer, uint32_t *length, char *sender) {
+// waits for its reply. Datagrams from other hosts are dropped, but never past the deadline: a flood of
+// them cannot hold a command beyond its time. 0 = taken, 1 = nothing (more) waiting or time is up.
+int TakeAccepted(TUDPSvr &udp, bool onlyRemote, Clock::time_point deadline, uint8_t *buffer, uint32_t *length,
+                 char *sender) {
     for (;;) {
         if (udp.Take(buffer, length, sender, nullptr) != 0)
             return 1;
         if (!onlyRemote || SameAddress(sender, udp.RemoteAddress()))
             return 0;
+        if (Clock::now() > deadline)
+            return 1;
     }
 }
 
@@ -103,27 +101,40 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
     *replyLen = 0;
     const bool onlyRemote = udpAwaitingReply_;
     udpAwaitingReply_ = false;
-    capacity = std::min<uint16_t>(capacity, 1024);
 
     // The reader needs a moment to answer before the first look.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Clock::time_point start = Clock::now();
-
-    uint8_t first[TUDPSvr::kDatagramMax];
-    uint32_t firstLen = 0;
-    char from[TUDPSvr::kAddressMax + 1] = {};
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (!udp_)
             return 0;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (elapsed > timeoutMs)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left < 0)
             return 0;
         if (!udp_->Running())
             return -1;
-        if (TakeAccepted(*udp_, onlyRemote, first, &firstLen, from) == 0)
-            break;
-        udp_->WaitReadable(static_cast<int>(timeoutMs - elapsed) + 1);
+        const int taken = TakeUdpReport(onlyRemote, deadline, reply, replyLen, sender, capacity);
+        if (taken != 1)
+            return taken;
+        udp_->WaitReadable(static_cast<int>(left) + 1);
     }
+}
+
+int TCommunication::TakeQueuedUdp(uint8_t *reply, uint16_t *replyLen, char *sender, uint16_t capacity) {
+    *replyLen = 0;
+    if (type_ != kLinkUdp || !udp_ || !udp_->Running())
+        return 1;
+    return TakeUdpReport(false, Clock::now(), reply, replyLen, sender, capacity);
+}
+
+int TCommunication::TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
+                                  uint16_t *replyLen, char *sender, uint16_t capacity) {
+    capacity = std::min<uint16_t>(capacity, 1024);
+    uint8_t first[TUDPSvr::kDatagramMax];
+    uint32_t firstLen = 0;
+    char from[TUDPSvr::kAddressMax + 1] = {};
+    if (TakeAccepted(*udp_, onlyRemote, deadline, first, &firstLen, from) != 0)
+        return 1;
 
     udpReceivedLength_ = static_cast<uint16_t>(firstLen);
     if (sender != nullptr)
@@ -135,7 +146,7 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
         uint8_t second[TUDPSvr::kDatagramMax];
         uint32_t secondLen = 0;
         char secondFrom[TUDPSvr::kAddressMax + 1] = {};
-        if (TakeAccepted(*udp_, onlyRemote, second, &secondLen, secondFrom) != 0)
+        if (TakeAccepted(*udp_, onlyRemote, deadline, second, &secondLen, secondFrom) != 0)
             return -1;
         const uint16_t more = static_cast<uint16_t>(std::min<uint32_t>(secondLen, capacity - placed));
         std::memcpy(reply + placed, second, more);

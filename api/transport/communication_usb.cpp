@@ -1,5 +1,9 @@
 // The USB branch of TCommunication: pass-throughs to the library-wide TUSB and one exchange of reports.
 #include "transport/communication.h"
+
+#include <cstring>
+
+#include "frame/frame_format.h"
 #include "transport/usb_transport.h"
 
 void TCommunication::SetUsbReaderFound(void (*callback)(int32_t)) {
@@ -25,12 +29,32 @@ int TCommunication::SendUsb(const uint8_t *request, uint16_t len) {
     return written == len ? 0 : -1;
 }
 
-int TCommunication::ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity) {
+int TCommunication::ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs) {
     *replyLen = 0;
     uint16_t count = 0;
-    if (!LibraryUsb().ReadReply(reply, capacity, &count))
+    if (!LibraryUsb().ReadReply(reply, capacity, &count, waitMs))
         return -1;
     Trace("Received(USB):", reply, count);
     *replyLen = count;
+    return 0;
+}
+
+// A reader that answers slowly can have the reply to an earlier request still on its way when the next
+// request goes out, so the discard before the request cannot drop it. A whole frame with another
+// request's header is therefore passed over when another reply follows it soon; when none follows, it
+// stays the reply (and the frame check reports its header).
+int TCommunication::PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply,
+                                        uint16_t *replyLen) {
+    uint8_t next[1024];
+    for (int stale = 0; stale < kMaxStaleReplies; ++stale) {
+        const bool otherRequests = requestLen > 1 && *replyLen > 1 && reply[0] == qx::kStx && reply[1] != request[1];
+        if (!otherRequests)
+            break;
+        uint16_t nextLen = 0;
+        if (ReceiveUsb(next, &nextLen, sizeof next, kStaleReplyWaitMs) != 0 || nextLen == 0)
+            break;
+        std::memcpy(reply, next, nextLen);
+        *replyLen = nextLen;
+    }
     return 0;
 }

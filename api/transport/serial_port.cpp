@@ -6,13 +6,14 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/reader_protocol.h"
+#include "frame/frame_format.h"
 
 namespace {
 
@@ -64,6 +65,41 @@ bool WaitFor(int fd, short events, int timeoutMs) {
     }
 }
 
+// The raw 8N1 settings at speed, without flow control, reads returning at once.
+termios RawSettings(termios tio, speed_t speed) {
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    return tio;
+}
+
+// Takes the port for this opener alone and applies the settings; false when any step fails or the
+// driver kept other settings than those asked for (tcsetattr succeeds when any one change applied).
+bool ClaimAndConfigure(int fd, speed_t speed) {
+    // Not shared: one opener at a time, also between processes.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+        return false;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    const termios wanted = RawSettings(tio, speed);
+    termios applied{};
+    if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &applied) != 0)
+        return false;
+    constexpr tcflag_t kFrameBits = CSIZE | PARENB | CSTOPB | CRTSCTS;
+    if ((applied.c_cflag & kFrameBits) != (wanted.c_cflag & kFrameBits) || ::cfgetispeed(&applied) != speed ||
+        ::cfgetospeed(&applied) != speed)
+        return false;
+    ::tcflush(fd, TCIOFLUSH);
+    return true;
+}
+
 }  // namespace
 
 std::string TCOM::DevicePathForPort(uint16_t port) {
@@ -89,30 +125,10 @@ int TCOM::Open() {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return kOpenFailed;
-    // Not shared: one opener at a time, also between processes.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!ClaimAndConfigure(fd, speed)) {
         ::close(fd);
         return kOpenFailed;
     }
-    ::ioctl(fd, TIOCEXCL);
-
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
-        ::close(fd);
-        return kOpenFailed;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
-    ::tcsetattr(fd, TCSANOW, &tio);
-    ::tcflush(fd, TCIOFLUSH);
-
     fd_ = fd;
     open_ = 1;
     awaitingReply_ = 0;
@@ -135,8 +151,11 @@ int TCOM::Close() {
 int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
-    // Anything unread is stale once a new request goes out.
-    ::tcflush(fd_, TCIOFLUSH);
+    // Anything unread is stale once a new request goes out. A look costs less than a purge, so the
+    // input is purged only when something is waiting.
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting > 0)
+        ::tcflush(fd_, TCIFLUSH);
     DropBuffered();
     size_t done = 0;
     const int budgetMs = 2000 + 500 * count;
@@ -159,21 +178,47 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     return static_cast<int>(done);
 }
 
-bool TCOM::ReadByte(uint8_t &byte) {
-    if (rxHead_ == rxTail_) {
-        DropBuffered();
-        if (!WaitFor(fd_, POLLIN, kByteWaitMs))
-            return false;
-        ssize_t n;
-        do {
-            n = ::read(fd_, rx_, sizeof rx_);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return false;
-        rxTail_ = static_cast<size_t>(n);
-    }
-    byte = rx_[rxHead_++];
+bool TCOM::Fill() {
+    DropBuffered();
+    if (!WaitFor(fd_, POLLIN, kByteWaitMs))
+        return false;
+    ssize_t n;
+    do {
+        n = ::read(fd_, rx_, sizeof rx_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    rxTail_ = static_cast<size_t>(n);
     return true;
+}
+
+bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        if (rxHead_ == rxTail_ && !Fill())
+            return false;
+        const size_t n = std::min(count - done, rxTail_ - rxHead_);
+        std::memcpy(bytes + done, rx_ + rxHead_, n);
+        rxHead_ += n;
+        done += n;
+    }
+    return true;
+}
+
+int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
+    uint8_t frame[qx::kMaxReplyFrame];
+    constexpr size_t kHead = qx::kReplyLengthAt + 1;
+    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
+        return 0;
+    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
+    if (!ReadExactly(frame + kHead, total - kHead))
+        return 0;
+    awaitingReply_ = 0;
+    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
+        return 0;
+    const size_t n = std::min<size_t>(total, capacity);
+    std::memcpy(buffer, frame, n);
+    return static_cast<int>(n);
 }
 
 int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
@@ -181,30 +226,10 @@ int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
         return 0;
     // No purge here: the write before the request already dropped stale input, and a purge now could
     // throw away a reply (or auto-read reports) that has already arrived.
-    if (awaitingReply_) {
-        uint8_t frame[qx::kMaxReplyFrame];
-        for (int i = 0; i < 4; ++i)
-            if (!ReadByte(frame[i]))
-                return 0;
-        if (frame[0] != qx::kStx)
-            return 0;
-        const int total = frame[3] + 6;
-        for (int i = 4; i < total; ++i)
-            if (!ReadByte(frame[i]))
-                return 0;
-        uint8_t x = 0;
-        for (int i = 1; i <= frame[3] + 3; ++i)
-            x ^= frame[i];
-        awaitingReply_ = 0;
-        if (x != frame[frame[3] + 4])
-            return 0;
-        const int n = total < capacity ? total : capacity;
-        std::memcpy(buffer, frame, static_cast<size_t>(n));
-        return n;
-    }
+    if (awaitingReply_)
+        return ReadReplyFrame(buffer, capacity);
     int count = 0;
-    while (count < capacity && ReadByte(buffer[count]))
+    while (count < capacity && ReadExactly(buffer + count, 1))
         ++count;
-    awaitingReply_ = 0;
     return count;
 }

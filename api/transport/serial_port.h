@@ -1,4 +1,4 @@
-// TCOM: one serial port, 8N1 raw, reading replies byte by byte against the frame's own length byte.
+// TCOM: one serial port, 8N1 raw, reading replies against the frame's own length byte.
 //
 // Port n is the device named by the environment variable QXAPI_COM<n> (read at each open); without it,
 // /dev/ttyS<n-1>. Each byte of a reply must arrive within 500 ms of the start of its read.
@@ -37,7 +37,9 @@ public:
     uint16_t stopBits = 1;
 
 private:
-    bool ReadByte(uint8_t &byte);
+    bool Fill();  // waits for bytes and takes what the driver holds into rx_
+    bool ReadExactly(uint8_t *bytes, size_t count);
+    int ReadReplyFrame(uint8_t *buffer, uint16_t capacity);
     void DropBuffered() { rxHead_ = rxTail_ = 0; }
 
     int fd_ = -1;

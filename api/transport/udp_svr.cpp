@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -22,6 +23,20 @@ void CopyAddressText(char *dst, const char *src) {
         ++n;
     }
     std::memset(dst + n, 0, TUDPSvr::kAddressMax + 1 - n);
+}
+
+// The arrival time the kernel attached to a received datagram (SO_TIMESTAMPNS).
+bool ArrivalTime(msghdr &message, timespec *at) {
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            std::memcpy(at, CMSG_DATA(c), sizeof *at);
+            return true;
+        }
+    return false;
+}
+
+bool Later(const timespec &a, const timespec &b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
 }  // namespace
@@ -73,6 +88,8 @@ int TUDPSvr::Run(uint16_t port) {
         ::close(fd);
         return 0;
     }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     socket_ = fd;
     running_ = 1;
     return 1;
@@ -171,13 +188,27 @@ bool TUDPSvr::WaitReadable(int timeoutMs) const {
 void TUDPSvr::DiscardWaiting() {
     if (running_ == 0 || socket_ < 0)
         return;
-    uint8_t scratch[1];
-    // A zero-length buffer with MSG_TRUNC still removes the whole datagram; stop when none waits.
+    // Only what had arrived when the discard began: each datagram carries its arrival time, and the
+    // first one that came later ends the discard, so that a flood cannot hold a request back.
+    timespec began{};
+    ::clock_gettime(CLOCK_REALTIME, &began);
     for (;;) {
-        const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT | MSG_TRUNC);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        uint8_t scratch[1];
+        iovec io{scratch, sizeof scratch};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        // A one-byte buffer with MSG_TRUNC still removes the whole datagram; stop when none waits.
+        const ssize_t n = ::recvmsg(socket_, &message, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0 && (errno == EINTR || errno == ECONNREFUSED))
+            continue;
+        if (n < 0)
             break;
-        if (n < 0 && errno != EINTR && errno != ECONNREFUSED)
+        timespec arrived{};
+        if (ArrivalTime(message, &arrived) && Later(arrived, began))
             break;
     }
 }

@@ -36,7 +36,8 @@ public:
 
     // Waits until a datagram is waiting or timeoutMs passes; true when the socket became readable.
     bool WaitReadable(int timeoutMs) const;
-    // Reads and drops everything already waiting (stale replies, oversized datagrams included).
+    // Reads and drops every datagram that was waiting when the call began (stale replies, oversized
+    // datagrams included); datagrams arriving meanwhile end it.
     void DiscardWaiting();
 
     bool Running() const { return running_ != 0; }

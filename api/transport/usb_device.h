@@ -44,7 +44,8 @@ public:
     // Writes one report. Returns the bytes written, kUsbTimedOut, or -1 on failure.
     virtual long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) = 0;
     // Reads one report into buffer. Returns the report's full size (which may exceed capacity; only
-    // capacity bytes are stored then), kUsbTimedOut, or -1 on failure.
+    // capacity bytes are stored then), kUsbTimedOut, or -1 on failure. timeoutMs 0 only looks for a
+    // report that is already waiting.
     virtual long Read(uint8_t *buffer, size_t capacity, unsigned timeoutMs) = 0;
     // Abandons a transfer that is still outstanding. The providers complete or withdraw every transfer
     // before Write or Read returns, so this only has work to do for providers that queue transfers.

@@ -70,8 +70,13 @@ bool IsReader(const libusb_device_descriptor &d) {
 struct Device {
     std::shared_ptr<Context> context;
     libusb_device_handle *handle = nullptr;
+    bool detachedByHand = false;  // the kernel driver was detached without libusb's auto-detach
     ~Device() {
         libusb_release_interface(handle, kReaderInterface);
+        // Auto-detach gives the interface back to its driver on release; a driver detached by hand
+        // is given it back here.
+        if (detachedByHand)
+            libusb_attach_kernel_driver(handle, kReaderInterface);
         libusb_close(handle);
     }
 };
@@ -95,18 +100,22 @@ std::shared_ptr<Device> OpenDevice(const std::shared_ptr<Context> &context, cons
         libusb_device_handle *h = nullptr;
         if (libusb_open(list[i], &h) != 0)
             break;
-        // A kernel driver holding the interface is detached while the library uses the reader (and
-        // re-attached on release where the system supports that).
+        // A kernel driver holding the interface is detached while the library uses the reader, and
+        // re-attached when the library lets the reader go.
+        bool detachedByHand = false;
         if (libusb_set_auto_detach_kernel_driver(h, 1) != LIBUSB_SUCCESS &&
             libusb_kernel_driver_active(h, kReaderInterface) == 1)
-            libusb_detach_kernel_driver(h, kReaderInterface);
+            detachedByHand = libusb_detach_kernel_driver(h, kReaderInterface) == LIBUSB_SUCCESS;
         if (libusb_claim_interface(h, kReaderInterface) != 0) {
+            if (detachedByHand)
+                libusb_attach_kernel_driver(h, kReaderInterface);
             libusb_close(h);
             break;
         }
         opened = std::make_shared<Device>();
         opened->context = context;
         opened->handle = h;
+        opened->detachedByHand = detachedByHand;
     }
     if (n >= 0)
         libusb_free_device_list(list, 1);
@@ -163,6 +172,8 @@ private:
     long Transfer(uint8_t *data, size_t count, unsigned timeoutMs) {
         int done = 0;
         const int len = static_cast<int>(count);
+        // libusb reads 0 as "no limit"; a zero-wait look for a waiting report gets the shortest wait.
+        timeoutMs = timeoutMs == 0 ? 1 : timeoutMs;
         const int r = interrupt_ ? libusb_interrupt_transfer(device_->handle, endpoint_, data, len, &done, timeoutMs)
                                  : libusb_bulk_transfer(device_->handle, endpoint_, data, len, &done, timeoutMs);
         if (r == LIBUSB_ERROR_TIMEOUT)

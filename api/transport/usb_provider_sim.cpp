@@ -132,7 +132,7 @@ bool usb_sim::Enumerate(const char *classId, std::vector<std::string> &paths) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        if (IsDirectory(dir + "/" + name))
+        if (IsDirectory(std::string(dir).append("/").append(name)))
             paths.push_back(name);
     }
     ::closedir(d);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "frame/frame_format.h"
+
 namespace {
 
 constexpr const char *kClassIds[3] = {
@@ -122,10 +124,27 @@ int TUSB::Select(int32_t index) {
     return 0;
 }
 
+void TUSB::DiscardWaiting() {
+    if (!InRange(selected_) || !readPipes_[selected_])
+        return;
+    TUsbPipe &pipe = *readPipes_[selected_];
+    uint8_t scratch[kReportSize];
+    // Bounded, so that a reader that never stops sending cannot hold the request back for ever.
+    for (int i = 0; i < kMaxDiscardedReports; ++i) {
+        const long n = pipe.Read(scratch, sizeof scratch, 0);
+        if (n == kUsbTimedOut)
+            pipe.Cancel();
+        if (n <= 0)
+            return;
+    }
+}
+
 bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     if (!InRange(selected_) || !writePipes_[selected_] || bytes == nullptr)
         return false;
+    // A late or split reply, or an unsolicited report, would otherwise be read as this request's reply.
+    DiscardWaiting();
     TUsbPipe &pipe = *writePipes_[selected_];
     const long n = pipe.Write(bytes, count, kWriteWaitMs);
     if (n == kUsbTimedOut)
@@ -135,7 +154,7 @@ bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) 
     return *written > 0;
 }
 
-bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
+bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs) {
     *count = 0;
     if (!InRange(selected_) || !readPipes_[selected_] || buffer == nullptr)
         return false;
@@ -144,12 +163,12 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count) {
     uint32_t expected = 1;
     uint32_t total = 0;
     for (uint32_t report = 1, offset = 0; report <= expected; ++report, offset += kReportSize) {
-        long n = pipe.Read(scratch + offset, kReportSize, kReadWaitMs);
+        long n = pipe.Read(scratch + offset, kReportSize, waitMs);
         if (n == kUsbTimedOut)
             pipe.Cancel();
         if (n < 0 || n > static_cast<long>(kReportSize))
             n = 0;
-        if (report == 1 && scratch[0] == 0x02 && scratch[3] > 58)
+        if (report == 1 && scratch[0] == qx::kStx && scratch[qx::kReplyLengthAt] > 58)
             expected = scratch[3] / 58u + 1;
         // The part of this report that fits the caller's buffer. A short report that more reports
         // follow leaves zeros up to the place of the next one (the scratch buffer starts zeroed), so

@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t kReportSize = 64;
     static constexpr unsigned kWriteWaitMs = 1000;
     static constexpr unsigned kReadWaitMs = 3200;
+    static constexpr int kMaxDiscardedReports = 256;
     using ReaderFound = void (*)(int32_t index);
 
     TUSB();
@@ -35,14 +36,16 @@ public:
     // Called (on the searching thread, during Search) with each reader index whose pipes both opened.
     void SetReaderFound(ReaderFound callback) { readerFound_ = callback; }
 
-    // Writes the whole request to the selected reader in one report, waiting at most 1000 ms.
-    // True when *written is above 0.
+    // Drops every report already waiting from the selected reader (zero-wait reads until none is left).
+    void DiscardWaiting();
+    // Discards what is waiting, then writes the whole request to the selected reader in one report,
+    // waiting at most 1000 ms. True when *written is above 0.
     bool WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written);
     // Reads one reply from the selected reader in 64-byte reports, each landing at its multiple of 64 in
     // buffer; a first report that opens a frame with a length byte L above 58 is followed by L / 58 more.
-    // Each report waits at most 3200 ms. Only the first capacity bytes of buffer are written; *count is
+    // Each report waits at most waitMs (3200 ms). Only the first capacity bytes of buffer are written; *count is
     // the number of bytes placed. True when *count is above 0.
-    bool ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count);
+    bool ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs = kReadWaitMs);
 
     int ClassInUse() const { return classInUse_; }
     int32_t Selected() const { return selected_; }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -187,6 +188,9 @@ void PtyLink::SendReport(const Bytes &report) {
 }
 
 void PtyLink::Serve() {
+    // Pacing sleeps byte by byte: without this the kernel's default 50 us timer slack is added to them.
+    if (pace_)
+        prctl(PR_SET_TIMERSLACK, 1UL);
     uint8_t buf[512];
     while (!Stopping()) {
         int fd;

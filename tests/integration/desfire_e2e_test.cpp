@@ -151,13 +151,34 @@ TEST_F(LibDesfire, CardLevelFromFormatToApplication) {
     EXPECT_EQ(MF_DFEV1_GetFreeMem(0, kCid, &free), 8);  // status only
 }
 
-TEST_F(LibDesfire, FilesOfEveryTypeWithCommitAndAbort) {
-    Application();
-    ASSERT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 1, 0, 0, Access(1, 1, 1, 0), 64), 0);
-    ASSERT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 2, 1, 0, Access(1, 1, 1, 0), 32), 0);
-    ASSERT_EQ(MF_DFEV1_CreateValueFile(0, kCid, 3, 0, Access(1, 1, 1, 0), -100, 1000, 50, 1), 0);
-    ASSERT_EQ(MF_DFEV1_CreateRecordFile(0, kCid, 4, 0, 0, Access(1, 1, 1, 0), 4, 2), 0);
-    ASSERT_EQ(MF_DFEV1_CreateRecordFile(0, kCid, 5, 1, 0, Access(1, 1, 1, 0), 4, 3), 0);
+// Files of every type in the application (data 1, backup data 2, value 3, linear records 4, cyclic
+// records 5), one topic per test.
+class LibDesfireFiles : public LibDesfire {
+protected:
+    void SetUp() override {
+        LibDesfire::SetUp();
+        Application();
+        ASSERT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 1, 0, 0, Access(1, 1, 1, 0), 64), 0);
+        ASSERT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 2, 1, 0, Access(1, 1, 1, 0), 32), 0);
+        ASSERT_EQ(MF_DFEV1_CreateValueFile(0, kCid, 3, 0, Access(1, 1, 1, 0), -100, 1000, 50, 1), 0);
+        ASSERT_EQ(MF_DFEV1_CreateRecordFile(0, kCid, 4, 0, 0, Access(1, 1, 1, 0), 4, 2), 0);
+        ASSERT_EQ(MF_DFEV1_CreateRecordFile(0, kCid, 5, 1, 0, Access(1, 1, 1, 0), 4, 3), 0);
+    }
+    // Authenticated with key 1, which may read and write every file.
+    void Authenticated() { ASSERT_EQ(Auth(1, kKey1), 0); }
+    // Writes records into file, committing each.
+    void WriteRecords(uint8_t file, int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(MF_DFEV1_WriteRecord(0, kCid, file, 0, 0, 4, kRecords[i]), 0);
+            ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
+        }
+    }
+    static constexpr uint8_t kText[5] = {'h', 'e', 'l', 'l', 'o'};
+    static constexpr uint8_t kRecords[3][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}};
+    const Bytes text{kText, kText + 5};
+};
+
+TEST_F(LibDesfireFiles, DirectoryAndSettings) {
     EXPECT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 1, 0, 0, Access(1, 1, 1, 0), 8), 0xDE);
     uint8_t ids[32];
     int32_t n = 0;
@@ -169,29 +190,36 @@ TEST_F(LibDesfire, FilesOfEveryTypeWithCommitAndAbort) {
     ASSERT_EQ(MF_DFEV1_GetFileSettings(0, kCid, 1, fs), 0);
     EXPECT_EQ(Bytes(fs + 4, fs + 7), (Bytes{64, 0, 0}));
     EXPECT_EQ(MF_DFEV1_GetFileSettings(0, kCid, 9, fs), 8);  // file not found: status only
-    ASSERT_EQ(Auth(1, kKey1), 0);
+}
 
+TEST_F(LibDesfireFiles, StandardDataIsWrittenAtOnce) {
+    Authenticated();
     // Standard data: written at once.
-    const uint8_t text[5] = {'h', 'e', 'l', 'l', 'o'};
-    ASSERT_EQ(MF_DFEV1_WriteData(0, kCid, 1, 0, 10, 5, text), 0);
-    EXPECT_EQ(Read(1, 10, 5), Bytes(text, text + 5));
+    ASSERT_EQ(MF_DFEV1_WriteData(0, kCid, 1, 0, 10, 5, kText), 0);
+    EXPECT_EQ(Read(1, 10, 5), text);
     EXPECT_EQ(Read(1, 0, 0).size(), 64u);  // length 0: to the end of the file
     int r = 0;
     Read(1, 60, 5, &r);
     EXPECT_EQ(r, 0xBE);
-    EXPECT_EQ(MF_DFEV1_WriteData(0, kCid, 1, 0, 62, 5, text), 0xBE);
+    EXPECT_EQ(MF_DFEV1_WriteData(0, kCid, 1, 0, 62, 5, kText), 0xBE);
+}
 
+TEST_F(LibDesfireFiles, BackupDataWaitsForTheCommitAndAnAbortDropsIt) {
+    Authenticated();
     // Backup data: the old contents until the commit; an abort drops the change.
-    ASSERT_EQ(MF_DFEV1_WriteData(0, kCid, 2, 0, 0, 5, text), 0);
+    ASSERT_EQ(MF_DFEV1_WriteData(0, kCid, 2, 0, 0, 5, kText), 0);
     EXPECT_EQ(Read(2, 0, 5), Bytes(5, 0));
     ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
-    EXPECT_EQ(Read(2, 0, 5), Bytes(text, text + 5));
+    EXPECT_EQ(Read(2, 0, 5), text);
     const uint8_t other[5] = {1, 2, 3, 4, 5};
     ASSERT_EQ(MF_DFEV1_WriteData(0, kCid, 2, 0, 0, 5, other), 0);
     ASSERT_EQ(MF_DFEV1_AbortTransaction(0, kCid), 0);
     ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
-    EXPECT_EQ(Read(2, 0, 5), Bytes(text, text + 5));
+    EXPECT_EQ(Read(2, 0, 5), text);
+}
 
+TEST_F(LibDesfireFiles, ValuesKeepTheirLimitsThroughCommitAndAbort) {
+    Authenticated();
     // Values: limits, commit, abort, limited credit of what was debited.
     EXPECT_EQ(Value(3), 50);
     ASSERT_EQ(MF_DFEV1_Credit(0, kCid, 3, 0, 25), 0);
@@ -211,31 +239,34 @@ TEST_F(LibDesfire, FilesOfEveryTypeWithCommitAndAbort) {
     EXPECT_EQ(MF_DFEV1_LimitedCredit(0, kCid, 3, 0, 1), 0x9D);  // once per transaction
     ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
     EXPECT_EQ(Value(3), 75);
+}
 
+TEST_F(LibDesfireFiles, LinearRecordsFillUpAndClearAtTheCommit) {
+    Authenticated();
+    int r = 0;
     // Linear records: one record per transaction, full after two.
-    const uint8_t rec[3][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(MF_DFEV1_WriteRecord(0, kCid, 4, 0, 0, 4, rec[i]), 0);
-        ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
-    }
-    EXPECT_EQ(MF_DFEV1_WriteRecord(0, kCid, 4, 0, 0, 4, rec[2]), 0xBE);
+    WriteRecords(4, 2);
+    EXPECT_EQ(MF_DFEV1_WriteRecord(0, kCid, 4, 0, 0, 4, kRecords[2]), 0xBE);
     EXPECT_EQ(Records(4, 0, 0), (Bytes{1, 1, 1, 1, 2, 2, 2, 2}));  // oldest first
     EXPECT_EQ(Records(4, 0, 1), (Bytes{2, 2, 2, 2}));              // the newest
     EXPECT_EQ(Records(4, 1, 1), (Bytes{1, 1, 1, 1}));
     Records(4, 2, 1, &r);
     EXPECT_EQ(r, 0xBE);
-    // Cyclic records: the oldest gives way (three slots, two kept).
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(MF_DFEV1_WriteRecord(0, kCid, 5, 0, 0, 4, rec[i]), 0);
-        ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
-    }
-    EXPECT_EQ(Records(5, 0, 0), (Bytes{2, 2, 2, 2, 3, 3, 3, 3}));
     ASSERT_EQ(MF_DFEV1_ClearRecordFile(0, kCid, 4), 0);
     EXPECT_EQ(Records(4, 0, 0).size(), 8u);  // until the commit
     ASSERT_EQ(MF_DFEV1_CommitTransaction(0, kCid), 0);
     Records(4, 0, 0, &r);
     EXPECT_EQ(r, 0xBE);
+}
 
+TEST_F(LibDesfireFiles, CyclicRecordsGiveWayOldestFirst) {
+    Authenticated();
+    // Cyclic records: the oldest gives way (three slots, two kept).
+    WriteRecords(5, 3);
+    EXPECT_EQ(Records(5, 0, 0), (Bytes{2, 2, 2, 2, 3, 3, 3, 3}));
+}
+
+TEST_F(LibDesfireFiles, DeletingAFileWithTheMasterKey) {
     ASSERT_EQ(MF_DFEV1_Authenticate(0, kCid, kAes, 0, kZero), 0);
     ASSERT_EQ(MF_DFEV1_DeleteFile(0, kCid, 5), 0);
     EXPECT_EQ(MF_DFEV1_DeleteFile(0, kCid, 5), 0xF0);

@@ -133,19 +133,28 @@ TEST_F(LibMifareReader, TenByteUidLevelsInOrderAndItsShortSerial) {
     EXPECT_EQ(B(uid, 10), H("0411223344556677A8C9"));
 }
 
-TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
-    // Sector 3 keeps key B secret (trailer access 011), so key B can authenticate there.
-    auto card = Insert<MifareClassicCard>(
-        {{"type", "mifare1k"},
-         {"uid", "A1B2C3D4"},
-         {"blocks", {{"12", "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF"}}},
-         {"sectors", {{"3", {{"key_a", "A0A1A2A3A4A5"}, {"access", "7F078869"}, {"key_b", "B0B1B2B3B4B5"}}}}}});
+// A 1K card for the reader's high-level commands, with the key register holding FF..FF. Sector 3 keeps
+// key B secret (trailer access 011), so key B can authenticate there.
+class LibMifareOneK : public LibMifareReader {
+protected:
+    void SetUp() override {
+        LibMifareReader::SetUp();
+        card = Insert<MifareClassicCard>(
+            {{"type", "mifare1k"},
+             {"uid", "A1B2C3D4"},
+             {"blocks", {{"12", "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF"}}},
+             {"sectors", {{"3", {{"key_a", "A0A1A2A3A4A5"}, {"access", "7F078869"}, {"key_b", "B0B1B2B3B4B5"}}}}}});
+        ASSERT_EQ(MF_LoadKey(0, kFF), 0);
+        for (int i = 0; i < 32; ++i)
+            data[i] = uint8_t(3 * i + 1);
+    }
+    std::shared_ptr<MifareClassicCard> card;
     const Bytes kSerial = H("A1B2C3D4");
-    ASSERT_EQ(MF_LoadKey(0, kFF), 0);
+    uint8_t data[32];
+};
 
-    uint8_t serial[4] = {}, data[32], back[32] = {};
-    for (int i = 0; i < 32; ++i)
-        data[i] = uint8_t(3 * i + 1);
+TEST_F(LibMifareOneK, HighLevelWriteThenRead) {
+    uint8_t serial[4] = {}, back[32] = {};
     ASSERT_EQ(MF_HLWrite(0, 0x01, 4, 2, serial, data), 0);
     EXPECT_EQ(B(serial, 4), kSerial);
     EXPECT_EQ(B(card->Raw(4).data(), 16), B(data, 16));
@@ -154,7 +163,10 @@ TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
     ASSERT_EQ(MF_HLRead(0, 0x01, 4, 2, readSerial, back), 0);
     EXPECT_EQ(B(readSerial, 4), kSerial);
     EXPECT_EQ(B(back, 32), B(data, 32));
+}
 
+TEST_F(LibMifareOneK, HighLevelValueCommands) {
+    uint8_t serial[4] = {};
     // Selector 2 stands for sector 2's first block, 8.
     uint8_t value16[16] = {};
     ASSERT_EQ(MF_HLInitVal(0, 0x01, 2, serial, 1000), 0);
@@ -174,7 +186,11 @@ TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
     EXPECT_EQ(MF_HLInc(0, 0x01, 1, used, &value), 0x24);
     EXPECT_EQ(value, 5);
     EXPECT_EQ(B(used, 4), kSerial);
+}
 
+TEST_F(LibMifareOneK, HighLevelReadModesKeysAndSerials) {
+    uint8_t serial[4] = {};
+    ASSERT_EQ(MF_HLWrite(0, 0x01, 4, 1, serial, data), 0);
     const char *kBlock4 = "0104070A0D101316191C1F2225282B2E";  // the first block written above
     struct Case {
         const char *name;
@@ -213,6 +229,11 @@ TEST_F(LibMifareReader, HighLevelSessionOnOneK) {
         EXPECT_EQ(B(s, 4), H(c.serialOut));
         EXPECT_EQ(B(out, 16), c.data ? H(c.data) : Bytes(16, 0x5A));
     }
+}
+
+TEST_F(LibMifareOneK, WithNoCardTheValueCommandsChangeNothing) {
+    reader.RemoveCard("all");
+    int32_t value = 0;
     // With no card the value commands report the reader's status and change nothing.
     uint8_t none[4] = {};
     value = 7;

@@ -116,6 +116,19 @@ protected:
         CloseComm();
     }
 
+    // The UDP link on a free local port, aimed at reader; StopUdp goes back to the serial link.
+    static void StartUdp(const qxtest::UdpReader &reader, uint16_t *localPort) {
+        *localPort = qxtest::FreeUdpPort();
+        QX_SetCommunicationType(2);
+        ASSERT_EQ(QX_UDPRun(*localPort), 0);
+        ASSERT_EQ(QX_SetRemoteIPPort(reader.Address().c_str(), reader.Port()), 0);
+    }
+    static void StopUdp() {
+        AutoRead_Stop();
+        QX_UDPStop();
+        QX_SetCommunicationType(0);
+    }
+
     PtyReader reader_{1};
     Reports &reports_ = g_reports;
     int baseline_ = 0;
@@ -143,25 +156,44 @@ TEST_F(AutoRead, ReportsReachBothCallbacksAsHexText) {
 
 TEST_F(AutoRead, OverUdpTheExtendedCallbackGetsTheSender) {
     qxtest::UdpReader udpReader{"127.0.0.2"};
-    const uint16_t localPort = qxtest::FreeUdpPort();
-    QX_SetCommunicationType(2);
-    ASSERT_EQ(QX_UDPRun(localPort), 0);
-    ASSERT_EQ(QX_SetRemoteIPPort("127.0.0.2", udpReader.Port()), 0);
+    uint16_t localPort = 0;
+    ASSERT_NO_FATAL_FAILURE(StartUdp(udpReader, &localPort));
     SetOnAutoRead(OnText);
     SetOnAutoReadEx(OnTextEx);
     AutoRead_Run();
     udpReader.SendTo(localPort, Hex("02 0A FF"));
     const bool reported = reports_.WaitForTexts(1);
     std::this_thread::sleep_for(50ms);
-    AutoRead_Stop();
-    QX_UDPStop();
-    QX_SetCommunicationType(0);
+    StopUdp();
     ASSERT_TRUE(reported);
     std::lock_guard<std::mutex> g(reports_.mu);
     ASSERT_EQ(reports_.exTexts.size(), 1u);
     EXPECT_EQ(reports_.exTexts[0], "020AFF");
     EXPECT_EQ(reports_.exTypes[0], 2);
     EXPECT_EQ(reports_.exSources[0], "127.0.0.2");
+}
+
+// A reader that sends 100 reports a second over UDP: each datagram is its own report, none is lost
+// and they arrive in order, although a pass waits 100 ms for the first.
+TEST_F(AutoRead, OverUdpEveryQueuedDatagramIsReportedInOrder) {
+    qxtest::UdpReader udpReader{"127.0.0.2"};
+    uint16_t localPort = 0;
+    ASSERT_NO_FATAL_FAILURE(StartUdp(udpReader, &localPort));
+    SetOnAutoRead(OnText);
+    AutoRead_Run();
+    constexpr int kReports = 100;
+    for (int i = 0; i < kReports; ++i) {
+        udpReader.SendTo(localPort, {0x02, 0x0A, static_cast<uint8_t>(i)});
+        std::this_thread::sleep_for(10ms);
+    }
+    const bool all = reports_.WaitForTexts(kReports, 2000ms);
+    StopUdp();
+    EXPECT_TRUE(all) << reports_.TextCount() << " of " << kReports << " reported";
+    std::lock_guard<std::mutex> g(reports_.mu);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kReports; ++i)
+        expected.push_back("020A" + qxtest::ToHex({static_cast<uint8_t>(i)}));
+    EXPECT_EQ(reports_.texts, expected);
 }
 
 TEST_F(AutoRead, AFullPassFitsItsText) {

@@ -11,10 +11,14 @@ namespace {
 
 const uint8_t kBlock[8] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
 
-std::string Counting(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += (i ? " " : "") + qxtest::ToHex({static_cast<uint8_t>(i)});
+// prefix, then the bytes 00 01 .. n-1 as spaced hex.
+std::string Counting(int n, const char *prefix = "") {
+    std::string s = prefix;
+    for (int i = 0; i < n; ++i) {
+        if (i != 0)
+            s.push_back(' ');
+        s.append(qxtest::ToHex({static_cast<uint8_t>(i)}));
+    }
     return s;
 }
 
@@ -134,7 +138,7 @@ TEST_F(CardTable, FingerprintModule) {
              EXPECT_EQ(HexOf(result, 2), "55 AA");
              return r;
          },
-         {"E0 | " + Counting(13)},
+         {Counting(13, "E0 | ")},
          {"00 55 AA"},
          0},
         {"data converter with nothing to send",

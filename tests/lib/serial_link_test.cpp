@@ -1,7 +1,14 @@
 // The serial link over a real pseudo-terminal, with a scripted reader on the master side.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 
 #include "protocol/reader_cmd.h"
@@ -9,6 +16,39 @@
 #include "support/pty_reader.h"
 #include "transport/communication.h"
 #include "transport/serial_port.h"
+
+// Stand-ins for the terminal calls of the serial port, so that a driver that refuses the settings can
+// be shown: this program's definitions come before the C library's.
+namespace termfault {
+enum Fault { kNone, kSetFails, kSetIgnored, kExclusiveFails };
+std::atomic<Fault> active{kNone};
+}  // namespace termfault
+
+extern "C" int tcsetattr(int fd, int action, const struct termios *settings) {
+    using Real = int (*)(int, int, const struct termios *);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    if (termfault::active == termfault::kSetFails) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (termfault::active == termfault::kSetIgnored)
+        return 0;  // reports success, applies nothing
+    return real(fd, action, settings);
+}
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    using Real = int (*)(int, unsigned long, ...);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "ioctl"));
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    if (request == TIOCEXCL && termfault::active == termfault::kExclusiveFails) {
+        errno = EBUSY;
+        return -1;
+    }
+    return real(fd, request, argument);
+}
 
 using namespace std::chrono;
 using qxtest::Bytes;
@@ -206,4 +246,28 @@ TEST(SerialPortList, PortIsNotShared) {
     ASSERT_EQ(a.OpenSerialPort(5, 9600), 0);
     EXPECT_EQ(b.OpenSerialPort(5, 9600), -1);
     EXPECT_EQ(b.SerialPorts().size(), 0u);
+}
+
+// A port whose settings the driver refuses, or that cannot be had alone, is not reported open; once the
+// driver behaves, the same port opens.
+TEST(SerialPortOpen, SettingsThatDoNotApplyFailTheOpen) {
+    PtyReader r6{6};
+    // Each case asks for a rate other than the one the port was left at, so that ignored settings show.
+    const struct {
+        termfault::Fault fault;
+        int32_t baud;
+    } cases[] = {{termfault::kSetFails, 115200}, {termfault::kSetIgnored, 57600}, {termfault::kExclusiveFails, 9600}};
+    for (const auto &[fault, baud] : cases) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        TCOM port;
+        port.portNumber = 6;
+        port.baudRate = baud;
+        termfault::active = fault;
+        EXPECT_EQ(port.Open(), TCOM::kOpenFailed);
+        termfault::active = termfault::kNone;
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.Write(Hex("02 80 00 01").data(), 4), -1);
+        EXPECT_EQ(port.Open(), 0);
+        EXPECT_TRUE(port.IsOpen());
+    }
 }

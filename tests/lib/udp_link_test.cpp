@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "protocol/reader_cmd.h"
 #include "qxapi.h"
@@ -51,6 +54,41 @@ private:
 bool PortIsFree(uint16_t port) {
     return PortBlocker(port).Bound();
 }
+
+// Senders on other loopback addresses (127.0.0.2 on) that send datagrams to port as fast as they can,
+// for lastsMs or until the object goes.
+class Flood {
+public:
+    Flood(uint16_t port, int senders, int lastsMs) : end_(steady_clock::now() + milliseconds(lastsMs)) {
+        for (int i = 0; i < senders; ++i)
+            threads_.emplace_back([this, port, i] { Send(port, i); });
+    }
+    ~Flood() {
+        stop_ = true;
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+private:
+    void Send(uint16_t port, int index) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 2 + index);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        const uint8_t junk[8] = {0x02, 0x80, 0x00, 0x01, 0x00, 0x81, 0x03, 0x00};
+        while (!stop_ && steady_clock::now() < end_)
+            ::sendto(fd, junk, sizeof junk, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        ::close(fd);
+    }
+    std::atomic<bool> stop_{false};
+    const steady_clock::time_point end_;
+    std::vector<std::thread> threads_;
+};
 
 // GetVersionNum: the status (or -1) and the version text.
 int32_t Version(std::string *text = nullptr) {
@@ -190,6 +228,26 @@ TEST_F(UdpLink, ReplyCountsWithinTheCommandTimeout) {
     const auto t0 = steady_clock::now();
     EXPECT_EQ(Version(), -1);
     EXPECT_GE(ElapsedMs(t0), 550) << "100 ms pause plus the 500 ms timeout";
+}
+
+// Datagrams from other hosts that keep arriving neither hold the request back nor stretch the wait
+// for the reply beyond the command's time (a reply may drown in the flood; the command still ends).
+TEST_F(UdpLink, AFloodFromOtherHostsDoesNotOutlastTheCommand) {
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "reader answers" : "reader silent");
+        reader.SetScript([answers](const qxtest::Request &r) {
+            return answers ? Datagrams{{VersionReply(r, "V1"), 30}} : Datagrams{};
+        });
+        Flood flood(localPort, 6, 4000);
+        std::this_thread::sleep_for(50ms);
+        const auto t0 = steady_clock::now();
+        const int32_t result = Version();
+        EXPECT_LT(ElapsedMs(t0), 1000) << "100 ms pause plus the 500 ms timeout, and no more";
+        EXPECT_TRUE(result == 0 || result == -1) << result;
+    }
+    std::string text;
+    EXPECT_EQ(Version(&text), 0) << "the link works once the flood is over";
+    EXPECT_EQ(text, "V1");
 }
 
 TEST_F(UdpLink, ReceiveWithoutRequestReportsAnySenderWithinItsCapacity) {

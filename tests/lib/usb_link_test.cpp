@@ -100,6 +100,16 @@ public:
         });
         return sorted;
     }
+    // Sends one report at once on the newest read connection (a late reply, an unsolicited report).
+    void Push(const Bytes &packet) {
+        std::lock_guard<std::mutex> g(mu_);
+        for (auto it = conns_.rbegin(); it != conns_.rend(); ++it)
+            if (it->role == 'R') {
+                ::send(it->fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+                return;
+            }
+        ADD_FAILURE() << "no read connection";
+    }
     size_t OpenConnections() const {
         std::lock_guard<std::mutex> g(mu_);
         return conns_.size();
@@ -402,6 +412,69 @@ TEST_F(UsbLink, SilentReaderFailsAfterTheReadWait) {
     const auto t0 = steady_clock::now();
     EXPECT_EQ(Version(), -1);
     EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 3000);
+}
+
+// Whatever is left waiting on the read pipe (a reply that came after its command gave up, the second
+// half of a reply that was sent in two reports, a report nobody asked for) is dropped before the next
+// request: the link never falls one reply behind.
+TEST_F(UsbLink, WhatIsLeftWaitingNeverBecomesTheNextReply) {
+    SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
+    ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
+    UsingUSBPort(0);
+    const auto answer = [](const qxtest::Request &r) { return std::vector<Bytes>{VersionReply(r, "QX-1")}; };
+    qxtest::Request lastRequest;
+    const std::pair<const char *, std::function<void()>> faults[] = {
+        {"late reply",
+         [&] {
+             reader.SetScript([&](const qxtest::Request &r) {
+                 lastRequest = r;
+                 return std::vector<Bytes>{};
+             });
+             EXPECT_EQ(Version(), -1);
+             reader.Push(VersionReply(lastRequest, "late"));
+         }},
+        {"split reply",
+         [&] {
+             reader.SetScript([](const qxtest::Request &r) {
+                 const Bytes f = VersionReply(r, "split");
+                 return std::vector<Bytes>{Bytes(f.begin(), f.begin() + 4), Bytes(f.begin() + 4, f.end())};
+             });
+             EXPECT_NE(Version(), 0);
+         }},
+        {"stray report", [&] { reader.Push(Hex("02 0A 11 22")); }},
+    };
+    for (const auto &[name, fault] : faults) {
+        SCOPED_TRACE(name);
+        fault();
+        reader.SetScript(answer);
+        std::this_thread::sleep_for(milliseconds(20));  // what the fault left behind has arrived
+        int good = 0;
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            good += Version(&text) == 0 && text == "QX-1";
+        EXPECT_EQ(good, 100);
+    }
+}
+
+// A slow reader's answer to the previous request that comes in after the discard, just ahead of the
+// real reply, is passed over; alone, such a frame is the reply and its header is reported.
+TEST_F(UsbLink, AReplyWithAnEarlierRequestsHeaderIsPassedOverWhenTheRealOneFollows) {
+    SimUsbReader &reader = Publish(2, DevicePath("vid_04d8&pid_000c", "sim0", 2));
+    ASSERT_EQ(SearchAndOpenUSBPorts(), 1);
+    UsingUSBPort(0);
+    const auto earlier = [](const qxtest::Request &r) {
+        const uint8_t header = static_cast<uint8_t>((r.header & 0x8F) | ((((r.header >> 4) - 1) & 7) << 4));
+        return qxtest::ReplyFrame(header, r.address, {0x00, 'o', 'l', 'd'});
+    };
+    reader.SetScript([&](const qxtest::Request &r) { return std::vector<Bytes>{earlier(r), VersionReply(r, "QX-1")}; });
+    int good = 0;
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        good += Version(&text) == 0 && text == "QX-1";
+    EXPECT_EQ(good, 100);
+
+    reader.SetScript([&](const qxtest::Request &r) { return std::vector<Bytes>{earlier(r)}; });
+    EXPECT_EQ(Version(), 5);
 }
 
 TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass) {

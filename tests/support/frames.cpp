@@ -70,8 +70,12 @@ bool ParseRequest(const Bytes &f, Request &out) {
 }
 
 Bytes ReplyFrame(uint8_t header, uint8_t address, const Bytes &data) {
-    Bytes f{0x02, header, address, static_cast<uint8_t>(data.size())};
-    f.insert(f.end(), data.begin(), data.end());
+    Bytes f;
+    f.reserve(data.size() + 6);
+    for (const uint8_t b : {uint8_t{0x02}, header, address, static_cast<uint8_t>(data.size())})
+        f.push_back(b);
+    for (const uint8_t b : data)
+        f.push_back(b);
     uint8_t x = 0;
     for (size_t i = 1; i < f.size(); ++i)
         x ^= f[i];

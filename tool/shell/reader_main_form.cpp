@@ -164,6 +164,10 @@ void TReaderMainForm::CreateBody() {
 TReaderMainForm::~TReaderMainForm() {
     ResultLog::SetAutoReadTarget(nullptr);
     bench_->Api().SetOnAutoRead(nullptr);
+    // The pages go while the workbench they hold a reference to still exists (it is an earlier child,
+    // so QObject would delete it first).
+    disconnect(pages_, nullptr, this, nullptr);
+    delete pages_;
 }
 
 ResultLog &TReaderMainForm::Log() {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "protocol/reader_cmd.h"
+#include "protocol/result_codes.h"
 
 namespace qx {
 
@@ -85,7 +86,7 @@ struct Reply {
 inline int32_t Exchange(int32_t address, uint8_t command, const Payload &payload, Reply &reply,
                         uint16_t timeoutMs = kDefaultTimeoutMs) {
     if (!payload.Ok())
-        return -1;
+        return qx::kFailed;
     return Command().Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, timeoutMs, 1);
 }
 
