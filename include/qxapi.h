@@ -114,6 +114,11 @@ QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void);
 QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t readerIndex);
 /* Ends auto-read, closes every USB pipe. Result 0. */
 QXAPI_EXPORT int32_t CloseUSBPorts(void);
+/* Why the last open of a link failed (OpenComm, QX_UDPRun, SearchAndOpenUSBPorts), e.g.
+   "/dev/ttyUSB0: permission denied"; empty after a successful open. Copies at most capacity - 1
+   characters and a terminator into text. Result: the length of the reason (the whole length when
+   text is null or capacity is 0). The results of the opens themselves are unchanged. */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_GetLastError(char *text, int32_t capacity);
 
 /* ---------------------------------------------------------------------------------------------------
  * Reader services

@@ -1,10 +1,13 @@
 // Library management and link exports: version, link type, serial ports, UDP and USB.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 #include "protocol/reader_cmd.h"
 #include "qxapi.h"
 #include "transport/communication.h"
+#include "transport/link_trace.h"
 
 namespace {
 
@@ -109,7 +112,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callba
 
 QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().SearchUsb();
+    const int32_t found = Link().SearchUsb();
+    if (found > 0) {
+        qx::trace::ClearFailure();
+        qx::trace::Event("usb", "search: " + std::to_string(found) + " readers");
+    } else {
+        qx::trace::Failure("usb", "no USB reader found (plugged in? udev rule installed?)");
+    }
+    return found;
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index) {
@@ -126,3 +136,13 @@ QXAPI_EXPORT int32_t CloseUSBPorts(void) {
 }
 
 }  // extern "C"
+
+QXAPI_EXPORT int32_t QXAPI_CALL QX_GetLastError(char *text, int32_t capacity) {
+    const std::string reason = qx::trace::LastFailure();
+    if (text == nullptr || capacity <= 0)
+        return int32_t(reason.size());
+    const size_t n = std::min(reason.size(), size_t(capacity - 1));
+    std::memcpy(text, reason.data(), n);
+    text[n] = '\0';
+    return int32_t(n);
+}

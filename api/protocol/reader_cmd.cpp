@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "transport/communication.h"
+#include "transport/link_trace.h"
 
 using namespace std::chrono_literals;
 
@@ -69,9 +70,11 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
         }
         uint16_t received = 0;
         result = link_->Transceive(address, request, requestLen, reply, &received, timeoutMs);
+        if (result != 0)
+            qx::trace::NoReply(link_->GetType(), command, timeoutMs);
         if (checkFrame) {
-            if (result == 0)
-                result = CheckReply(reply, received, replyData, replyLen);
+            if (result == 0 && (result = CheckReply(reply, received, replyData, replyLen)) != 0)
+                qx::trace::BadFrame(link_->GetType(), result);
             if (result != 0 && replyLen)
                 *replyLen = 0;
         } else {

@@ -4,12 +4,15 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "frame/frame_format.h"
 #include "transport/communication.h"
+#include "transport/link_trace.h"
 #include "transport/udp_svr.h"
 
 namespace {
@@ -56,14 +59,21 @@ int TCommunication::StartUdp(uint16_t localPort) {
         udp_ = std::make_unique<TUDPSvr>();
     if (udp_->Running() && udp_->LocalPort() == localPort)
         return 0;
-    if (udp_->Run(localPort) == 1)
+    const int started = udp_->Run(localPort);
+    const int error = errno;  // of the socket or the bind that failed
+    if (started == 1) {
+        qx::trace::ClearFailure();
+        qx::trace::Event("udp", "open local port " + std::to_string(localPort));
         return 0;
+    }
+    qx::trace::Failure("udp", "cannot bind local port " + std::to_string(localPort) + ": " + std::strerror(error));
     udp_.reset();
     return -1;
 }
 
 int TCommunication::StopUdp() {
     if (udp_) {
+        qx::trace::Event("udp", "close");
         udp_->Stop();
         udp_.reset();
     }
@@ -114,6 +124,8 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
         if (!udp_->Running())
             return -1;
         const int taken = TakeUdpReport(onlyRemote, deadline, reply, replyLen, sender, capacity);
+        if (taken == 0 && *replyLen > 0)
+            Trace("Received(UDP):", reply, *replyLen);
         if (taken != 1)
             return taken;
         udp_->WaitReadable(static_cast<int>(left) + 1);

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/frame_format.h"
+#include "transport/link_trace.h"
 
 namespace {
 
@@ -81,23 +83,26 @@ termios RawSettings(termios tio, speed_t speed) {
 
 // Takes the port for this opener alone and applies the settings; false when any step fails or the
 // driver kept other settings than those asked for (tcsetattr succeeds when any one change applied).
-bool ClaimAndConfigure(int fd, speed_t speed) {
+// Claims the port and applies the line settings; nullptr, or why the port cannot be used.
+const char *ClaimAndConfigure(int fd, speed_t speed) {
     // Not shared: one opener at a time, also between processes.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
-        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return "busy: another program holds the port";
+    if (::ioctl(fd, TIOCEXCL) != 0)
+        return errno == ENOTTY ? "not a serial port" : "busy: another program holds the port";
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        return false;
+        return "not a serial port";
     const termios wanted = RawSettings(tio, speed);
     termios applied{};
     if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &applied) != 0)
-        return false;
+        return "the port refused its settings";
     constexpr tcflag_t kFrameBits = CSIZE | PARENB | CSTOPB | CRTSCTS;
     if ((applied.c_cflag & kFrameBits) != (wanted.c_cflag & kFrameBits) || ::cfgetispeed(&applied) != speed ||
         ::cfgetospeed(&applied) != speed)
-        return false;
+        return "the port refused its settings";
     ::tcflush(fd, TCIOFLUSH);
-    return true;
+    return nullptr;
 }
 
 }  // namespace
@@ -118,27 +123,40 @@ TCOM::~TCOM() {
 int TCOM::Open() {
     if (fd_ >= 0)
         Close();
-    const speed_t speed = SpeedFor(baudRate);
-    if (speed == 0)
-        return kOpenFailed;
     const std::string path = DeviceName();
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const speed_t speed = SpeedFor(baudRate);
+    if (speed == 0) {
+        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
         return kOpenFailed;
-    if (!ClaimAndConfigure(fd, speed)) {
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        qx::trace::Failure("serial", path + ": " +
+                                         (error == ENOENT   ? std::string("no such device")
+                                          : error == EACCES ? std::string("permission denied")
+                                          : error == EBUSY  ? std::string("busy: another program holds the port")
+                                                            : std::string(std::strerror(error))));
+        return kOpenFailed;
+    }
+    if (const char *problem = ClaimAndConfigure(fd, speed)) {
         ::close(fd);
+        qx::trace::Failure("serial", path + ": " + problem);
         return kOpenFailed;
     }
     fd_ = fd;
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
+    qx::trace::ClearFailure();
+    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
+    qx::trace::Event("serial", "close " + DeviceName());
     ::tcflush(fd_, TCIFLUSH);
     ::close(fd_);
     fd_ = -1;

@@ -1,0 +1,238 @@
+#include "transport/link_trace.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "transport/communication.h"
+
+namespace qx::trace {
+
+namespace {
+
+// Request frame: STX, header, address, command, length, time byte, payload... (payload at 6).
+constexpr size_t kCommandAt = 3, kPayloadAt = 6;
+// Reply frame: STX, header, address, length, status, data... (data after the status at 5).
+constexpr size_t kReplyDataAt = 5;
+
+struct KeyField {
+    uint8_t command;
+    uint8_t from;    // first masked payload byte
+    uint8_t count;   // masked bytes (0: to the end of the payload)
+    bool maskReply;  // the reply's data carries key material too
+};
+
+// Commands whose payload carries keys: MIFARE key load and store, DESFire authentication, key
+// change and the reader's stored keys, MIFARE Plus personalisation, authentication and auto-read
+// setting, the reader-key commands.
+constexpr KeyField kKeyFields[] = {
+    {0x45, 0, 6, false},  {0x47, 2, 6, false},  {0xA3, 3, 0, false},  {0xA6, 4, 0, false}, {0xC3, 2, 24, false},
+    {0x86, 1, 16, false}, {0x50, 3, 16, false}, {0x52, 0, 16, false}, {0x53, 2, 0, true},  {0x54, 3, 16, false},
+    {0x55, 4, 16, false}, {0x5A, 3, 16, false}, {0x5B, 0, 0, true},   {0x9A, 0, 0, false}, {0x9C, 0, 0, false},
+    {0x9D, 0, 0, false},  {0x9E, 0, 0, true},
+};
+constexpr uint8_t kMifareWrite = 0x42;
+
+struct State {
+    std::mutex lock;
+    LineSink sink = nullptr;
+    void *context = nullptr;
+    bool showKeys = false;
+    uint8_t lastCommand = 0;
+    std::string lastFailure;
+};
+
+State &S() {
+    static State state;
+    return state;
+}
+
+std::string Stamp() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    localtime_r(&tv.tv_sec, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000));
+    return text;
+}
+
+void Write(const std::string &line) {  // with S().lock held
+    if (S().sink)
+        S().sink(line, S().context);
+}
+
+void ToFile(const std::string &line, void *file) {
+    std::fputs(line.c_str(), static_cast<FILE *>(file));
+    std::fputc('\n', static_cast<FILE *>(file));
+    std::fflush(static_cast<FILE *>(file));
+}
+
+bool IsTrailer(unsigned block) {
+    return block < 128 ? block % 4 == 3 : block % 16 == 15;
+}
+
+void MaskRange(std::string &hex, size_t from, size_t count) {
+    for (size_t i = from; i < from + count && 2 * i + 1 < hex.size(); ++i)
+        hex[2 * i] = hex[2 * i + 1] = '*';
+}
+
+// Trailer writes carry key A (bytes 0-5) and key B (bytes 10-15) of each trailer block written.
+void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd) {
+    if (payloadEnd < kPayloadAt + 2)
+        return;
+    const unsigned first = frame[kPayloadAt], count = frame[kPayloadAt + 1];
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t at = kPayloadAt + 2 + 16 * i;
+        if (!IsTrailer(first + i) || at >= payloadEnd)
+            continue;
+        MaskRange(hex, at, std::min<size_t>(6, payloadEnd - at));
+        if (at + 10 < payloadEnd)
+            MaskRange(hex, at + 10, std::min<size_t>(6, payloadEnd - at - 10));
+    }
+}
+
+void Sink(const std::string &line) {
+    // The link's own lines: "Sent(RS232):0280...", "Received(USB):02...".
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return;
+    const std::string prefix = line.substr(0, colon);
+    const bool sent = prefix.rfind("Sent", 0) == 0;
+    const char *link = prefix.find("RS232") != std::string::npos ? "serial"
+                       : prefix.find("USB") != std::string::npos ? "usb"
+                                                                 : "udp";
+    std::string bytesText = line.substr(colon + 1);
+    std::basic_string<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < bytesText.size(); i += 2)
+        bytes.push_back(uint8_t(std::strtoul(bytesText.substr(i, 2).c_str(), nullptr, 16)));
+    std::lock_guard<std::mutex> g(S().lock);
+    State &s = S();
+    if (sent && bytes.size() > kCommandAt)
+        s.lastCommand = bytes[kCommandAt];
+    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") +
+          MaskedHex(sent, bytes.data(), bytes.size(), s.lastCommand, s.showKeys));
+}
+
+}  // namespace
+
+std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t lastCommand, bool showKeys) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(2 * length);
+    for (size_t i = 0; i < length; ++i) {
+        hex.push_back(kHex[frame[i] >> 4]);
+        hex.push_back(kHex[frame[i] & 15]);
+    }
+    if (showKeys || length < 6)
+        return hex;
+    const uint8_t command = sent ? frame[kCommandAt] : lastCommand;
+    // Both frames end in BCC and ETX; the request's payload starts at 6, the reply's data at 5.
+    const size_t end = length - 2;
+    if (sent && command == kMifareWrite) {
+        MaskTrailerWrite(hex, frame, end);
+        return hex;
+    }
+    for (const KeyField &f : kKeyFields) {
+        if (f.command != command)
+            continue;
+        if (sent) {
+            const size_t from = kPayloadAt + f.from;
+            if (from < end)
+                MaskRange(hex, from, f.count ? std::min<size_t>(f.count, end - from) : end - from);
+        } else if (f.maskReply && end > kReplyDataAt) {
+            MaskRange(hex, kReplyDataAt, end - kReplyDataAt);
+        }
+    }
+    return hex;
+}
+
+void InstallFromEnvironment(TCommunication &link) {
+    const char *target = std::getenv("QXAPI_TRACE");
+    if (!target || !*target)
+        return;
+    // The file stays open while the library is loaded; the system closes it at exit.
+    FILE *file = std::strcmp(target, "stderr") == 0 ? stderr : std::fopen(target, "ae");
+    if (!file)
+        return;
+    const char *keys = std::getenv("QXAPI_TRACE_KEYS");
+    Install(link, &ToFile, file, keys && std::strcmp(keys, "1") == 0);
+}
+
+void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().sink = sink;
+        S().context = context;
+        S().showKeys = showKeys;
+    }
+    if (sink)
+        link.SetTraceSink(&Sink);
+    else
+        link.SetTraceSink(nullptr);
+}
+
+bool Enabled() {
+    std::lock_guard<std::mutex> g(S().lock);
+    return S().sink != nullptr;
+}
+
+void Event(const char *link, const std::string &text) {
+    std::lock_guard<std::mutex> g(S().lock);
+    if (S().sink)
+        Write(Stamp() + " " + link + " !! " + text);
+}
+
+static const char *LinkName(int type) {
+    return type == 0 ? "serial" : type == 1 ? "usb" : "udp";
+}
+
+void NoReply(int linkType, uint8_t command, uint16_t timeoutMs) {
+    if (!Enabled())
+        return;
+    char text[80];
+    std::snprintf(text, sizeof text, "no reply to command %02X within %u ms (or the send failed)", command,
+                  unsigned(timeoutMs));
+    Event(LinkName(linkType), text);
+}
+
+void BadFrame(int linkType, int32_t code) {
+    if (!Enabled())
+        return;
+    static const char *const kReasons[] = {nullptr,
+                                           nullptr,
+                                           "no STX",
+                                           "no ETX",
+                                           "zero length",
+                                           "header of another request",
+                                           nullptr,
+                                           "check byte wrong",
+                                           "wrong address or length"};
+    const char *reason = code > 0 && code < 9 && kReasons[code] ? kReasons[code] : "bad frame";
+    Event(LinkName(linkType), std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
+}
+
+void Failure(const char *link, const std::string &reason) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().lastFailure = reason;
+    }
+    Event(link, reason);
+}
+
+void ClearFailure() {
+    std::lock_guard<std::mutex> g(S().lock);
+    S().lastFailure.clear();
+}
+
+std::string LastFailure() {
+    std::lock_guard<std::mutex> g(S().lock);
+    return S().lastFailure;
+}
+
+}  // namespace qx::trace

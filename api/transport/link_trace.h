@@ -1,0 +1,40 @@
+// The environment's frame trace and the reason of the last failed link open.
+//
+// QXAPI_TRACE=stderr (or a file path, appended to) makes the library write one line per frame sent
+// and received, and one per link event (open, close, timeout, bad frame):
+//     2026-12-30 08:10:00.123 serial -> 0280004507000000000000004203
+//     2026-12-30 08:10:00.131 serial <- 020001010003
+//     2026-12-30 08:10:01.002 serial !! no reply within 500 ms
+// Keys and key material in frames are masked as "**" per byte unless QXAPI_TRACE_KEYS=1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TCommunication;
+
+namespace qx::trace {
+
+// Installs the trace on the command object's link when QXAPI_TRACE asks for it (once, at load).
+void InstallFromEnvironment(TCommunication &link);
+// Installs it with lines going to sink (nullptr: the trace stops).
+using LineSink = void (*)(const std::string &line, void *context);
+void Install(TCommunication &link, LineSink sink, void *context, bool showKeys);
+bool Enabled();
+
+// A link event: link is "serial", "usb" or "udp".
+void Event(const char *link, const std::string &text);
+// A command that got no reply, and a reply frame that failed its check (the frame error code).
+void NoReply(int linkType, uint8_t command, uint16_t timeoutMs);
+void BadFrame(int linkType, int32_t code);
+// A failed open: kept as the last error (QX_GetLastError) and traced.
+void Failure(const char *link, const std::string &reason);
+void ClearFailure();
+std::string LastFailure();
+
+// The hex text of a frame with its key bytes masked. A reply is masked by the command of the
+// request before it (lastCommand).
+std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t lastCommand, bool showKeys);
+
+}  // namespace qx::trace
