@@ -61,6 +61,13 @@ std::optional<LinkSpec> ParseUdp(const std::string &text, LinkSpec spec, std::st
     return spec;
 }
 
+// Why the library's last open failed (QX_GetLastError), or "".
+std::string LibraryReason() {
+    char text[256] = {};
+    QX_GetLastError(text, sizeof text);
+    return text;
+}
+
 }  // namespace
 
 std::string LinkSpec::Describe() const {
@@ -171,13 +178,15 @@ bool Link::OpenSerial() {
     }
     if (OpenComm(name.c_str(), spec_.baud) == 0)
         return true;
-    std::string reason = SerialDeviceProblem(spec_.device);
-    if (reason.empty()) {
-        const std::string holders = DeviceHolders(spec_.device);
-        reason = holders.empty() ? "the port's settings were refused (baud rate " + std::to_string(spec_.baud) + "?)"
-                                 : "busy: held by " + holders;
+    // The library's reason, with the programs that hold a busy port.
+    std::string reason = LibraryReason();
+    if (reason.empty())
+        reason = SerialDeviceProblem(spec_.device);
+    if (reason.empty() || reason.find("busy") != std::string::npos) {
+        if (const std::string holders = DeviceHolders(spec_.device); !holders.empty())
+            reason += (reason.empty() ? "" : "; ") + std::string("held by ") + holders;
     }
-    error_ = "cannot open " + spec_.Describe() + ": " + reason;
+    error_ = "cannot open " + spec_.Describe() + ": " + (reason.empty() ? "the port refused it" : reason);
     return false;
 }
 
@@ -194,7 +203,8 @@ bool Link::OpenUdp() {
     freeaddrinfo(found);
     QX_SetCommunicationType(2);
     if (QX_UDPRun(spec_.localPort) != 0) {
-        error_ = "cannot bind local UDP port " + std::to_string(spec_.localPort) + " (in use?)";
+        const std::string reason = LibraryReason();
+        error_ = reason.empty() ? "cannot bind local UDP port " + std::to_string(spec_.localPort) : reason;
         return false;
     }
     if (QX_SetRemoteIPPort(ip, spec_.remotePort) != 0) {

@@ -144,3 +144,28 @@ def test_iso15693_and_desfire_from_the_shell(sim_factory):
 def test_a_link_that_cannot_open_exits_3():
     code, _, err = qxctl("-p", "COM42", "info", env={"QXAPI_COM42": "/nonexistent"})
     assert code == 3 and "no such device" in err
+
+
+def test_trace_shows_frames_with_the_keys_masked(sim_factory, tmp_path):
+    sim = start(sim_factory, tmp_path)
+    trace = tmp_path / "trace.txt"
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", "-k", "A0A1A2A3A4A5", env={"QXAPI_TRACE": str(trace)})
+    lines = trace.read_text().splitlines()
+    assert any(" serial -> " in l for l in lines) and any(" serial <- " in l for l in lines)
+    assert any(" serial !! open " in l for l in lines)
+    assert not any("A0A1A2A3A4A5" in l for l in lines)  # the key loads are masked
+    assert any("************" in l for l in lines)
+
+
+def test_a_busy_port_names_its_holder(sim_factory):
+    sim = sim_factory("serial")
+    holder = threading.Thread(target=qxctl, args=("-p", sim.path, "watch", "--seconds", "2"))
+    holder.start()
+    try:
+        import time
+
+        time.sleep(0.5)
+        code, _, err = qxctl("-p", sim.path, "info")
+        assert code == 3 and "busy" in err and "qxctl" in err
+    finally:
+        holder.join()
