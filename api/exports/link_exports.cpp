@@ -1,8 +1,8 @@
 // Library management and link exports: version, link type, serial ports, UDP and USB.
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include "protocol/reader_cmd.h"
 #include "qxapi.h"

@@ -37,11 +37,11 @@ protected:
 }  // namespace
 
 TEST_F(SimLayer4Blocks, ScriptedCardAnswersChainedBlocks) {
-    auto card = MakeCard({{"type", "iso14443-4"},
-                          {"uid", "08A1B2C3"},
-                          {"script",
-                           {{"00A4040005A000000001", "9000"},
-                            {"00B0000000", "000102030405060708090A0B0C0D0E0F101112131415169000"}}}});
+    auto card = MakeCard(
+        {{"type", "iso14443-4"},
+         {"uid", "08A1B2C3"},
+         {"script",
+          {{"00A4040005A000000001", "9000"}, {"00B0000000", "000102030405060708090A0B0C0D0E0F101112131415169000"}}}});
     r.AddCard(card);
     Activate(0, 0);  // FSD 16: 12 bytes of information a block with the CID
 
@@ -55,7 +55,7 @@ TEST_F(SimLayer4Blocks, ScriptedCardAnswersChainedBlocks) {
     EXPECT_EQ(Block("BB 00"), H("00 AA 00"));     // R(NAK) of a block the card never got: R(ACK)
     EXPECT_EQ(Block("0B 00 00 00 00 00"), H("00 0B 00 6D 00"));
     EXPECT_EQ(StatusOf(Block("0B 05 00 00 00 00")), status::NoCard);  // another CID
-    EXPECT_EQ(Block("CA 00"), H("00 CA 00"));                       // S(DESELECT)
+    EXPECT_EQ(Block("CA 00"), H("00 CA 00"));                         // S(DESELECT)
     EXPECT_EQ(card->GetState(), Card::State::Halt);
 }
 
