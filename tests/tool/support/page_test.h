@@ -40,9 +40,10 @@ public:
     // the window as <folder>/<file>.png. Does nothing otherwise.
     void Snapshot(const QString &page, const QString &file);
 
+    // The control of that name in the window (or in `in`, a dialog of its own).
     template <class T>
-    T *Find(const QString &name) {
-        T *c = (*w_)->findChild<T *>(name);
+    T *Find(const QString &name, QObject *in = nullptr) {
+        T *c = (in ? in : static_cast<QObject *>(w_->form.get()))->findChild<T *>(name);
         if (!c)
             qFatal("no control %s", qPrintable(name));
         return c;
@@ -51,6 +52,7 @@ public:
     void SetText(const QString &edit, const QString &text) { Find<QLineEdit>(edit)->setText(text); }
     QString Text(const QString &edit) { return Find<QLineEdit>(edit)->text(); }
     QWidget *Page(const QString &name) { return (*w_)->Page(name); }
+    qxtool::Workbench &Bench() { return (*w_)->Bench(); }
     // Makes a page current as a click on its tab would.
     void ShowPage(const QString &name) { (*w_)->Pages()->setCurrentIndex((*w_)->TabIndex(name)); }
 
@@ -59,8 +61,10 @@ public:
     QString LastStatus() { return w_->StatusLines().last(); }
     // The last n status lines.
     QStringList LastStatuses(int n) { return w_->StatusLines().mid(w_->StatusLines().size() - n); }
-    // "[n] text" with n the number of the line just written.
-    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
+    // "[n] text" with n the number of the line just written (or of the one `back` lines before it).
+    QString Numbered(const QString &text, int back = 0) {
+        return QString("[%1] %2").arg((*w_)->Log().LineCount() - back).arg(text);
+    }
     // Status lines written since the last call (or since the window opened), without the "[n] " numbers.
     QStringList NewLines();
     // Waits until the last status line ends with text (work done in timer steps or on a worker).
