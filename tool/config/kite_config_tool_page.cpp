@@ -13,6 +13,7 @@
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
+#include "hex_pairs.h"
 #include "kite_option_group.h"
 #include "lcd_group.h"
 #include "reader_services_group.h"
@@ -212,11 +213,8 @@ void KiteConfigToolPage::ReadClick() {
     }
     // The two data windows, in bits, rounded up to whole bytes each.
     const int count = (data1Len_->value() + 7) / 8 + (data2Len_->value() + 7) / 8;
-    QStringList bytes;
-    for (int i = 0; i < count; ++i)
-        bytes << QStringLiteral("%1").arg(reply[i], 2, 16, QLatin1Char('0')).toUpper();
     bench_.Log().AppendLine(QStringLiteral("Read_FormatData OK!"));
-    bench_.Log().AppendLine(bytes.join(QStringLiteral(", ")));
+    bench_.Log().AppendLine(HexPairs(reply, count, QStringLiteral(", ")));
 }
 
 }  // namespace qxtool

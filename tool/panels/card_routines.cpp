@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 
+#include "hex_pairs.h"
 #include "hex_text.h"
 #include "workbench.h"
 
@@ -16,11 +17,6 @@ std::array<uint8_t, 16> SerialBuffer(const QByteArray &serial) {
     for (qsizetype i = 0; i < serial.size() && i < 8; ++i)
         buffer[size_t(i)] = static_cast<uint8_t>(serial[i]);
     return buffer;
-}
-
-// Two upper-case hex digits.
-QString Hex2(unsigned value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper();
 }
 
 QByteArray Bytes(const uint8_t *data, int count) {
@@ -60,7 +56,8 @@ int CardRoutines::Request(bool idle, QByteArray *atqa) {
     std::array<uint8_t, kReplyBufferSize> reply{};
     const int code = bench_.Api().MF_Request(Address(), idle ? 1 : 0, reply.data());
     const QString name = idle ? QStringLiteral("Request Idle ") : QStringLiteral("Request all ");
-    const QString ok = name + QStringLiteral(" (OK[%1]) ATQA:").arg(reply[0]) + Hex2(reply[1]) + Hex2(reply[0]);
+    const QString ok =
+        name + QStringLiteral(" (OK[%1]) ATQA:").arg(reply[0]) + TwoHexDigits(reply[1]) + TwoHexDigits(reply[0]);
     Report(code, {ok}, name + QStringLiteral(" - "));
     if (code == 0 && atqa)
         *atqa = Bytes(reply.data(), 2);
@@ -114,7 +111,7 @@ int CardRoutines::LoadKey(const QString &keyText) {
 int CardRoutines::Authenticate(quint8 keyType, quint8 block) {
     const auto serial = SerialBuffer(bench_.state.currentSerial);
     const int code = bench_.Api().MF_Auth(Address(), keyType, serial.data(), block);
-    Report(code, {QStringLiteral("Authentication ") + Hex2(block) + QStringLiteral("(OK)")},
+    Report(code, {QStringLiteral("Authentication ") + TwoHexDigits(block) + QStringLiteral("(OK)")},
            QStringLiteral("Authetication - "));
     return code;
 }

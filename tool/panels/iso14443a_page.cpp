@@ -11,22 +11,12 @@
 
 #include "card_routines.h"
 #include "hex_key_filter.h"
+#include "hex_pairs.h"
 #include "hex_text.h"
 #include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
-
-namespace {
-
-QString Acknowledge(const uint8_t *reply, int length) {
-    QString text = QStringLiteral("CMD Acknowledge : ");
-    for (int i = 0; i < length; ++i)
-        text += QStringLiteral("%1,").arg(reply[i], 2, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
-
-}  // namespace
 
 QStringList Iso14443APage::RawCommandItems() {
     return {QStringLiteral("E0 50 :RATS"),
@@ -201,7 +191,7 @@ void Iso14443APage::ReportRaw(int code, const uint8_t *reply, uint8_t length) {
         bench_.LogResult(code, QStringLiteral("CMD Echo Error -"));
         return;
     }
-    bench_.LogStatus(Acknowledge(reply, length));
+    bench_.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexPairsEach(reply, length, u','));
 }
 
 void Iso14443APage::GenericSendClick() {
