@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 #include "config_widgets.h"
 #include "hex_text.h"
@@ -33,7 +33,7 @@ QLineEdit *DecimalEdit(const char *name, const QString &text) {
 void AddRows(QGridLayout *grid, std::initializer_list<std::pair<const char *, QWidget *>> rows) {
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(BuddyCaption(QString::fromLatin1(label), control), row, 0);
+        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
         grid->addWidget(control, row, 1);
     }
 }

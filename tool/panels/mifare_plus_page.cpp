@@ -40,13 +40,6 @@ QString Bnr4(uint16_t bnr) {
     return QStringLiteral("%1").arg(bnr, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QComboBox *List(const char *name, const QStringList &items, int current = 0) {
-    QComboBox *box = NamedCombo(name, false);
-    box->addItems(items);
-    box->setCurrentIndex(current);
-    return box;
-}
-
 }  // namespace
 
 MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
@@ -76,7 +69,7 @@ QWidget *MifarePlusPage::CreateStrip() {
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("pnMPStrip"));
     cid_ = NamedSpin("spMPCID", 0, 13, 1);
-    plusType_ = List("cbMPPlusType", {QStringLiteral("MIFARE Plus S"), QStringLiteral("MIFARE Plus X")}, 1);
+    plusType_ = NamedList("cbMPPlusType", {QStringLiteral("MIFARE Plus S"), QStringLiteral("MIFARE Plus X")}, 1);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(CaptionFor(QStringLiteral("CID"), cid_));
@@ -248,7 +241,7 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
     QStringList operations;
     for (const char *op : kValueOperations)
         operations << QString::fromLatin1(op);
-    valueOp_ = List("cbMPValueOp", operations, 1);
+    valueOp_ = NamedList("cbMPValueOp", operations, 1);
     value_ = NamedSpin("spMPValue", INT32_MIN, INT32_MAX, 0);
     auto *run = NamedButton("btnMPValue", QStringLiteral("Value"));
     auto *grid = new QGridLayout(group);
@@ -279,11 +272,11 @@ QWidget *MifarePlusPage::CreateAutoReadPage() {
 
 QGroupBox *MifarePlusPage::CreateWiegandGroup() {
     QGroupBox *group = NamedGroup("gbMPAutoReadWiegand", QStringLiteral("Auto-Read(Wiegand)"));
-    format_ = List("cbMPWiegandFormat", HeronFormatItems());
-    serialOutput_ = List("cbMPSerialOutput", SerialOutputItems());
-    keyOutput_ = List("cbMPKeyOutput", KeyOutputItems());
-    dataOutput_ = List("cbMPDataOutput", DataOutputItems());
-    iso15693Block_ = List("cbMPISO15693Block", Iso15693BlockItems());
+    format_ = NamedList("cbMPWiegandFormat", HeronFormatItems());
+    serialOutput_ = NamedList("cbMPSerialOutput", SerialOutputItems());
+    keyOutput_ = NamedList("cbMPKeyOutput", KeyOutputItems());
+    dataOutput_ = NamedList("cbMPDataOutput", DataOutputItems());
+    iso15693Block_ = NamedList("cbMPISO15693Block", Iso15693BlockItems());
     csnReverse_ = NamedCheck("cbMPCSNReverse", QStringLiteral("CSN Reverse"));
     readerEnable_ = NamedCheck("cbMPReaderEnable", QStringLiteral("Reader Enable"), true);
     uartOut_ = NamedCheck("cbMPUARTOut", QStringLiteral("UART out enable"), true);
@@ -345,8 +338,8 @@ QGroupBox *MifarePlusPage::CreateCardTypeGroup() {
 
 QGroupBox *MifarePlusPage::CreateAutoReadSettingGroup() {
     QGroupBox *group = NamedGroup("gbMPAutoReadSetting", QStringLiteral("MIFARE Plus auto-read setting"));
-    autoReadMode_ = List("cbMPAutoReadMode", {QStringLiteral("Card UID"), QStringLiteral("Block, with key A"),
-                                              QStringLiteral("Block, with key B")});
+    autoReadMode_ = NamedList("cbMPAutoReadMode", {QStringLiteral("Card UID"), QStringLiteral("Block, with key A"),
+                                                   QStringLiteral("Block, with key B")});
     autoReadBlock_ = NamedSpin("spMPAutoReadBlock", 0, 255, 4);
     autoReadKey_ = NewHexEdit("edtMPAutoReadKey", 2 * kAesKeyBytes, kAllFF);
     auto *set = NamedButton("btnMPAutoReadSet", QStringLiteral("Set"));
