@@ -29,10 +29,6 @@ int CardRoutines::Address() const {
     return bench_.state.deviceAddress;
 }
 
-QString CardRoutines::Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
 bool CardRoutines::IsBlockText(const QString &text) {
     if (text.size() != 32)
         return false;
@@ -68,7 +64,7 @@ int CardRoutines::Anticoll(QString *serialHex) {
     std::array<uint8_t, kReplyBufferSize> serial{};
     std::array<uint8_t, kReplyBufferSize> extra{};
     const int code = bench_.Api().MF_Anticoll(Address(), serial.data(), extra.data());
-    const QString hex = Hex(Bytes(serial.data(), 4));
+    const QString hex = HexPairs(Bytes(serial.data(), 4));
     if (code == 0) {
         bench_.state.currentSerial = Bytes(serial.data(), 4);
         if (serialHex)
@@ -82,7 +78,7 @@ int CardRoutines::Anticoll(QString *serialHex) {
 int CardRoutines::Select() {
     const auto serial = SerialBuffer(bench_.state.currentSerial);
     const int code = bench_.Api().MF_Select(Address(), serial.data());
-    Report(code, {QStringLiteral("Select card UID:[") + Hex(Bytes(serial.data(), 4)) + QStringLiteral("](OK)")},
+    Report(code, {QStringLiteral("Select card UID:[") + HexPairs(Bytes(serial.data(), 4)) + QStringLiteral("](OK)")},
            QStringLiteral("Select card -"));
     return code;
 }
@@ -121,7 +117,8 @@ int CardRoutines::ReadBlock(quint8 block, QByteArray *data) {
     const int code = bench_.Api().MF_Read(Address(), block, 1, reply.data());
     const QByteArray bytes = Bytes(reply.data(), 16);
     const QString name = QStringLiteral("Read pageID ") + QString::number(block);
-    Report(code, {name + QStringLiteral("(OK)"), QStringLiteral("Read data ") + Hex(bytes) + QStringLiteral("(OK)")},
+    Report(code,
+           {name + QStringLiteral("(OK)"), QStringLiteral("Read data ") + HexPairs(bytes) + QStringLiteral("(OK)")},
            name + QStringLiteral(" "));
     if (code == 0 && data)
         *data = bytes;

@@ -264,7 +264,7 @@ void HighLevelTab::ReadClick() {
             bench_.LogStatus(QStringLiteral("Called MF_DFEV1HL_Read() OK! "));
             bench_.LogStatus(QString::number(count) + " bytes have read:");
             if (count != 0) {
-                const QString hex = HexText(buffer->data.data(), count);
+                const QString hex = HexPairs(buffer->data.data(), count);
                 bench_.LogStatus(hex);
                 data_->setText(hex);
             }

@@ -137,7 +137,7 @@ void Iso14443APage::TakeSerial(int code, const uint8_t *serial) {
         return;
     }
     bench_.state.currentSerial = QByteArray(reinterpret_cast<const char *>(serial), 4);
-    const QString digits = CardRoutines::Hex(bench_.state.currentSerial);
+    const QString digits = HexPairs(bench_.state.currentSerial);
     et1443A_->setText(digits);
     bench_.LogStatus(QStringLiteral("Anticollision (OK - ") + digits + QLatin1Char(')'));
 }
@@ -150,7 +150,7 @@ void Iso14443APage::SelectLevel(int level) {
         bench_.LogResult(code, QStringLiteral("Select card -"));
         return;
     }
-    bench_.LogStatus(QStringLiteral("Select card UID:[") + CardRoutines::Hex(serial.left(4)) + QStringLiteral("](OK)"));
+    bench_.LogStatus(QStringLiteral("Select card UID:[") + HexPairs(serial.left(4)) + QStringLiteral("](OK)"));
 }
 
 void Iso14443APage::SelectL2Click() {
@@ -169,7 +169,7 @@ void Iso14443APage::HLRequestClick(bool all) {
         bench_.LogResult(code, QStringLiteral("Select card -"));
         return;
     }
-    const QString digits = CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(serial), length == 7 ? 7 : 4));
+    const QString digits = HexPairs(QByteArray(reinterpret_cast<const char *>(serial), length == 7 ? 7 : 4));
     et1443A_->setText(digits);
     bench_.LogStatus(QStringLiteral("Select card[") + digits + QStringLiteral("](OK)"));
 }

@@ -401,13 +401,6 @@ std::optional<QByteArray> MifarePlusPage::AesKey(const QLineEdit *edit) {
     return HexBytes(bench_, edit, QStringLiteral("AES key"), kAesKeyBytes, kAesKeyBytes);
 }
 
-void MifarePlusPage::Report(int code, const QString &ok, const QString &errorPrefix) {
-    if (code == 0)
-        bench_.LogStatus(ok);
-    else
-        bench_.LogResult(code, errorPrefix);
-}
-
 // --- Activation -------------------------------------------------------------------------------
 
 void MifarePlusPage::BtnHLRequestClick() {
@@ -427,15 +420,15 @@ void MifarePlusPage::BtnRatsClick() {
     uint8_t ats[kReplyBufferSize] = {};
     int32_t count = 0;
     const int code = bench_.Api().RATS(bench_.state.deviceAddress, Cid(), 5, ats, &count);
-    Report(
+    routines_->Report(
         code,
         QStringLiteral("MIFARE Plus RATS (OK) ATS:") + HexPairs(ats, std::clamp<int32_t>(count, 0, kReplyBufferSize)),
         QStringLiteral("MIFARE Plus RATS -"));
 }
 
 void MifarePlusPage::BtnDeselectClick() {
-    Report(bench_.Api().DESELECT(bench_.state.deviceAddress, Cid()), QStringLiteral("MIFARE Plus DESELECT (OK)"),
-           QStringLiteral("MIFARE Plus DESELECT -"));
+    routines_->Report(bench_.Api().DESELECT(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus DESELECT (OK)"), QStringLiteral("MIFARE Plus DESELECT -"));
 }
 
 // --- Security levels 0 to 2 -------------------------------------------------------------------
@@ -448,23 +441,23 @@ void MifarePlusPage::BtnWritePersoClick() {
         return;
     const int code = bench_.Api().MF_Plus_WritePerso(bench_.state.deviceAddress, Cid(), *bnr,
                                                      reinterpret_cast<const uint8_t *>(bytes->constData()));
-    Report(code, QStringLiteral("MIFARE Plus Write Perso [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Write Perso -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus Write Perso [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Write Perso -"));
 }
 
 void MifarePlusPage::BtnCommitPersoClick() {
-    Report(bench_.Api().MF_Plus_CommitPerso(bench_.state.deviceAddress, Cid()),
-           QStringLiteral("MIFARE Plus Commit Perso (OK)"), QStringLiteral("MIFARE Plus Commit Perso -"));
+    routines_->Report(bench_.Api().MF_Plus_CommitPerso(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus Commit Perso (OK)"), QStringLiteral("MIFARE Plus Commit Perso -"));
 }
 
 void MifarePlusPage::BtnSL1AuthClick() {
     const auto key = AesKey(levelKey_);
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_SL1AESAuth(bench_.state.deviceAddress,
-                                           reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus SL1 AES Authentication (OK)"),
-           QStringLiteral("MIFARE Plus SL1 AES Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_SL1AESAuth(bench_.state.deviceAddress,
+                                                      reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus SL1 AES Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus SL1 AES Authentication -"));
 }
 
 void MifarePlusPage::BtnSL2AuthClick() {
@@ -480,8 +473,8 @@ void MifarePlusPage::BtnSL2AuthClick() {
     if (code == 0)
         sl2Key_->setText(HexPairs(derived, 6));
     // The derived key is a secret: it goes into its edit for the MIFARE authentication, not into the log.
-    Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK)"),
-           QStringLiteral("MIFARE Plus SL2 AES Authentication -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus SL2 AES Authentication -"));
 }
 
 void MifarePlusPage::SwitchLevel(int level) {
@@ -491,8 +484,8 @@ void MifarePlusPage::SwitchLevel(int level) {
     const uint16_t bnr = level == 2 ? kLevel2SwitchKey : kLevel3SwitchKey;
     const int code = bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), bnr,
                                                     reinterpret_cast<const uint8_t *>(key->constData()));
-    Report(code, QStringLiteral("MIFARE Plus switched to security level %1 (OK)").arg(level),
-           QStringLiteral("MIFARE Plus Switch to level %1 -").arg(level));
+    routines_->Report(code, QStringLiteral("MIFARE Plus switched to security level %1 (OK)").arg(level),
+                      QStringLiteral("MIFARE Plus Switch to level %1 -").arg(level));
 }
 
 void MifarePlusPage::BtnSwitchLevel2Click() {
@@ -510,10 +503,10 @@ void MifarePlusPage::BtnFirstAuthClick() {
     const auto key = bnr ? AesKey(authKey_) : std::nullopt;
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), *bnr,
-                                          reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus First Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus First Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), *bnr,
+                                                     reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus First Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus First Authentication -"));
 }
 
 void MifarePlusPage::BtnFollowAuthClick() {
@@ -521,16 +514,16 @@ void MifarePlusPage::BtnFollowAuthClick() {
     const auto key = bnr ? AesKey(authKey_) : std::nullopt;
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_FollowAuth(bench_.state.deviceAddress, Cid(), PlusType(), *bnr,
-                                           reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus Following Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Following Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_FollowAuth(bench_.state.deviceAddress, Cid(), PlusType(), *bnr,
+                                                      reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus Following Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Following Authentication -"));
 }
 
 void MifarePlusPage::BtnResetAuthClick() {
-    Report(bench_.Api().MF_Plus_SL3ResetAuth(bench_.state.deviceAddress, Cid()),
-           QStringLiteral("MIFARE Plus Reset Authentication (OK)"),
-           QStringLiteral("MIFARE Plus Reset Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_SL3ResetAuth(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus Reset Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus Reset Authentication -"));
 }
 
 void MifarePlusPage::BtnReadClick() {
@@ -566,10 +559,10 @@ void MifarePlusPage::BtnWriteClick() {
     const int code =
         bench_.Api().MF_Plus_SL3Write(bench_.state.deviceAddress, Cid(), PlusType(), *bnr, plain_->isChecked(),
                                       macResp_->isChecked(), reinterpret_cast<const uint8_t *>(bytes->constData()));
-    Report(code,
-           QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") + HexPairs(*bytes) +
-               QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Write block -"));
+    routines_->Report(code,
+                      QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") +
+                          HexPairs(*bytes) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Write block -"));
 }
 
 void MifarePlusPage::BtnValueClick() {
@@ -611,8 +604,9 @@ void MifarePlusPage::BtnAutoReadSetClick() {
     uint8_t setting[kAutoReadSettingBytes] = {uint8_t(autoReadMode_->currentIndex()), uint8_t(autoReadBlock_->value()),
                                               0};
     std::copy(key->cbegin(), key->cend(), reinterpret_cast<char *>(setting + 3));
-    Report(bench_.Api().MF_Plus_AutoReadSetting(bench_.state.deviceAddress, setting),
-           QStringLiteral("MIFARE Plus auto-read setting (OK)"), QStringLiteral("MIFARE Plus auto-read setting -"));
+    routines_->Report(bench_.Api().MF_Plus_AutoReadSetting(bench_.state.deviceAddress, setting),
+                      QStringLiteral("MIFARE Plus auto-read setting (OK)"),
+                      QStringLiteral("MIFARE Plus auto-read setting -"));
 }
 
 void MifarePlusPage::BtnAutoReadGetClick() {
@@ -624,8 +618,8 @@ void MifarePlusPage::BtnAutoReadGetClick() {
         autoReadBlock_->setValue(setting[1] | setting[2] << 8);
         autoReadKey_->setText(HexPairs(setting + 3, kAesKeyBytes));
     }
-    Report(code, QStringLiteral("MIFARE Plus get auto-read setting (OK)"),
-           QStringLiteral("MIFARE Plus get auto-read setting -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus get auto-read setting (OK)"),
+                      QStringLiteral("MIFARE Plus get auto-read setting -"));
 }
 
 void MifarePlusPage::BtnAutoRunClick() {

@@ -127,7 +127,7 @@ void UltraLightPage::Anticoll(bool levelTwo) {
     QByteArray current(reinterpret_cast<const char *>(serial), 4);
     current.append(static_cast<char>(check[0]));
     bench_.state.currentSerial = current;
-    const QString digits = CardRoutines::Hex(current.left(4));
+    const QString digits = HexPairs(current.left(4));
     etUltraLightSN_->setText(digits);
     bench_.LogStatus(name + QStringLiteral(" (OK - ") + digits + QLatin1Char(')'));
 }
@@ -145,7 +145,7 @@ void UltraLightPage::SelectLevel(bool levelTwo) {
         bench_.LogResult(code, name + QStringLiteral(" -"));
         return;
     }
-    const QString digits = CardRoutines::Hex(current.left(4));
+    const QString digits = HexPairs(current.left(4));
     if (!levelTwo)
         etUltraLightSN_->setText(digits);
     bench_.LogStatus(name + QStringLiteral(" UID:[") + digits + QStringLiteral("](OK)"));
