@@ -83,6 +83,17 @@ int CardRoutines::Select() {
     return code;
 }
 
+int CardRoutines::HLRequest(bool all, QString *digits) {
+    int32_t length = 0;
+    std::array<uint8_t, kReplyBufferSize> serial{};
+    const int code = bench_.Api().MF_HLRequest(Address(), all ? 1 : 0, &length, serial.data());
+    const QString hex = code == 0 ? HexPairs(serial.data(), length == 7 ? 7 : 4) : QString();
+    Report(code, QStringLiteral("Select card[") + hex + QStringLiteral("](OK)"), QStringLiteral("Select card -"));
+    if (code == 0 && digits)
+        *digits = hex;
+    return code;
+}
+
 int CardRoutines::Halt() {
     const int code = bench_.Api().MF_Halt(Address(), 0);
     Report(code, {QStringLiteral("Halt card unprotected mode (OK)")}, QStringLiteral("Halt card unprotected mode"));

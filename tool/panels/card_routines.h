@@ -28,6 +28,9 @@ public:
     int Anticoll(QString *serialHex = nullptr);
     // Selects the card with the current serial.
     int Select();
+    // Requests and selects a card through all its cascade levels (MF_HLRequest, all cards or idle
+    // ones): "Select card[...](OK)" with the serial's digits (7 bytes, else 4), which digits receives.
+    int HLRequest(bool all, QString *digits = nullptr);
     // Halts the selected card.
     int Halt();
     // Loads a key given as six separated hex pairs ("FF FF FF FF FF FF"); any

@@ -162,16 +162,9 @@ void Iso14443APage::SelectL3Click() {
 }
 
 void Iso14443APage::HLRequestClick(bool all) {
-    int32_t length = 0;
-    uint8_t serial[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_HLRequest(Address(), all ? 1 : 0, &length, serial);
-    if (code != 0) {
-        bench_.LogResult(code, QStringLiteral("Select card -"));
-        return;
-    }
-    const QString digits = HexPairs(QByteArray(reinterpret_cast<const char *>(serial), length == 7 ? 7 : 4));
-    et1443A_->setText(digits);
-    bench_.LogStatus(QStringLiteral("Select card[") + digits + QStringLiteral("](OK)"));
+    QString digits;
+    if (routines_->HLRequest(all, &digits) == 0)
+        et1443A_->setText(digits);
 }
 
 bool Iso14443APage::RawFrame(const QString &text, QByteArray &frame) {

@@ -404,16 +404,9 @@ std::optional<QByteArray> MifarePlusPage::AesKey(const QLineEdit *edit) {
 // --- Activation -------------------------------------------------------------------------------
 
 void MifarePlusPage::BtnHLRequestClick() {
-    int32_t length = 0;
-    uint8_t serial[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_HLRequest(bench_.state.deviceAddress, int32_t(1), &length, serial);
-    if (code != 0) {
-        bench_.LogResult(code, QStringLiteral("Select card -"));
-        return;
-    }
-    const QString digits = HexPairs(serial, length == 7 ? 7 : 4);
-    uid_->setText(digits);
-    bench_.LogStatus(QStringLiteral("Select card[") + digits + QStringLiteral("](OK)"));
+    QString digits;
+    if (routines_->HLRequest(true, &digits) == 0)
+        uid_->setText(digits);
 }
 
 void MifarePlusPage::BtnRatsClick() {
