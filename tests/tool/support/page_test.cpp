@@ -99,9 +99,10 @@ nlohmann::json PageTest::CardState(const std::string &name) {
 QByteArray PageTest::LastPayload(uint8_t code) {
     return State([code](qxsim::ReaderState &s) {
         for (auto e = s.log.rbegin(); e != s.log.rend(); ++e) {
-            // STX, header, address, command, length (1 + payload), time, payload, BCC, ETX.
-            if (e->valid && e->frame.size() > 6 && e->frame[3] == code)
-                return QByteArray(reinterpret_cast<const char *>(e->frame.data()) + 6, e->frame[4] - 1);
+            // STX, header, address, command, length, time, payload, BCC, ETX.
+            if (e->valid && e->frame.size() > 7 && e->frame[3] == code)
+                return QByteArray(reinterpret_cast<const char *>(e->frame.data()) + 6,
+                                  static_cast<qsizetype>(e->frame.size()) - 8);
         }
         return QByteArray();
     });
