@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev binutils
   python3 python3-pytest python3-pip python3-venv python3-setuptools python3-wheel
   dpkg-dev lintian scdoc desktop-file-utils appstream
+  libpcsclite-dev pcscd pcsc-tools python3-pyscard opensc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -36,6 +36,11 @@ if ls "$out"/qxctl_*.deb >/dev/null 2>&1; then
   expect+=("qxctl ./usr/bin/qxctl" "qxctl ./usr/share/man/man1/qxctl.1.gz"
     "qxctl ./usr/share/bash-completion/completions/qxctl")
 fi
+if ls "$out"/libifd-qx_*.deb >/dev/null 2>&1; then
+  expect+=("libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Info.plist"
+    "libifd-qx ./usr/lib/pcsc/drivers/ifd-qx.bundle/Contents/Linux/libifdqx.so"
+    "libifd-qx ./usr/share/doc/libifd-qx/examples/reader.conf.d/qx-serial")
+fi
 for entry in "${expect[@]}"; do
   read -r name path <<<"$entry"
   deb=$(ls "$out/${name}"_*.deb 2>/dev/null | head -1) || true

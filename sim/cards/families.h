@@ -20,6 +20,7 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg);
 std::shared_ptr<Card> MakeTypeB(const nlohmann::json &cfg);
 std::shared_ptr<Card> MakeShc1102(const nlohmann::json &cfg);
 std::shared_ptr<Card> MakeMifarePlus(const nlohmann::json &cfg);
+std::shared_ptr<Card> MakeScriptedIso14443_4(const nlohmann::json &cfg);
 
 // Command registrations.
 void RegisterIso15693(CommandTable &t);

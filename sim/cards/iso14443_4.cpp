@@ -6,11 +6,17 @@
 
 namespace qxsim {
 
-bool Layer4Card::OnRats(uint8_t cid) {
+bool Layer4Card::OnRats(uint8_t cid, uint8_t fsdi) {
     if (GetState() != State::Active || layer4_)
         return false;
+    static constexpr size_t kFsd[] = {16, 24, 32, 40, 48, 64, 96, 128, 256};
     layer4_ = true;
     cid_ = cid;
+    fsd_ = kFsd[fsdi < 9 ? fsdi : 8];
+    block_number_ = 1;
+    last_block_.clear();
+    command_.clear();
+    answer_.clear();
     return true;
 }
 
@@ -55,7 +61,7 @@ std::optional<Bytes> Rats(Context &c) {
         return Status(status::ParamRange);
     auto *card = dynamic_cast<Layer4Card *>(ActiveCard(c.st));
     // A card without the protocol (MIFARE Classic, Ultralight) stays silent.
-    if (!card || !card->OnRats(c.p()[0]))
+    if (!card || !card->OnRats(c.p()[0], c.p()[1]))
         return Status(status::NoCard);
     Bytes r{status::Ok};
     Bytes ats = card->Ats();

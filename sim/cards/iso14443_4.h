@@ -18,8 +18,13 @@ public:
     bool Layer4() const { return layer4_; }
     uint8_t Cid() const { return cid_; }
     // RATS: false when the card does not take it (not ACTIVE, or already in the protocol).
-    bool OnRats(uint8_t cid);
+    // fsdi: the frame size the reader takes (8: 256 bytes).
+    bool OnRats(uint8_t cid, uint8_t fsdi = 8);
     void OnDeselect();
+    // One ISO 14443-4 block (PCB, [CID], INF) through the transparent exchange while the card is in
+    // the protocol: the card's block, or nothing for a block it does not take
+    // (iso14443_4_blocks.cpp). The information of I-blocks goes to Exchange(), chained both ways.
+    std::optional<Bytes> OnBlock(const Bytes &block);
 
 protected:
     // The protocol ended (DESELECT, halt, new request, field off): drop what hangs on it.
@@ -27,8 +32,16 @@ protected:
     void OnSessionEnd() override;
 
 private:
+    Bytes SendPart(bool withCid);
+
     bool layer4_ = false;
     uint8_t cid_ = 0;
+    // The block protocol as the card runs it.
+    size_t fsd_ = 256;
+    uint8_t block_number_ = 1;
+    Bytes last_block_;  // for a retransmission
+    Bytes command_;     // chained command parts received so far
+    Bytes answer_;      // what is still to be sent of the answer
 };
 
 // The card of the reader's ISO 14443-4 link with this CID, if it is still in the field.

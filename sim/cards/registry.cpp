@@ -31,6 +31,7 @@ const CardKind kCardKinds[] = {
     {"shc1102", MakeShc1102},
     {"mifareplus2k", MakeMifarePlus},
     {"mifareplus4k", MakeMifarePlus},
+    {"iso14443-4", MakeScriptedIso14443_4},
 };
 
 // Command families, in registration order.

@@ -1,6 +1,7 @@
 #include "type_a.h"
 
 #include "../core/codes.h"
+#include "iso14443_4.h"
 
 namespace qxsim {
 
@@ -129,6 +130,16 @@ static std::optional<Bytes> DoPassThrough(Context &c) {
         Bytes r{status::Ok};
         if (ack)
             r.insert(r.end(), ack->bytes.begin(), ack->bytes.end());
+        return r;
+    }
+    // A card in the ISO 14443-4 protocol takes blocks (the anticollision frames still restart it).
+    if (auto *layer4 = dynamic_cast<Layer4Card *>(ActiveCard(c.st));
+        layer4 && layer4->Layer4() && crc && frame[0] != 0x93 && frame[0] != 0x95 && frame[0] != 0x97) {
+        auto block = layer4->OnBlock(frame);
+        if (!block)
+            return Status(status::NoCard);
+        Bytes r{status::Ok};
+        r.insert(r.end(), block->begin(), block->end());
         return r;
     }
     std::optional<CardAnswer> answer;

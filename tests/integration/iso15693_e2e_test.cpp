@@ -1,6 +1,10 @@
 // The host library's ISO 15693 and my-d commands against fields of virtual vicinity tags: the
 // 16-slot inventory search over fields of 1 to 16 tags, addressed and non-addressed access, locks,
 // the selected and quiet states, and the my-d custom commands through the generic exchange.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 at -O3 reports an impossible memcmp bound inside std::vector's ordering (std::set<Bytes>).
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <gtest/gtest.h>
 #include <qxapi.h>
 

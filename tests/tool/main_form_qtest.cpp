@@ -148,7 +148,7 @@ private slots:
         for (const QString &name : model)
             QVERIFY2(writers.contains(name), qPrintable(name));
         for (const char *name : {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"})
-            QVERIFY2(writers.contains(name), name);
+            QVERIFY2(writers.contains(QLatin1String(name)), name);
         disabled.sort();
         writers.sort();
         QCOMPARE(disabled, writers);

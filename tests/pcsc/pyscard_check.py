@@ -1,0 +1,103 @@
+"""PC/SC applications' view of the virtual reader through pcscd and libifdqx.so (pyscard).
+
+Usage: pyscard_check.py PHASE   with PHASE mifare (a MIFARE 1K A1B2C3D4 in the field), desfire (a
+DESFire EV1 04112233445566), apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh) or contact
+(the scripted card in the reader's ISO 7816 slot, the reader's second slot).
+"""
+import sys
+import time
+
+from smartcard.Exceptions import CardConnectionException, NoCardException
+from smartcard.System import readers
+from smartcard.util import toBytes, toHexString
+
+
+def fail(text):
+    print("FAIL:", text)
+    sys.exit(1)
+
+
+def card_connection(slot):
+    ours = [r for r in readers() if "QX" in str(r) and str(r).endswith(slot)]
+    if not ours:
+        fail("no QX reader in %s" % readers())
+    deadline = time.monotonic() + 10
+    while True:
+        connection = ours[0].createConnection()
+        try:
+            connection.connect()
+            return connection
+        except (CardConnectionException, NoCardException) as e:
+            if time.monotonic() > deadline:
+                fail("no card on %s: %s" % (ours[0], e))
+            time.sleep(0.2)
+
+
+def send(connection, apdu, expect_sw, expect_data=None):
+    data, sw1, sw2 = connection.transmit(toBytes(apdu))
+    sw = "%02X %02X" % (sw1, sw2)
+    print("%s -> %s %s" % (apdu, toHexString(data), sw))
+    if sw != expect_sw:
+        fail("%s answered %s, expected %s" % (apdu, sw, expect_sw))
+    if expect_data is not None and toHexString(data) != expect_data:
+        fail("%s gave %s, expected %s" % (apdu, toHexString(data), expect_data))
+    return data
+
+
+def mifare(c):
+    atr = toHexString(c.getATR())
+    if atr != "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A":
+        fail("ATR " + atr)
+    send(c, "FF CA 00 00 00", "90 00", "A1 B2 C3 D4")
+    send(c, "FF 82 00 00 06 FF FF FF FF FF FF", "90 00")
+    send(c, "FF 86 00 00 05 01 00 04 60 00", "90 00")
+    send(c, "FF B0 00 04 10", "90 00")
+    block = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF"
+    send(c, "FF D6 00 04 10 " + block, "90 00")
+    send(c, "FF B0 00 04 10", "90 00", block)
+    # Refused: a wrong key, historical bytes of a storage card, a block outside the sector.
+    send(c, "FF 82 00 01 06 00 00 00 00 00 00", "90 00")
+    send(c, "FF 86 00 00 05 01 00 08 60 01", "63 00")
+    send(c, "FF CA 01 00 00", "6A 81")
+    send(c, "FF 86 00 00 05 01 00 04 60 00", "90 00")
+    send(c, "FF B0 00 08 10", "69 82")
+
+
+def desfire(c):
+    atr = toHexString(c.getATR())
+    if atr != "3B 81 80 01 80 80":
+        fail("ATR " + atr)
+    send(c, "FF CA 00 00 00", "90 00", "04 11 22 33 44 55 66")
+    send(c, "FF CA 01 00 00", "90 00", "80")
+    hardware = send(c, "90 60 00 00 00", "91 AF")
+    software = send(c, "90 AF 00 00 00", "91 AF")
+    rest = send(c, "90 AF 00 00 00", "91 00")
+    if len(hardware) != 7 or len(software) != 7 or len(rest) != 14 or toHexString(rest[:7]) != "04 11 22 33 44 55 66":
+        fail("GetVersion parts")
+    send(c, "FF B0 00 04 10", "6A 81")
+    send(c, "FF 86 00 00 05 01 00 04 60 00", "6A 81")
+
+
+def apdu(c):
+    send(c, "00 A4 04 00 07 A0 00 00 00 03 10 10 00", "90 00", "6F 10 84 07 A0 00 00 00 03 10 10 A5 05 50 03 56 49 53")
+    long_answer = send(c, "00 B0 00 00 00", "90 00")
+    if bytes(long_answer) != bytes(range(256)):
+        fail("long answer")
+    send(c, "00 CA 00 00 00", "6D 00")
+
+
+def contact(c):
+    atr = toHexString(c.getATR())
+    if atr != "3B 02 14 50":
+        fail("ATR " + atr)
+    send(c, "00 A4 00 00 02 3F 00", "90 00")
+    send(c, "80 CA 9F 7F 00", "90 00", "01 02 03")
+
+
+PHASES = {"mifare": mifare, "desfire": desfire, "apdu": apdu, "contact": contact}
+
+if __name__ == "__main__":
+    connection = card_connection(" 01" if sys.argv[1] == "contact" else " 00")
+    PHASES[sys.argv[1]](connection)
+    connection.disconnect()
+    print("OK", sys.argv[1])
