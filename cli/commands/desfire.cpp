@@ -51,6 +51,15 @@ int SelectAndAuthenticate(Session &s, const DesfireOptions &o) {
     return kOk;
 }
 
+// The link, the card's ISO 14443-4 layer, then the application (and its key when given).
+int OpenApplication(Session &s, const DesfireOptions &o) {
+    if (!s.Connect())
+        return s.result.value("exit", int(kNoLink));
+    if (int code = Activate(s); code != kOk)
+        return code;
+    return SelectAndAuthenticate(s, o);
+}
+
 json FilesOf(Session &s) {
     json files = json::array();
     uint8_t ids[32] = {};
@@ -101,11 +110,7 @@ int List(Session &s) {
 }
 
 int Read(Session &s, const DesfireOptions &o) {
-    if (!s.Connect())
-        return s.result.value("exit", int(kNoLink));
-    if (int code = Activate(s); code != kOk)
-        return code;
-    if (int code = SelectAndAuthenticate(s, o); code != kOk)
+    if (int code = OpenApplication(s, o); code != kOk)
         return code;
     static uint8_t data[8192];
     int32_t count = 0;
@@ -121,11 +126,7 @@ int Write(Session &s, const DesfireOptions &o) {
     std::vector<uint8_t> data;
     if (!ParseHex(o.data, &data) || data.empty())
         return s.Fail(kUsage, "--data takes hex bytes");
-    if (!s.Connect())
-        return s.result.value("exit", int(kNoLink));
-    if (int code = Activate(s); code != kOk)
-        return code;
-    if (int code = SelectAndAuthenticate(s, o); code != kOk)
+    if (int code = OpenApplication(s, o); code != kOk)
         return code;
     for (size_t done = 0; done < data.size() && !gInterrupted; done += 245) {
         const uint32_t part = uint32_t(std::min<size_t>(245, data.size() - done));

@@ -12,11 +12,11 @@
 #include "cards/registry.h"
 #include "cards/ultralight.h"
 #include "links/faults.h"
-#include "support/page_sim_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
-class CardPagesSimTest : public PageSimFixture {
+class CardPagesSimTest : public QObject, public PageTest {
     Q_OBJECT
 
     QLineEdit *Edit(const QString &name) { return Find<QLineEdit>(name); }
@@ -38,10 +38,10 @@ class CardPagesSimTest : public PageSimFixture {
     }
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void initTestCase() { StartReader(); }
     void init() { OpenWindow(); }
     void cleanup() { CloseWindow(); }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanupTestCase() { Finish(); }
 
     void ultralightPageWindow() {
         const struct {

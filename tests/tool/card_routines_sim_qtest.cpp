@@ -5,38 +5,22 @@
 
 #include "card_routines.h"
 #include "cards/mifare_classic.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
-class CardRoutinesSimTest : public QObject {
+class CardRoutinesSimTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
 
-    qxtool::Workbench &Bench() { return (*w_)->Bench(); }
-    QString LastStatus() { return w_->StatusLines().last(); }
-    // The status line `back` lines before the last one.
-    QString Numbered(const QString &text, int back = 0) {
-        return QString("[%1] %2").arg((*w_)->Log().LineCount() - back).arg(text);
-    }
     std::shared_ptr<qxsim::MifareClassicCard> Card() {
         return std::dynamic_pointer_cast<qxsim::MifareClassicCard>(sim_->Reader().FindCard("card1"));
     }
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
-    void init() {
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-    }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
-    void cleanupTestCase() { sim_.reset(); }
+    void initTestCase() { StartReader(); }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
+    void cleanupTestCase() { Finish(); }
 
     void sessionThroughTheRoutines() {
         qxtool::CardRoutines card(Bench());

@@ -9,18 +9,18 @@
 #include <QTest>
 
 #include "links/faults.h"
-#include "support/page_sim_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
-class DebugSimTest : public PageSimFixture {
+class DebugSimTest : public QObject, public PageTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void initTestCase() { StartReader(); }
     void init() { OpenWindow(); }
     void cleanup() { CloseWindow(); }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanupTestCase() { Finish(); }
 
     void preparedHostCommandsSendTheirDataLength() {
         auto *list = Find<QComboBox>("CB_HostCMD1");

@@ -17,27 +17,16 @@
 #include "cards/registry.h"
 #include "desfire_auto_read_output.h"
 #include "desfire_ev1_page.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 using qxsim::DesfireCard;
 
-class DesfireEv1SimTest : public QObject {
+class DesfireEv1SimTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
     std::shared_ptr<DesfireCard> card_;
     int mark_ = 0;
 
-    template <class T = QWidget>
-    T *Find(const char *name) {
-        T *c = (*w_)->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     qxtool::DesfireEv1Page *Page() { return Find<qxtool::DesfireEv1Page>("TabDesEv1"); }
     void Click(const char *button) {
         auto *b = Find<QPushButton>(button);
@@ -45,8 +34,6 @@ class DesfireEv1SimTest : public QObject {
         b->click();
         QTRY_VERIFY_WITH_TIMEOUT(!Page()->Busy(), 20000);
     }
-    void Set(const char *edit, const QString &text) { Find<QLineEdit>(edit)->setText(text); }
-    QString Text(const char *edit) { return Find<QLineEdit>(edit)->text(); }
     void Radio(const char *group, int index) {
         Find<QRadioButton>(QByteArray(group) + QByteArray::number(index))->click();
     }
@@ -61,17 +48,6 @@ class DesfireEv1SimTest : public QObject {
         mark_ = static_cast<int>(all.size());
         return out;
     }
-    // Payload of the last request with that command code.
-    QByteArray LastPayload(uint8_t code) {
-        return sim_->Reader().With([code](qxsim::ReaderState &s) {
-            for (auto e = s.log.rbegin(); e != s.log.rend(); ++e) {
-                if (e->valid && e->frame.size() > 7 && e->frame[3] == code)
-                    return QByteArray(reinterpret_cast<const char *>(e->frame.data()) + 6,
-                                      static_cast<qsizetype>(e->frame.size()) - 8);
-            }
-            return QByteArray();
-        });
-    }
     // Request, anticollision and select on both levels, then RATS with CID 1.
     void Activate() {
         Click("bu_EV_RequestAll");
@@ -85,7 +61,7 @@ class DesfireEv1SimTest : public QObject {
     DesfireCard::App &App(uint32_t aid) { return card_->Apps().at(aid); }
     // The card level's master key (DES, all zero).
     void AuthenticatePicc() {
-        Set("lbedt_EV_AIDSelect", "000000");
+        SetText("lbedt_EV_AIDSelect", "000000");
         Click("bu_EV_SelectApplication");
         Radio("rg_EV_AuthCrypto", 0);
         Click("bu_EV_Authenticate");
@@ -97,30 +73,26 @@ class DesfireEv1SimTest : public QObject {
         Activate();
         AuthenticatePicc();
         Click("bu_EV_FormatPICC");
-        Set("lbedt_EV_AIDCreateDec", "1");
+        SetText("lbedt_EV_AIDCreateDec", "1");
         Click("bu_EV_CreateApplication");
-        Set("lbedt_EV_AIDSelect", "000001");
+        SetText("lbedt_EV_AIDSelect", "000001");
         Click("bu_EV_SelectApplication");
         Click("bu_EV_Authenticate");
         QCOMPARE(Lines().last(), QStringLiteral("# Authenticate OK"));
     }
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void initTestCase() { StartReader(); }
     void init() {
         sim_->Reader().RemoveCard("all");
         card_ = std::dynamic_pointer_cast<DesfireCard>(
             qxsim::MakeCard({{"type", "desfire"}, {"uid", "04112233445566"}, {"memory", 16384}}));
         sim_->Reader().AddCard(card_, "desfire");
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        OpenWindow();
         Lines();
     }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanup() { CloseWindow(); }
+    void cleanupTestCase() { Finish(); }
 
     void activationAndTheUidStore() {
         Click("bu_EV_SelectL1");  // before any anticollision: four zero bytes
@@ -156,10 +128,10 @@ private slots:
         QCOMPARE(hex->text(), QStringLiteral("000000"));
         hex->clear();
         QCOMPARE(Text("lbedt_EV_AIDSelectDec"), QStringLiteral("0"));
-        Set("lbedt_EV_AIDCreateDec", "255");
+        SetText("lbedt_EV_AIDCreateDec", "255");
         QCOMPARE(Text("lbedt_EV_AIDCreate"), QStringLiteral("0000FF"));
 
-        Set("lbedt_EV_AIDSelect", "12G");  // pasted past the filter: nothing is sent
+        SetText("lbedt_EV_AIDSelect", "12G");  // pasted past the filter: nothing is sent
         const int selects = sim_->CountCommands(0xAC);
         Click("bu_EV_SelectApplication");
         QCOMPARE(Lines(), QStringList{"# '12G' is not a valid hex value"});
@@ -173,7 +145,7 @@ private slots:
         auto *crypto = Find<QWidget>("rg_EV_ChangeKeyCrypto");
         auto *access = Find<QSpinBox>("cs_EV_AccessRights");
         Radio("rg_EV_ChangeKeyCrypto", 0);
-        Set("lbedt_EV_AIDSelect", "000001");
+        SetText("lbedt_EV_AIDSelect", "000001");
         Click("bu_EV_SelectApplication");
         QCOMPARE(Lines().mid(3), (QStringList{" ", "# DesFire Card SelectApplication OK! ", "      AID:1"}));
         QVERIFY(!crypto->isEnabled());
@@ -182,7 +154,7 @@ private slots:
         QCOMPARE(card_->SelectedAid(), 1u);
 
         Radio("rg_EV_ChangeKeyCrypto", 1);
-        Set("lbedt_EV_AIDSelect", "000000");
+        SetText("lbedt_EV_AIDSelect", "000000");
         Click("bu_EV_SelectApplication");
         QVERIFY(crypto->isEnabled());
         QVERIFY(!access->isEnabled());
@@ -216,8 +188,8 @@ private slots:
     void changeKeyPadsShortKeys() {
         EnterApplication();
         Find<QSpinBox>("cs_EV_ChangeKeyNo")->setValue(1);
-        Set("lbed_EV_NewKey", "1234");
-        Set("lbedt_EV_ChangeKeyVersion", "1A");
+        SetText("lbed_EV_NewKey", "1234");
+        SetText("lbedt_EV_ChangeKeyVersion", "1A");
         Click("bu_EV_ChangeKey");
         QCOMPARE(Lines(), (QStringList{" ", "# DesFire Card MF_DFEV1_ChangeKey OK "}));
         const QByteArray sent = LastPayload(0xA6);
@@ -243,7 +215,7 @@ private slots:
         QCOMPARE(Lines(), (QStringList{" ", "      Active AIDs:", "      "}));
         QCOMPARE(Find<QComboBox>("cb_EV_AIDs")->count(), 0);
 
-        Set("lbedt_EV_AIDCreate", "1E240");
+        SetText("lbedt_EV_AIDCreate", "1E240");
         Click("bu_EV_CreateApplication");
         QCOMPARE(Lines(),
                  (QStringList{" ", "# DesFire Card MF_DFEV1_CreateApplication OK ", "      The number of Keys is 3"}));
@@ -261,7 +233,7 @@ private slots:
         Click("bu_EV_GetCardUID");
         QCOMPARE(Lines().last(), QStringLiteral("# Random UID: 04112233445566"));
 
-        Set("lbedt_EV_AIDDelete", "01E240");
+        SetText("lbedt_EV_AIDDelete", "01E240");
         Click("bu_EV_DeleteApplication");
         QCOMPARE(Lines().last(), QStringLiteral("# DesFire Card MF_DFEV1_DeleteApplication OK "));
         QVERIFY(card_->Apps().empty());
@@ -276,27 +248,27 @@ private slots:
         Radio("rg_EV_ConfigOption", 1);
         QVERIFY(Find<QLineEdit>("lbed_EV_DefaultKey")->isEnabled());
         QVERIFY(!Find<QCheckBox>("ch_EV_FormatEnable")->isEnabled());
-        Set("lbed_EV_DefaultKey", QString(30, 'A'));
+        SetText("lbed_EV_DefaultKey", QString(30, 'A'));
         Click("bu_EV_SetConfiguration");
         QCOMPARE(Lines(), (QStringList{" ", "# ***MF_DFEV1_SetConfiguration Failed",
                                        "# ***The length of default key is incorrect"}));
         QCOMPARE(sim_->CountCommands(0xB0), sent);
 
         // 32 digits: 17 bytes (the card wants a 24-byte key and refuses them); 48 digits: 25 bytes.
-        Set("lbed_EV_DefaultKey", QString(32, 'A'));
-        Set("lbedt_EV_DefaultKeyVersion", "");
+        SetText("lbed_EV_DefaultKey", QString(32, 'A'));
+        SetText("lbedt_EV_DefaultKeyVersion", "");
         Click("bu_EV_SetConfiguration");
         QCOMPARE(Text("lbedt_EV_DefaultKeyVersion"), QStringLiteral("00"));
         QCOMPARE(LastPayload(0xB0).mid(2), QByteArray(1, 17) + QByteArray(16, '\xAA') + QByteArray(1, '\0'));
-        Set("lbed_EV_DefaultKey", QString(48, 'B'));
-        Set("lbedt_EV_DefaultKeyVersion", "7");
+        SetText("lbed_EV_DefaultKey", QString(48, 'B'));
+        SetText("lbedt_EV_DefaultKeyVersion", "7");
         Click("bu_EV_SetConfiguration");
         QCOMPARE(LastPayload(0xB0).mid(2), QByteArray(1, 25) + QByteArray(24, '\xBB') + QByteArray(1, 7));
         QCOMPARE(Lines(),
                  (QStringList{" ", "# ***MF_DFEV1_SetConfiguration Failed", " ", "# MF_DFEV1_SetConfiguration OK"}));
 
         Radio("rg_EV_ConfigOption", 2);
-        Set("lbedt_EV_UserATS", "0675778");
+        SetText("lbedt_EV_UserATS", "0675778");
         Click("bu_EV_SetConfiguration");
         QCOMPARE(Lines(),
                  (QStringList{" ", "# ***MF_DFEV1_SetConfiguration Failed", "# ***The length of ATS is incorrect"}));
@@ -308,18 +280,18 @@ private slots:
 
     void fileSettingsOfAValueFile() {
         EnterApplication();
-        Set("lbedt_EV_CreateFileID", "");
-        Set("lbedt_EV_ReadKey", "");
-        Set("lbedt_EV_LowerLimit", "-100");
-        Set("lbedt_EV_UpperLimit", "100");
-        Set("lbedt_EV_InitValue", "10");
+        SetText("lbedt_EV_CreateFileID", "");
+        SetText("lbedt_EV_ReadKey", "");
+        SetText("lbedt_EV_LowerLimit", "-100");
+        SetText("lbedt_EV_UpperLimit", "100");
+        SetText("lbedt_EV_InitValue", "10");
         Find<QCheckBox>("ch_EV_CreateLimitedCredit")->setChecked(true);
         Click("bu_EV_CreateValueFile");
         QCOMPARE(Lines(), (QStringList{" ", "# MF_DFEV1_CreateValueFile OK "}));
         QCOMPARE(Text("lbedt_EV_CreateFileID"), QStringLiteral("0"));
         QCOMPARE(Text("lbedt_EV_ReadKey"), QStringLiteral("0"));
 
-        Set("lbedt_EV_FileSizeInfo", "keep");
+        SetText("lbedt_EV_FileSizeInfo", "keep");
         Click("bu_EV_GetFileSettings");
         QCOMPARE(Lines(),
                  (QStringList{" ", "# MF_DFEV1_GetFileSettings OK ", "      File Type: Value File",
@@ -337,15 +309,15 @@ private slots:
         QCOMPARE(Lines().at(3), QStringLiteral("      Communication Settings: Plain Data"));
         QVERIFY(Find<QRadioButton>("rg_EV_SettingsComm0")->isChecked());
 
-        Set("lbedt_EV_SetReadKey", "14");
-        Set("lbedt_EV_SetChangeKey", "");
+        SetText("lbedt_EV_SetReadKey", "14");
+        SetText("lbedt_EV_SetChangeKey", "");
         Radio("rg_EV_SettingsComm", 1);
         Click("bu_EV_ChangeFileSettings");
         QCOMPARE(Lines().last(), QStringLiteral("# MF_DFEV1_ChangeFileSettings OK "));
         QCOMPARE(int(App(1).files.at(0).access), 0xE000);
         QCOMPARE(int(App(1).files.at(0).comm), 1);
 
-        Set("lbedt_EV_SetWriteKey", "16");  // out of range: nothing is sent
+        SetText("lbedt_EV_SetWriteKey", "16");  // out of range: nothing is sent
         Click("bu_EV_ChangeFileSettings");
         QCOMPARE(Lines(), QStringList{"# 16 is not in the range 0 to 15"});
     }
@@ -355,7 +327,7 @@ private slots:
         Click("bu_EV_CreateDataFile");
         const int writes = sim_->CountCommands(0xB9);
         Lines();
-        Set("lbedt_EV_Data", "ABC");
+        SetText("lbedt_EV_Data", "ABC");
         Click("bu_EV_WriteData");
         QCOMPARE(Lines(), QStringList{});
         QCOMPARE(sim_->CountCommands(0xB9), writes);
@@ -367,22 +339,22 @@ private slots:
         Lines();
         // Files 0 standard (8192 bytes), 1 backup, 2 value, 3 linear and 4 cyclic record, free access.
         for (const char *key : {"lbedt_EV_ReadKey", "lbedt_EV_WriteKey", "lbedt_EV_RWKey", "lbedt_EV_ChangeKey"})
-            Set(key, "14");
+            SetText(key, "14");
         Radio("rg_EV_CreateComm", 0);
-        Set("lbedt_EV_FileSize", "8192");
+        SetText("lbedt_EV_FileSize", "8192");
         Click("bu_EV_CreateDataFile");
-        Set("lbedt_EV_CreateFileID", "1");
-        Set("lbedt_EV_FileSize", "32");
+        SetText("lbedt_EV_CreateFileID", "1");
+        SetText("lbedt_EV_FileSize", "32");
         Radio("rg_EV_DataFileType", 1);
         Click("bu_EV_CreateDataFile");
-        Set("lbedt_EV_CreateFileID", "2");
-        Set("lbedt_EV_LowerLimit", "0");
-        Set("lbedt_EV_UpperLimit", "1000");
-        Set("lbedt_EV_InitValue", "100");
+        SetText("lbedt_EV_CreateFileID", "2");
+        SetText("lbedt_EV_LowerLimit", "0");
+        SetText("lbedt_EV_UpperLimit", "1000");
+        SetText("lbedt_EV_InitValue", "100");
         Click("bu_EV_CreateValueFile");
-        Set("lbedt_EV_CreateFileID", "3");
+        SetText("lbedt_EV_CreateFileID", "3");
         Click("bu_EV_CreateRecordFile");
-        Set("lbedt_EV_CreateFileID", "4");
+        SetText("lbedt_EV_CreateFileID", "4");
         Radio("rg_EV_RecordFileType", 1);
         Click("bu_EV_CreateRecordFile");
         QCOMPARE(Lines(),
@@ -396,14 +368,14 @@ private slots:
 
         // Data: write 4 bytes at 8188, read the whole file.
         Radio("rg_EV_DataComm", 0);
-        Set("lbedt_EV_DataOffset", "8188");
-        Set("lbedt_EV_Data", "CAFEBABE");
+        SetText("lbedt_EV_DataOffset", "8188");
+        SetText("lbedt_EV_Data", "CAFEBABE");
         Click("bu_EV_WriteData");
         QCOMPARE(Text("lbedt_EV_DataLength"), QStringLiteral("4"));
         QCOMPARE(Lines(), (QStringList{" ", "# DesFire Card MF_DFEV1_WriteData OK "}));
         std::fill_n(App(1).files.at(0).data.begin(), 8188, uint8_t{0x5A});
-        Set("lbedt_EV_DataOffset", "0");
-        Set("lbedt_EV_DataLength", "8192");
+        SetText("lbedt_EV_DataOffset", "0");
+        SetText("lbedt_EV_DataLength", "8192");
         Click("bu_EV_ReadData");
         const QString hex = QString("5A").repeated(8188) + "CAFEBABE";
         QCOMPARE(Text("lbedt_EV_Data"), hex);
@@ -412,12 +384,12 @@ private slots:
                                        "      Data : " + hex}));
 
         // Values: a credit that is committed, a debit that is aborted.
-        Set("lbedt_EV_ValueFileNo", "2");
+        SetText("lbedt_EV_ValueFileNo", "2");
         Radio("rg_EV_ValueComm", 0);
-        Set("lbedt_EV_Increment", "25");
+        SetText("lbedt_EV_Increment", "25");
         Click("bu_EV_Credit");
         Click("bu_EV_CommitTransaction");
-        Set("lbedt_EV_Decrement", "50");
+        SetText("lbedt_EV_Decrement", "50");
         Click("bu_EV_Debit");
         Click("bu_EV_AbortTransaction");
         Click("bu_EV_GetValue");
@@ -428,10 +400,10 @@ private slots:
         QCOMPARE(App(1).files.at(2).value, 125);
 
         // Records: two written and committed, read back.
-        Set("lbedt_EV_RecordFileNo", "3");
+        SetText("lbedt_EV_RecordFileNo", "3");
         Radio("rg_EV_RecordComm", 0);
         for (const char *record : {"00112233445566778899AABBCCDDEEFF", "FFEEDDCCBBAA99887766554433221100"}) {
-            Set("lbedt_EV_RecordData", record);
+            SetText("lbedt_EV_RecordData", record);
             Click("bu_EV_WriteRecord");
             QCOMPARE(Text("lbedt_EV_RecordLength"), QStringLiteral("16"));
             Click("bu_EV_CommitTransaction");
@@ -449,28 +421,28 @@ private slots:
 
         // High level: the reader's stored settings, then write and read through them.
         Lines();
-        Set("lbedt_EV_FSAID", "1");
+        SetText("lbedt_EV_FSAID", "1");
         Find<QComboBox>("cb_EV_FSFileType")->setCurrentIndex(3);
         QCOMPARE(Text("lbedt_EV_FSRecordSize"), QStringLiteral("16"));
         Find<QComboBox>("cb_EV_FSFileType")->setCurrentIndex(0);
         QCOMPARE(Text("lbedt_EV_FSRecordSize"), QStringLiteral("0"));
         Find<QComboBox>("cb_EV_FSComm")->setCurrentIndex(0);
         Click("bu_EV_FSSave");
-        Set("lbed_EV_KSKey", QString(47, '0'));
+        SetText("lbed_EV_KSKey", QString(47, '0'));
         Click("bu_EV_KSSave");
-        Set("lbed_EV_KSKey", QString(48, '0'));
+        SetText("lbed_EV_KSKey", QString(48, '0'));
         Click("bu_EV_KSSave");
         QCOMPARE(Lines(), (QStringList{"# Call MF_DFEV1_FileSetting() OK! ", "# Error: length of Key must be 24 bytes!",
                                        "# Called MF_DFEV1_KeySetting() OK! "}));
 
         Find<QComboBox>("cb_EV_HLComm")->setCurrentIndex(0);
-        Set("lbedt_EV_HLData", "ABC");
+        SetText("lbedt_EV_HLData", "ABC");
         Click("bu_EV_HLWrite");
         QCOMPARE(Text("lbedt_EV_HLData"), QStringLiteral("ABC0"));
         QCOMPARE(Lines(), QStringList{"# Called MF_DFEV1HL_Write() OK! "});
         QCOMPARE(int(App(1).files.at(0).data[0]), 0xAB);
         QCOMPARE(int(App(1).files.at(0).data[1]), 0xC0);
-        Set("lbedt_EV_HLLength", "4");
+        SetText("lbedt_EV_HLLength", "4");
         Click("bu_EV_HLRead");
         QCOMPARE(Lines(), (QStringList{"# Called MF_DFEV1HL_Read() OK! ", "# 4 bytes have read:", "# ABC05A5A"}));
 
@@ -478,7 +450,7 @@ private slots:
         QVERIFY(!Find<QPushButton>("bu_EV_HLRead")->isEnabled());
         QVERIFY(!Find<QLineEdit>("lbedt_EV_HLRecordSize")->isEnabled());
         Find<QComboBox>("cb_EV_HLFileNo")->setCurrentIndex(2);
-        Set("lbedt_EV_HLValue", "5");
+        SetText("lbedt_EV_HLValue", "5");
         Click("bu_EV_HLDebit");
         Click("bu_EV_HLGetValue");
         QCOMPARE(Text("lbedt_EV_HLValue"), QStringLiteral("120"));
@@ -526,12 +498,12 @@ private slots:
     void autoReadSendsTheOutputSettingsAndReports() {
         EnterApplication();
         for (const char *key : {"lbedt_EV_ReadKey", "lbedt_EV_WriteKey", "lbedt_EV_RWKey", "lbedt_EV_ChangeKey"})
-            Set(key, "14");
+            SetText(key, "14");
         Radio("rg_EV_CreateComm", 0);
         Click("bu_EV_CreateDataFile");
         App(1).files.at(0).data[0] = 0x42;
         Find<QComboBox>("cb_EV_FSComm")->setCurrentIndex(0);
-        Set("lbedt_EV_FSLength", "4");
+        SetText("lbedt_EV_FSLength", "4");
         Click("bu_EV_FSSave");
         Click("bu_EV_KSSave");
         sim_->Reader().With([](qxsim::ReaderState &s) { s.wiegand_status = 0x10; });
@@ -596,7 +568,7 @@ private slots:
             QCOMPARE(Lines().last(), QString::fromLatin1(c.status));
         }
         sim_->Link().Faults().Clear();
-        Set("lbedt_EV_FreeMem", "");
+        SetText("lbedt_EV_FreeMem", "");
     }
 };
 

@@ -15,45 +15,22 @@
 #include "cards/registry.h"
 #include "connection_bar.h"
 #include "evaluation_page.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
-class EvaluationSimTest : public QObject {
+class EvaluationSimTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
-
-    template <class T>
-    T *Find(const char *name) {
-        T *c = (*w_)->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    void Click(const char *button) { Find<QPushButton>(button)->click(); }
-    QString LastStatus() { return w_->StatusLines().last(); }
-    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
-    template <class F>
-    auto State(F f) {
-        return sim_->Reader().With(f);
-    }
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void initTestCase() { StartReader(); }
     void init() {
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        OpenWindow();
         QVERIFY(w_->StatusLines().contains("[4] Open port OK: COM1 Baud Rate: 115200"));
         QCOMPARE(sim_->Link().LineBaud(), 115200u);
     }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanup() { CloseWindow(); }
+    void cleanupTestCase() { Finish(); }
 
     void serialNumber() {
         QSignalSpy copied(&(*w_)->Bench(), &qxtool::Workbench::readerSerialRead);

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "support/page_session.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
@@ -22,71 +22,70 @@ constexpr uint8_t kFirstAuth = 0x54, kSL3Write = 0x58, kWritePerso = 0x50;
 
 }  // namespace
 
-class MifarePlusPageTest : public QObject {
+class MifarePlusPageTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<PageSession> s_;
 
-    nlohmann::json Card() { return s_->Card("plus"); }
-    void Op(int index) { s_->Find<QComboBox>("cbMPValueOp")->setCurrentIndex(index); }
+    nlohmann::json Card() { return CardState("plus"); }
+    void Op(int index) { Find<QComboBox>("cbMPValueOp")->setCurrentIndex(index); }
 
 private slots:
-    void init() { s_ = std::make_unique<PageSession>(std::vector<nlohmann::json>{kPlus}); }
-    void cleanup() { s_.reset(); }
+    void init() { Start(std::vector<nlohmann::json>{kPlus}); }
+    void cleanup() { Finish(); }
 
     void personaliseAndUseLevel3() {
-        s_->Click("btnMPHLRequest");
-        s_->Click("btnMPRATS");
+        Click("btnMPHLRequest");
+        Click("btnMPRATS");
         // Level 0: sector 1's key A and one of its data blocks, then commit; the level-3 switch key stays FF..FF.
-        s_->SetText("edtMPPersoBNr", "4002");
-        s_->SetText("edtMPPersoData", kSectorKey);
-        s_->Click("btnMPWritePerso");
-        s_->SetText("edtMPPersoBNr", "0004");
-        s_->SetText("edtMPPersoData", "0102030405060708090A0B0C0D0E0F10");
-        s_->Click("btnMPWritePerso");
-        s_->Click("btnMPCommitPerso");
+        SetText("edtMPPersoBNr", "4002");
+        SetText("edtMPPersoData", kSectorKey);
+        Click("btnMPWritePerso");
+        SetText("edtMPPersoBNr", "0004");
+        SetText("edtMPPersoData", "0102030405060708090A0B0C0D0E0F10");
+        Click("btnMPWritePerso");
+        Click("btnMPCommitPerso");
         QCOMPARE(Card()["level"].get<int>(), 1);
-        s_->Click("btnMPSwitchLevel3");
+        Click("btnMPSwitchLevel3");
         QCOMPARE(Card()["level"].get<int>(), 3);
-        QCOMPARE(s_->NewLines(),
+        QCOMPARE(NewLines(),
                  (QStringList{"Select card[04C1C2C3C4C5C6](OK)", "MIFARE Plus RATS (OK) ATS:0C75778002C1052F2F01BCD6",
                               "MIFARE Plus Write Perso [4002](OK)", "MIFARE Plus Write Perso [0004](OK)",
                               "MIFARE Plus Commit Perso (OK)", "MIFARE Plus switched to security level 3 (OK)"}));
 
         // Level 3: authenticate sector 1, read the personalised block, write the next one.
-        s_->SetText("edtMPAuthBNr", "4002");
-        s_->SetText("edtMPAuthKey", kSectorKey);
-        s_->Click("btnMPFirstAuth");
+        SetText("edtMPAuthBNr", "4002");
+        SetText("edtMPAuthKey", kSectorKey);
+        Click("btnMPFirstAuth");
         QCOMPARE(Card()["authenticated"].get<int>(), 0x4002);
-        s_->Find<QSpinBox>("spMPBlockCount")->setValue(2);
-        s_->Click("btnMPRead");
-        QCOMPARE(s_->Text("lbedtMPData"), QStringLiteral("0102030405060708090A0B0C0D0E0F10"));
-        QCOMPARE(s_->Find<QPlainTextEdit>("memMPData")->toPlainText(),
+        Find<QSpinBox>("spMPBlockCount")->setValue(2);
+        Click("btnMPRead");
+        QCOMPARE(Text("lbedtMPData"), QStringLiteral("0102030405060708090A0B0C0D0E0F10"));
+        QCOMPARE(Find<QPlainTextEdit>("memMPData")->toPlainText(),
                  QStringLiteral("0004: 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\n"
                                 "0005: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
-        s_->SetText("edtMPBlockBNr", "0005");
-        s_->SetText("lbedtMPData", "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF");
-        s_->Click("btnMPWrite");
+        SetText("edtMPBlockBNr", "0005");
+        SetText("lbedtMPData", "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF");
+        Click("btnMPWrite");
         QCOMPARE(Card()["blocks"]["5"].get<std::string>(), std::string("A0A1A2A3A4A5A6A7A8A9AAABACADAEAF"));
 
         // A value block: initialise 100, add 5 and keep it, read it back.
-        s_->SetText("edtMPBlockBNr", "0006");
-        s_->Find<QSpinBox>("spMPValue")->setValue(100);
+        SetText("edtMPBlockBNr", "0006");
+        Find<QSpinBox>("spMPValue")->setValue(100);
         Op(0);
-        s_->Click("btnMPValue");
-        s_->Find<QSpinBox>("spMPValue")->setValue(5);
+        Click("btnMPValue");
+        Find<QSpinBox>("spMPValue")->setValue(5);
         Op(6);
-        s_->Click("btnMPValue");
+        Click("btnMPValue");
         Op(1);
-        s_->Click("btnMPValue");
-        QCOMPARE(s_->Find<QSpinBox>("spMPValue")->value(), 105);
+        Click("btnMPValue");
+        QCOMPARE(Find<QSpinBox>("spMPValue")->value(), 105);
         QCOMPARE(Card()["blocks"]["6"].get<std::string>(), std::string("6900000096FFFFFF6900000006F906F9"));
 
         // Without the authentication the card refuses (the library reports a status-only answer as 8).
-        s_->Click("btnMPResetAuth");
-        s_->Click("btnMPRead");
+        Click("btnMPResetAuth");
+        Click("btnMPRead");
         QCOMPARE(Card()["authenticated"].get<int>(), -1);
         QCOMPARE(
-            s_->NewLines(),
+            NewLines(),
             (QStringList{"MIFARE Plus First Authentication [4002](OK)", "MIFARE Plus Read block [0004] 32 bytes (OK)",
                          "MIFARE Plus Write block [0005] [A0A1A2A3A4A5A6A7A8A9AAABACADAEAF](OK)",
                          "MIFARE Plus Value Initialise value [0006] (OK)",
@@ -96,62 +95,60 @@ private slots:
     }
 
     void level2Authentication() {
-        s_.reset();  // the window closes the link: one session at a time
-        s_ = std::make_unique<PageSession>(
-            std::vector<nlohmann::json>{{{"type", "mifareplus2k"},
-                                         {"name", "plus"},
-                                         {"uid", "04C1C2C3"},
-                                         {"level", 2},
-                                         {"keys", {{"4002", kSectorKey.toStdString()}}}}});
-        s_->Click("btnMPHLRequest");
-        s_->SetText("edtMPLevelKey", kSectorKey);
-        s_->SetText("edtMPSL2BNr", "4002");
-        s_->Click("btnMPSL2Auth");
-        s_->Click("btnMPSL1Auth");  // level 1 is behind the card
+        Finish();  // the window closes the link: one session at a time
+        Start(std::vector<nlohmann::json>{{{"type", "mifareplus2k"},
+                                           {"name", "plus"},
+                                           {"uid", "04C1C2C3"},
+                                           {"level", 2},
+                                           {"keys", {{"4002", kSectorKey.toStdString()}}}}});
+        Click("btnMPHLRequest");
+        SetText("edtMPLevelKey", kSectorKey);
+        SetText("edtMPSL2BNr", "4002");
+        Click("btnMPSL2Auth");
+        Click("btnMPSL1Auth");  // level 1 is behind the card
         // The reader derives the key of the following MIFARE authentication; it is shown, not logged.
-        QCOMPARE(s_->Text("edtMPSL2Key"), QStringLiteral("FFEEDDCCBBAA"));
-        QCOMPARE(s_->NewLines(), (QStringList{"Select card[04C1C2C3](OK)", "MIFARE Plus SL2 AES Authentication (OK)",
-                                              "MIFARE Plus SL1 AES Authentication -( ERROR -->the command to the "
-                                              "card donot surport --18)"}));
+        QCOMPARE(Text("edtMPSL2Key"), QStringLiteral("FFEEDDCCBBAA"));
+        QCOMPARE(NewLines(), (QStringList{"Select card[04C1C2C3](OK)", "MIFARE Plus SL2 AES Authentication (OK)",
+                                          "MIFARE Plus SL1 AES Authentication -( ERROR -->the command to the "
+                                          "card donot surport --18)"}));
     }
 
     void autoReadSubPage() {
         // The reader's MIFARE Plus auto-read setting: mode, block (least significant first), key.
-        s_->Find<QComboBox>("cbMPAutoReadMode")->setCurrentIndex(2);
-        s_->Find<QSpinBox>("spMPAutoReadBlock")->setValue(9);
-        s_->SetText("edtMPAutoReadKey", kSectorKey);
-        s_->Click("btnMPAutoReadSet");
-        const auto stored = s_->Reader().With([](qxsim::ReaderState &st) { return st.parts.plus_auto_read; });
+        Find<QComboBox>("cbMPAutoReadMode")->setCurrentIndex(2);
+        Find<QSpinBox>("spMPAutoReadBlock")->setValue(9);
+        SetText("edtMPAutoReadKey", kSectorKey);
+        Click("btnMPAutoReadSet");
+        const auto stored = sim_->Reader().With([](qxsim::ReaderState &st) { return st.parts.plus_auto_read; });
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.data()), int(stored.size())).toHex().toUpper(),
                  QByteArray("020900") + kSectorKey.toLatin1());
-        s_->SetText("edtMPAutoReadKey", "");
-        s_->Find<QSpinBox>("spMPAutoReadBlock")->setValue(0);
-        s_->Click("btnMPAutoReadGet");
-        QCOMPARE(s_->Text("edtMPAutoReadKey"), kSectorKey);
-        QCOMPARE(s_->Find<QSpinBox>("spMPAutoReadBlock")->value(), 9);
+        SetText("edtMPAutoReadKey", "");
+        Find<QSpinBox>("spMPAutoReadBlock")->setValue(0);
+        Click("btnMPAutoReadGet");
+        QCOMPARE(Text("edtMPAutoReadKey"), kSectorKey);
+        QCOMPARE(Find<QSpinBox>("spMPAutoReadBlock")->value(), 9);
 
         // "Set Wiegand" asks first; on Yes the group's output settings, card type included, go out.
-        s_->Find<QButtonGroup>("bgMPCardType")->button(2)->setChecked(true);
-        s_->Find<QCheckBox>("cbMPSetWiegand")->setChecked(true);
+        Find<QButtonGroup>("bgMPCardType")->button(2)->setChecked(true);
+        Find<QCheckBox>("cbMPSetWiegand")->setChecked(true);
         OnNextDialog<QMessageBox>([](QMessageBox *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("Send Wiegand mcommand to reader"));
             box->button(QMessageBox::Yes)->click();
         });
-        QWidget *page = s_->Find<QWidget>("Tab_MifarePlus");
-        s_->Click("btnMPAutoRun");
+        QWidget *page = Find<QWidget>("Tab_MifarePlus");
+        Click("btnMPAutoRun");
         QVERIFY(page->property("running").toBool());
-        QCOMPARE(int(s_->Reader().With([](qxsim::ReaderState &st) { return st.wiegand_record[9]; })), 2);
-        s_->Click("btnMPAutoStop");
+        QCOMPARE(int(sim_->Reader().With([](qxsim::ReaderState &st) { return st.wiegand_record[9]; })), 2);
+        Click("btnMPAutoStop");
         QVERIFY(!page->property("running").toBool());
-        QCOMPARE(s_->NewLines(), (QStringList{"MIFARE Plus auto-read setting (OK)",
-                                              "MIFARE Plus get auto-read setting (OK)", "Set output format OK !"}));
+        QCOMPARE(NewLines(), (QStringList{"MIFARE Plus auto-read setting (OK)",
+                                          "MIFARE Plus get auto-read setting (OK)", "Set output format OK !"}));
 
         // The group holds the card-type radio group that the DESFire page sends with it.
-        QCOMPARE(s_->Find<QWidget>("gbMPAutoReadWiegand")->findChild<QButtonGroup *>(),
-                 s_->Find<QButtonGroup>("bgMPCardType"));
+        QCOMPARE(Find<QWidget>("gbMPAutoReadWiegand")->findChild<QButtonGroup *>(), Find<QButtonGroup>("bgMPCardType"));
         // The NFC page's "Operate card" finds the level-3 sub-page by name.
-        auto *level3 = s_->Find<QWidget>("Security Level 3 ");
-        auto *tabs = s_->Find<QTabWidget>("pcMifarePlus");
+        auto *level3 = Find<QWidget>("Security Level 3 ");
+        auto *tabs = Find<QTabWidget>("pcMifarePlus");
         QCOMPARE(tabs->tabText(tabs->indexOf(level3)), QStringLiteral("Security Level 3 "));
     }
 
@@ -169,12 +166,15 @@ private slots:
              "Error: Block number holds characters that are not hex digits"},
         };
         for (const auto &c : cases) {
-            const int sent = s_->Commands(kFirstAuth) + s_->Commands(kSL3Write) + s_->Commands(kWritePerso);
-            s_->SetText(c.edit, QString::fromLatin1(c.text));
-            s_->Click(c.button);
-            QCOMPARE(s_->NewLines(), QStringList{QString::fromLatin1(c.line)});
-            QCOMPARE(s_->Commands(kFirstAuth) + s_->Commands(kSL3Write) + s_->Commands(kWritePerso), sent);
-            QCOMPARE(s_->Text(c.edit), QString::fromLatin1(c.text));
+            const int sent =
+                sim_->CountCommands(kFirstAuth) + sim_->CountCommands(kSL3Write) + sim_->CountCommands(kWritePerso);
+            SetText(c.edit, QString::fromLatin1(c.text));
+            Click(c.button);
+            QCOMPARE(NewLines(), QStringList{QString::fromLatin1(c.line)});
+            QCOMPARE(
+                sim_->CountCommands(kFirstAuth) + sim_->CountCommands(kSL3Write) + sim_->CountCommands(kWritePerso),
+                sent);
+            QCOMPARE(Text(c.edit), QString::fromLatin1(c.text));
         }
         QCOMPARE(Card()["level"].get<int>(), 0);
     }

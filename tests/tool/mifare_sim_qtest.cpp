@@ -23,9 +23,8 @@
 #include "mifare_page.h"
 #include "modify_access_bits_form.h"
 #include "modify_key_form.h"
+#include "support/page_test.h"
 #include "support/recording_api.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
 
 using namespace qxtest;
 using Card = qxsim::MifareClassicCard;
@@ -34,28 +33,12 @@ namespace {
 const QString kData = "00112233445566778899AABBCCDDEEFF";
 }
 
-class MifareSimTest : public QObject {
+class MifareSimTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
 
-    template <class T>
-    T *Find(const char *name, QObject *in = nullptr) {
-        T *c = (in ? in : w_->form.get())->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    void Click(const char *button) { Find<QPushButton>(button)->click(); }
     QLineEdit *Row(int r) { return Find<QLineEdit>(qPrintable(QString("EtBlockValue%1").arg(r))); }
     QString Label(int r) { return Find<QLabel>(qPrintable(QString("lbMifare_Block%1").arg(r)))->text(); }
     qxtool::MifarePage *Page() { return Find<qxtool::MifarePage>("TabMIFARE"); }
-    qxtool::Workbench &Bench() { return (*w_)->Bench(); }
-    QString Numbered(const QString &text, int back = 0) {
-        return QString("[%1] %2").arg((*w_)->Log().LineCount() - back).arg(text);
-    }
-    QString LastStatus() { return w_->StatusLines().last(); }
     // The last n status lines without their numbers.
     QStringList LastTexts(int n) {
         QStringList out;
@@ -63,7 +46,7 @@ class MifareSimTest : public QObject {
             out << line.section("] ", 1);
         return out;
     }
-    int Lines() { return (*w_)->Log().LineCount(); }
+    int LineCount() { return (*w_)->Log().LineCount(); }
 
     std::shared_ptr<Card> PutCard(const char *type, const char *uid) {
         sim_->Reader().RemoveCard("all");
@@ -97,17 +80,13 @@ class MifareSimTest : public QObject {
     static QColor Colour(QLineEdit *row) { return row->palette().color(QPalette::Base); }
 
 private slots:
-    void initTestCase() { sim_ = std::make_unique<SimReader>(); }
+    void initTestCase() { StartReader(); }
     void init() {
         PutCard("mifare1k", "A1B2C3D4");
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
+        OpenWindow();
     }
-    void cleanup() {
-        w_.reset();
-        home_.reset();
-    }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanup() { CloseWindow(); }
+    void cleanupTestCase() { Finish(); }
 
     void selectionRules() {
         const QColor lime(0, 255, 0), white(255, 255, 255);
@@ -322,7 +301,7 @@ private slots:
             if (done == 3)  // sectors 0-2 stored: the reader answers nothing for sector 3's key A
                 sim_->Link().Faults().Once({qxsim::FaultKind::NoReply});
         });
-        const int before = Lines();
+        const int before = LineCount();
         Click("BitHLStoreKeyToEE");
         QTRY_VERIFY_WITH_TIMEOUT(w_->messages.contains("Load Key OK|Store key to reader EEPROM (OK)"), 15000);
         disconnect(progress, nullptr, this, nullptr);
@@ -337,7 +316,7 @@ private slots:
             expected << QString("Store keyA to reader EEPROM (OK)[Sector%1]").arg(s)
                      << QString("Store keyB to reader EEPROM (OK)[Sector%1]").arg(s);
         }
-        QCOMPARE(Lines() - before, 2 * expected.size());
+        QCOMPARE(LineCount() - before, 2 * expected.size());
         QCOMPARE(LastTexts(int(expected.size())), expected);
         QCOMPARE(w_->messages,
                  (QStringList{"Store Key To EEPROM|" + error, "Load Key OK|Store key to reader EEPROM (OK)"}));
@@ -375,7 +354,7 @@ private slots:
                                             "Authentication 04(OK)", "Read Sector 4(OK)"}));
         // A failing step does not stop the later ones; the failed sector read adds its plain line.
         sim_->Reader().RemoveCard("all");
-        const int before = Lines();
+        const int before = LineCount();
         Click("Button10");
         QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().Lines().mid(before).contains("--MF_Read fails!"), 4000);
         Click("Button10");
@@ -400,9 +379,9 @@ private slots:
         QCOMPARE(RawHex(*card, 23), trailer);
 
         OnNextDialog<qxtool::TModifyKeyForm>([](qxtool::TModifyKeyForm *d) { d->reject(); });
-        const int before = Lines();
+        const int before = LineCount();
         Click("BitMFModifyKey");
-        QCOMPARE(Lines(), before);
+        QCOMPARE(LineCount(), before);
     }
 
     void modifyAccessBitsWritesTheTrailer() {

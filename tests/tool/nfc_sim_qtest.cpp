@@ -18,11 +18,11 @@
 
 #include "cards/registry.h"
 #include "nfc_page.h"
-#include "support/page_sim_fixture.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
-class NfcSimTest : public PageSimFixture {
+class NfcSimTest : public QObject, public PageTest {
     Q_OBJECT
     qxsim::Reader peer_;
 
@@ -44,7 +44,7 @@ class NfcSimTest : public PageSimFixture {
 private slots:
     void initTestCase() {
         peer_.With([](qxsim::ReaderState &s) { s.address = 2; });
-        sim_ = std::make_unique<SimReader>(&peer_);
+        StartReader(&peer_);
         sim_->Reader().With([](qxsim::ReaderState &s) { s.address = 1; });
         sim_->Reader().AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", "0A0B0C0D"}}), "card2");
     }
@@ -53,7 +53,7 @@ private slots:
         UseReader(1, 0);
     }
     void cleanup() { CloseWindow(); }
-    void cleanupTestCase() { sim_.reset(); }
+    void cleanupTestCase() { Finish(); }
 
     void rawPn532Command() {
         Click("btnGenNFC");  // "02": GetFirmwareVersion

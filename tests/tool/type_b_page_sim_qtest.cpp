@@ -7,7 +7,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "support/page_session.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
@@ -19,66 +19,62 @@ constexpr uint8_t kGenericB = 0x65, kGenericBEx = 0x67, kSelectB = 0x62;
 
 }  // namespace
 
-class TypeBPageTest : public QObject {
+class TypeBPageTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<PageSession> s_;
 
-    std::string Mode() { return s_->Card("typeb")["mode"].get<std::string>(); }
-    std::string Blocks() { return s_->Card("typeb")["blocks"].get<std::string>(); }
+    std::string Mode() { return CardState("typeb")["mode"].get<std::string>(); }
+    std::string Blocks() { return CardState("typeb")["blocks"].get<std::string>(); }
 
 private slots:
-    void init() {
-        s_ = std::make_unique<PageSession>(std::vector<nlohmann::json>{kTypeB},
-                                           "[Generic_B]\n08 00 :read block 0=\n06 00 :REQB=\n");
-    }
-    void cleanup() { s_.reset(); }
+    void init() { Start(std::vector<nlohmann::json>{kTypeB}, "[Generic_B]\n08 00 :read block 0=\n06 00 :REQB=\n"); }
+    void cleanup() { Finish(); }
 
     void session() {
-        s_->Click("btnTypeBRequest");
-        QCOMPARE(s_->Text("edtTypeBPUPI"), QStringLiteral("B1B2B3B4"));
-        s_->Click("btnTypeBSelect");
+        Click("btnTypeBRequest");
+        QCOMPARE(Text("edtTypeBPUPI"), QStringLiteral("B1B2B3B4"));
+        Click("btnTypeBSelect");
         QCOMPARE(Mode(), std::string("active"));
-        s_->Find<QSpinBox>("spTypeBBlock")->setValue(1);
-        s_->Click("btnTypeBReadBlock");
-        s_->Find<QSpinBox>("spTypeBBlock")->setValue(2);
-        s_->SetText("edtTypeBBlockData", "A1A2A3A4");
-        s_->Click("btnTypeBWriteBlock");  // written, then read back 200 ms later
-        QCOMPARE(s_->NewLines(),
+        Find<QSpinBox>("spTypeBBlock")->setValue(1);
+        Click("btnTypeBReadBlock");
+        Find<QSpinBox>("spTypeBBlock")->setValue(2);
+        SetText("edtTypeBBlockData", "A1A2A3A4");
+        Click("btnTypeBWriteBlock");  // written, then read back 200 ms later
+        QCOMPARE(NewLines(),
                  (QStringList{"Request Type B (OK) ATQB:50B1B2B3B400000000008171", "Select Type B PUPI:[B1B2B3B4](OK)",
                               "Type B Read block 1 (OK): 05 06 07 08", "Type B Write block 2 [A1A2A3A4](OK)"}));
         QCOMPARE(Blocks().substr(0, 24), std::string("0102030405060708A1A2A3A4"));
 
         // All 16 blocks, in timer steps.
-        s_->Click("btnTypeBReadAll");
-        QVERIFY(s_->WaitForLine("Type B Read block 0 to 15 (OK)"));
-        const QStringList blocks = s_->Find<QPlainTextEdit>("memTypeBData")->toPlainText().split('\n');
+        Click("btnTypeBReadAll");
+        QVERIFY(WaitForLine("Type B Read block 0 to 15 (OK)"));
+        const QStringList blocks = Find<QPlainTextEdit>("memTypeBData")->toPlainText().split('\n');
         QCOMPARE(blocks.size(), 16);
         QCOMPARE(blocks[2], QStringLiteral("Block 02: A1 A2 A3 A4"));
-        s_->NewLines();
+        NewLines();
 
         // Raw frames from the command boxes; a new command goes into its box and settings section.
-        auto *box = s_->Find<QComboBox>("ComboBox_Data");
+        auto *box = Find<QComboBox>("ComboBox_Data");
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->itemText(0), QStringLiteral("08 00 :read block 0"));
         box->setEditText("08 02 :read block 2");
-        s_->Click("btnGenericB");
-        auto *boxEx = s_->Find<QComboBox>("ComboBox_DataEx");
+        Click("btnGenericB");
+        auto *boxEx = Find<QComboBox>("ComboBox_DataEx");
         boxEx->setEditText("08 01");
-        s_->Click("btnGenericBEx");
-        QCOMPARE(s_->NewLines(), (QStringList{"CMD Acknowledge : A1,A2,A3,A4,", "CMD Acknowledge : 05,06,07,08,"}));
+        Click("btnGenericBEx");
+        QCOMPARE(NewLines(), (QStringList{"CMD Acknowledge : A1,A2,A3,A4,", "CMD Acknowledge : 05,06,07,08,"}));
         QCOMPARE(box->count(), 3);
-        const QString ini = s_->SettingsText();
+        const QString ini = SettingsText();
         QVERIFY2(ini.contains("[Generic_B]\n08 00 :read block 0=\n06 00 :REQB=\n08 02 :read block 2=\n"),
                  qPrintable(ini));
         QVERIFY2(ini.contains("[Generic_B1]\n08 01=\n"), qPrintable(ini));
 
         // Halted, the card answers a request only when woken up.
-        s_->Click("btnTypeBHalt");
+        Click("btnTypeBHalt");
         QCOMPARE(Mode(), std::string("halt"));
-        s_->Click("btnTypeBRequest");
-        s_->Find<QCheckBox>("cbTypeBWakeUp")->setChecked(true);
-        s_->Click("btnTypeBRequest");
-        QCOMPARE(s_->NewLines(),
+        Click("btnTypeBRequest");
+        Find<QCheckBox>("cbTypeBWakeUp")->setChecked(true);
+        Click("btnTypeBRequest");
+        QCOMPARE(NewLines(),
                  (QStringList{"Halt Type B PUPI:[B1B2B3B4](OK)", "Request Type B -( ERROR -->No card reply --11)",
                               "Request Type B (OK) ATQB:50B1B2B3B400000000008171"}));
         QCOMPARE(Mode(), std::string("ready"));
@@ -95,25 +91,27 @@ private slots:
             {"edtTypeB_TimeOut", "300", "btnGenericBEx", "Error: please input the TimeOut value (0-255)"},
         };
         for (const auto &c : cases) {
-            const int sent = s_->Commands(kSelectB) + s_->Commands(kGenericB) + s_->Commands(kGenericBEx);
-            s_->SetText("edtTypeBPUPI", "B1B2B3B4");
-            s_->SetText("edtTypeBAttrib", "00080100");
-            s_->SetText("edtTypeB_TimeOut", "100");
-            s_->SetText(c.edit, QString::fromLatin1(c.text));
-            s_->Click(c.button);
-            QCOMPARE(s_->NewLines(), QStringList{QString::fromLatin1(c.line)});
-            QCOMPARE(s_->Commands(kSelectB) + s_->Commands(kGenericB) + s_->Commands(kGenericBEx), sent);
-            QCOMPARE(s_->Text(c.edit), QString::fromLatin1(c.text));
+            const int sent =
+                sim_->CountCommands(kSelectB) + sim_->CountCommands(kGenericB) + sim_->CountCommands(kGenericBEx);
+            SetText("edtTypeBPUPI", "B1B2B3B4");
+            SetText("edtTypeBAttrib", "00080100");
+            SetText("edtTypeB_TimeOut", "100");
+            SetText(c.edit, QString::fromLatin1(c.text));
+            Click(c.button);
+            QCOMPARE(NewLines(), QStringList{QString::fromLatin1(c.line)});
+            QCOMPARE(sim_->CountCommands(kSelectB) + sim_->CountCommands(kGenericB) + sim_->CountCommands(kGenericBEx),
+                     sent);
+            QCOMPARE(Text(c.edit), QString::fromLatin1(c.text));
         }
         // Command texts that are not separated hex pairs send nothing and are not stored.
-        auto *box = s_->Find<QComboBox>("ComboBox_Data");
+        auto *box = Find<QComboBox>("ComboBox_Data");
         for (const char *text : {"zz 01", "0800", ""}) {
-            const int sent = s_->Commands(kGenericB);
+            const int sent = sim_->CountCommands(kGenericB);
             box->setEditText(QString::fromLatin1(text));
-            s_->Click("btnGenericB");
-            QCOMPARE(s_->NewLines(), QStringList{"Error: the command must be hex pairs separated by blanks (at most "
-                                                 "253), a colon starts a comment"});
-            QCOMPARE(s_->Commands(kGenericB), sent);
+            Click("btnGenericB");
+            QCOMPARE(NewLines(), QStringList{"Error: the command must be hex pairs separated by blanks (at most "
+                                             "253), a colon starts a comment"});
+            QCOMPARE(sim_->CountCommands(kGenericB), sent);
         }
         QCOMPARE(box->count(), 2);
         QCOMPARE(Blocks().substr(0, 16), std::string("0102030405060708"));

@@ -6,7 +6,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "support/page_session.h"
+#include "support/page_test.h"
 
 using namespace qxtest;
 
@@ -24,84 +24,81 @@ constexpr uint8_t kIso15693Read = 0x72, kIso15693Write = 0x73, kIso15693Generic 
 
 }  // namespace
 
-class VicinityPagesTest : public QObject {
+class VicinityPagesTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<PageSession> s_;
 
-    std::string TagData(const char *tag) { return s_->Card(tag)["data"].get<std::string>(); }
+    std::string TagData(const char *tag) { return CardState(tag)["data"].get<std::string>(); }
 
 private slots:
-    void init() { s_ = std::make_unique<PageSession>(std::vector<nlohmann::json>{kVicinity, kMyd}); }
-    void cleanup() { s_.reset(); }
+    void init() { Start(std::vector<nlohmann::json>{kVicinity, kMyd}); }
+    void cleanup() { Finish(); }
 
     void iso15693Session() {
         // Who is there: a 16-slot round finds both tags; one slot with a mask finds one.
-        s_->Find<QRadioButton>("rbISO15693SixteenSlots")->setChecked(true);
-        s_->Click("btnISO15693Inventory");
-        QCOMPARE(s_->NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0, 66554433221105E0"});
-        s_->Find<QRadioButton>("rbISO15693OneSlot")->setChecked(true);
-        s_->Find<QSpinBox>("spISO15693MaskLength")->setValue(8);
-        s_->SetText("edtISO15693Mask", "D400000000000000");
-        s_->SetText("edtISO15693UID", "");
-        s_->Click("btnISO15693Inventory");
-        QCOMPARE(s_->NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0"});
-        QCOMPARE(s_->Text("edtISO15693UID"), QStringLiteral("D4C3B2A1000104E0"));
+        Find<QRadioButton>("rbISO15693SixteenSlots")->setChecked(true);
+        Click("btnISO15693Inventory");
+        QCOMPARE(NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0, 66554433221105E0"});
+        Find<QRadioButton>("rbISO15693OneSlot")->setChecked(true);
+        Find<QSpinBox>("spISO15693MaskLength")->setValue(8);
+        SetText("edtISO15693Mask", "D400000000000000");
+        SetText("edtISO15693UID", "");
+        Click("btnISO15693Inventory");
+        QCOMPARE(NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0"});
+        QCOMPARE(Text("edtISO15693UID"), QStringLiteral("D4C3B2A1000104E0"));
 
         // Addressed read of four blocks, in timer steps.
-        s_->Click("btnISO15693Read");
-        QVERIFY(s_->WaitForLine("ISO15693 Read block 0 to 3 (OK)"));
-        QCOMPARE(s_->NewLines(), QStringList{"ISO15693 Read block 0 to 3 (OK)"});
-        QCOMPARE(s_->Find<QPlainTextEdit>("memISO15693Data")->toPlainText(),
+        Click("btnISO15693Read");
+        QVERIFY(WaitForLine("ISO15693 Read block 0 to 3 (OK)"));
+        QCOMPARE(NewLines(), QStringList{"ISO15693 Read block 0 to 3 (OK)"});
+        QCOMPARE(Find<QPlainTextEdit>("memISO15693Data")->toPlainText(),
                  QStringLiteral("Block 000: 48 65 6C 6C\nBlock 001: 6F 20 31 35\nBlock 002: 36 39 33 00\n"
                                 "Block 003: 00 00 00 00"));
 
         // Two blocks written, one of them locked, a second write refused by the tag.
-        s_->Find<QSpinBox>("spISO15693FirstBlock")->setValue(4);
-        s_->SetText("edtISO15693Data", "DEADBEEF01020304");
-        s_->Click("btnISO15693Write");
-        s_->Click("btnISO15693LockBlock");
-        s_->Click("btnISO15693Write");
-        QCOMPARE(s_->NewLines(),
+        Find<QSpinBox>("spISO15693FirstBlock")->setValue(4);
+        SetText("edtISO15693Data", "DEADBEEF01020304");
+        Click("btnISO15693Write");
+        Click("btnISO15693LockBlock");
+        Click("btnISO15693Write");
+        QCOMPARE(NewLines(),
                  (QStringList{"ISO15693 Write block 4 [DEADBEEF01020304](OK)", "ISO15693 Lock block 4 (OK)",
                               "ISO15693 Write block 4 -( ERROR -->Wrong with that the block has been locked --17)"}));
         QCOMPARE(TagData("vicinity").substr(32, 16), std::string("DEADBEEF01020304"));
-        QCOMPARE(QString::fromStdString(s_->Card("vicinity")["locked"].dump()), QStringLiteral("[4]"));
+        QCOMPARE(QString::fromStdString(CardState("vicinity")["locked"].dump()), QStringLiteral("[4]"));
 
         // AFI and DSFID, the AFI locked; the system information shows them.
-        s_->SetText("edtISO15693AFI", "12");
-        s_->SetText("edtISO15693DSFID", "34");
-        s_->Click("btnISO15693WriteAFI");
-        s_->Click("btnISO15693LockAFI");
-        s_->Click("btnISO15693WriteDSFID");
-        s_->Click("btnISO15693SysInfo");
-        QCOMPARE(s_->NewLines(),
+        SetText("edtISO15693AFI", "12");
+        SetText("edtISO15693DSFID", "34");
+        Click("btnISO15693WriteAFI");
+        Click("btnISO15693LockAFI");
+        Click("btnISO15693WriteDSFID");
+        Click("btnISO15693SysInfo");
+        QCOMPARE(NewLines(),
                  (QStringList{"ISO15693 Write AFI [12](OK)", "ISO15693 Lock AFI (OK)", "ISO15693 Write DSFID [34](OK)",
                               "ISO15693 System Information (OK) UID:D4C3B2A1000104E0 DSFID:34 "
                               "AFI:12 Blocks:28 x 4 bytes IC reference:01"}));
-        QCOMPARE(s_->Card("vicinity")["afi"].get<int>(), 0x12);
-        QCOMPARE(s_->Card("vicinity")["dsfid"].get<int>(), 0x34);
+        QCOMPARE(CardState("vicinity")["afi"].get<int>(), 0x12);
+        QCOMPARE(CardState("vicinity")["dsfid"].get<int>(), 0x34);
 
         // Quiet, ready again, selected; the selected tag answers a read with the select flag.
-        s_->Click("btnISO15693StayQuiet");
-        QCOMPARE(s_->Card("vicinity")["mode"].get<std::string>(), std::string("quiet"));
-        s_->Click("btnISO15693ResetToReady");
-        QCOMPARE(s_->Card("vicinity")["mode"].get<std::string>(), std::string("ready"));
-        s_->Click("btnISO15693Select");
-        QCOMPARE(s_->Card("vicinity")["mode"].get<std::string>(), std::string("selected"));
-        s_->Find<QRadioButton>("rbISO15693Selected")->setChecked(true);
-        s_->Find<QSpinBox>("spISO15693BlockCount")->setValue(1);
-        s_->Click("btnISO15693Read");
-        QTRY_COMPARE(s_->Find<QPlainTextEdit>("memISO15693Data")->toPlainText(),
-                     QStringLiteral("Block 004: DE AD BE EF"));
-        QCOMPARE(s_->NewLines(),
+        Click("btnISO15693StayQuiet");
+        QCOMPARE(CardState("vicinity")["mode"].get<std::string>(), std::string("quiet"));
+        Click("btnISO15693ResetToReady");
+        QCOMPARE(CardState("vicinity")["mode"].get<std::string>(), std::string("ready"));
+        Click("btnISO15693Select");
+        QCOMPARE(CardState("vicinity")["mode"].get<std::string>(), std::string("selected"));
+        Find<QRadioButton>("rbISO15693Selected")->setChecked(true);
+        Find<QSpinBox>("spISO15693BlockCount")->setValue(1);
+        Click("btnISO15693Read");
+        QTRY_COMPARE(Find<QPlainTextEdit>("memISO15693Data")->toPlainText(), QStringLiteral("Block 004: DE AD BE EF"));
+        QCOMPARE(NewLines(),
                  (QStringList{"ISO15693 Stay Quiet (OK)", "ISO15693 Reset to Ready (OK)",
                               "ISO15693 Select UID:[D4C3B2A1000104E0](OK)", "ISO15693 Read block 4 to 4 (OK)"}));
 
         // The search over the whole UID space runs on a worker.
-        s_->Click("btnISO15693Inventory16");
-        QVERIFY(s_->WaitForLine("Inventory16 (OK) 2 card(s) UID:D4C3B2A1000104E0, 66554433221105E0"));
-        QCOMPARE(s_->NewLines(),
-                 QStringList{"ISO15693 Inventory16 (OK) 2 card(s) UID:D4C3B2A1000104E0, 66554433221105E0"});
+        Click("btnISO15693Inventory16");
+        QVERIFY(WaitForLine("Inventory16 (OK) 2 card(s) UID:D4C3B2A1000104E0, 66554433221105E0"));
+        QCOMPARE(NewLines(), QStringList{"ISO15693 Inventory16 (OK) 2 card(s) UID:D4C3B2A1000104E0, 66554433221105E0"});
     }
 
     void iso15693RefusesBadInput() {
@@ -123,70 +120,70 @@ private slots:
         };
         const std::string before = TagData("vicinity");
         for (const auto &c : cases) {
-            s_->SetText("edtISO15693UID", "D4C3B2A1000104E0");
-            s_->SetText("edtISO15693Data", "01020304");
-            s_->SetText("edtISO15693AFI", "12");
-            s_->SetText(c.edit, QString::fromLatin1(c.text));
-            const int sent =
-                s_->Commands(kIso15693Read) + s_->Commands(kIso15693Write) + s_->Commands(0x77) + s_->Commands(0x70);
-            s_->Click(c.button);
-            QCOMPARE(s_->NewLines(), QStringList{QString::fromLatin1(c.line)});
-            QCOMPARE(
-                s_->Commands(kIso15693Read) + s_->Commands(kIso15693Write) + s_->Commands(0x77) + s_->Commands(0x70),
-                sent);
-            QCOMPARE(s_->Text(c.edit), QString::fromLatin1(c.text));  // nothing entered is lost
+            SetText("edtISO15693UID", "D4C3B2A1000104E0");
+            SetText("edtISO15693Data", "01020304");
+            SetText("edtISO15693AFI", "12");
+            SetText(c.edit, QString::fromLatin1(c.text));
+            const int sent = sim_->CountCommands(kIso15693Read) + sim_->CountCommands(kIso15693Write) +
+                             sim_->CountCommands(0x77) + sim_->CountCommands(0x70);
+            Click(c.button);
+            QCOMPARE(NewLines(), QStringList{QString::fromLatin1(c.line)});
+            QCOMPARE(sim_->CountCommands(kIso15693Read) + sim_->CountCommands(kIso15693Write) +
+                         sim_->CountCommands(0x77) + sim_->CountCommands(0x70),
+                     sent);
+            QCOMPARE(Text(c.edit), QString::fromLatin1(c.text));  // nothing entered is lost
         }
         QCOMPARE(TagData("vicinity"), before);
     }
 
     void mydSession() {
         // Inventory picks the my-d tag beside the other vicinity tag.
-        s_->Click("btnMyDInventory");
-        QCOMPARE(s_->NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0, 66554433221105E0"});
-        QCOMPARE(s_->Text("edtMyDUID"), QStringLiteral("66554433221105E0"));
+        Click("btnMyDInventory");
+        QCOMPARE(NewLines(), QStringList{"ISO15693 Inventory (OK) UID:D4C3B2A1000104E0, 66554433221105E0"});
+        QCOMPARE(Text("edtMyDUID"), QStringLiteral("66554433221105E0"));
 
-        s_->Find<QSpinBox>("spMyDPage")->setValue(3);
-        s_->SetText("edtMyDPageData", "0102030405060708");
-        s_->Click("btnMyDWrite");
-        s_->SetText("edtMyDPageData", "");
-        s_->Click("btnMyDRead");
-        QCOMPARE(s_->NewLines(), (QStringList{"My-D Write page 3 [0102030405060708](OK)",
-                                              "My-D Read page 3 (OK): 01 02 03 04 05 06 07 08"}));
-        QCOMPARE(s_->Text("edtMyDPageData"), QStringLiteral("0102030405060708"));
+        Find<QSpinBox>("spMyDPage")->setValue(3);
+        SetText("edtMyDPageData", "0102030405060708");
+        Click("btnMyDWrite");
+        SetText("edtMyDPageData", "");
+        Click("btnMyDRead");
+        QCOMPARE(NewLines(), (QStringList{"My-D Write page 3 [0102030405060708](OK)",
+                                          "My-D Read page 3 (OK): 01 02 03 04 05 06 07 08"}));
+        QCOMPARE(Text("edtMyDPageData"), QStringLiteral("0102030405060708"));
         QCOMPARE(TagData("myd").substr(6 * 8, 16), std::string("0102030405060708"));
         QCOMPARE(TagData("vicinity").substr(0, 8), std::string("48656C6C"));  // the other tag untouched
 
         // A range read in steps: the 64-block tag has 32 pages, so page 32 fails and ends it.
-        s_->Find<QSpinBox>("spMyDPage")->setValue(0);
-        s_->Find<QSpinBox>("spMyDPageCount")->setValue(40);
-        s_->Click("btnMyDReadAll");
-        QVERIFY(s_->WaitForLine("My-D Read page 32 -( ERROR -->No card reply --11)"));
-        QCOMPARE(s_->NewLines(), QStringList{"My-D Read page 32 -( ERROR -->No card reply --11)"});
-        const QStringList pages = s_->Find<QPlainTextEdit>("memMyDData")->toPlainText().split('\n');
+        Find<QSpinBox>("spMyDPage")->setValue(0);
+        Find<QSpinBox>("spMyDPageCount")->setValue(40);
+        Click("btnMyDReadAll");
+        QVERIFY(WaitForLine("My-D Read page 32 -( ERROR -->No card reply --11)"));
+        QCOMPARE(NewLines(), QStringList{"My-D Read page 32 -( ERROR -->No card reply --11)"});
+        const QStringList pages = Find<QPlainTextEdit>("memMyDData")->toPlainText().split('\n');
         QCOMPARE(pages.size(), 32);
         QCOMPARE(pages[3], QStringLiteral("Page 003: 01 02 03 04 05 06 07 08"));
 
         // STOP ends a range read before its next step.
-        s_->Find<QSpinBox>("spMyDPageCount")->setValue(32);
-        s_->Click("btnMyDReadAll");
-        s_->Click("btnMyDStop");
+        Find<QSpinBox>("spMyDPageCount")->setValue(32);
+        Click("btnMyDReadAll");
+        Click("btnMyDStop");
         QTest::qWait(50);
-        QCOMPARE(s_->NewLines(), QStringList());
-        QVERIFY(s_->Find<QPlainTextEdit>("memMyDData")->toPlainText().isEmpty());
-        QVERIFY(s_->Find<QPushButton>("btnMyDReadAll")->isEnabled());
+        QCOMPARE(NewLines(), QStringList());
+        QVERIFY(Find<QPlainTextEdit>("memMyDData")->toPlainText().isEmpty());
+        QVERIFY(Find<QPushButton>("btnMyDReadAll")->isEnabled());
     }
 
     void mydRefusesBadInput() {
-        s_->SetText("edtMyDUID", "66554433221105E0");
-        const int sent = s_->Commands(kIso15693Generic);
-        s_->SetText("edtMyDPageData", "0102");
-        s_->Click("btnMyDWrite");
-        s_->SetText("edtMyDUID", "665544");
-        s_->Click("btnMyDRead");
-        QCOMPARE(s_->NewLines(), (QStringList{"Error: Page data must be 8 bytes (16 hex digits)",
-                                              "Error: UID must be 8 bytes (16 hex digits)"}));
-        QCOMPARE(s_->Commands(kIso15693Generic), sent);
-        QCOMPARE(s_->Text("edtMyDPageData"), QStringLiteral("0102"));
+        SetText("edtMyDUID", "66554433221105E0");
+        const int sent = sim_->CountCommands(kIso15693Generic);
+        SetText("edtMyDPageData", "0102");
+        Click("btnMyDWrite");
+        SetText("edtMyDUID", "665544");
+        Click("btnMyDRead");
+        QCOMPARE(NewLines(), (QStringList{"Error: Page data must be 8 bytes (16 hex digits)",
+                                          "Error: UID must be 8 bytes (16 hex digits)"}));
+        QCOMPARE(sim_->CountCommands(kIso15693Generic), sent);
+        QCOMPARE(Text("edtMyDPageData"), QStringLiteral("0102"));
     }
 };
 

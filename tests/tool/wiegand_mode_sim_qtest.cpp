@@ -11,8 +11,7 @@
 #include <QTest>
 
 #include "connection_bar.h"
-#include "support/sim_reader.h"
-#include "support/tool_fixture.h"
+#include "support/page_test.h"
 #include "wiegand_mode.h"
 
 using namespace qxtest;
@@ -49,15 +48,9 @@ struct Controls {
 
 }  // namespace
 
-class WiegandModeSimTest : public QObject {
+class WiegandModeSimTest : public QObject, public PageTest {
     Q_OBJECT
-    std::unique_ptr<SimReader> sim_;
-    std::unique_ptr<TempHome> home_;
-    std::unique_ptr<Window> w_;
 
-    qxtool::Workbench &Bench() { return (*w_)->Bench(); }
-    QString LastStatus() { return w_->StatusLines().last(); }
-    QString Numbered(const QString &text) { return QString("[%1] %2").arg((*w_)->Log().LineCount()).arg(text); }
     OutputSettings Held() {
         return sim_->Reader().With([](qxsim::ReaderState &s) {
             OutputSettings r{};
@@ -71,16 +64,8 @@ class WiegandModeSimTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        sim_ = std::make_unique<SimReader>();
-        home_ = std::make_unique<TempHome>();
-        w_ = std::make_unique<Window>(qxtool::ReaderApi::Library());
-    }
-    void cleanupTestCase() {
-        w_.reset();
-        home_.reset();
-        sim_.reset();
-    }
+    void initTestCase() { Start(); }
+    void cleanupTestCase() { Finish(); }
 
     void formatTables() {
         const struct {

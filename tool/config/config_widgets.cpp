@@ -15,14 +15,6 @@
 
 namespace qxtool {
 
-QComboBox *NamedList(const char *name, const QStringList &items, int current) {
-    auto *c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    c->setCurrentIndex(current);
-    return c;
-}
-
 QLineEdit *DigitsEdit(const char *name, const QString &text) {
     auto *e = NamedEdit(name, text, 3);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));

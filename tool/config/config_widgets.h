@@ -1,4 +1,4 @@
-// Builders for the model pages' controls beyond those of page_widgets.h: lists, digit and hex edits,
+// Builders for the model pages' controls beyond those of page_widgets.h: digit and hex edits,
 // the baud-rate lists, and the start settings and running flag the model pages share.
 #pragma once
 
@@ -17,11 +17,6 @@ class QWidget;
 
 namespace qxtool {
 
-QComboBox *NamedList(const char *name, const QStringList &items, int current = 0);
-// A caption whose buddy is the control (CaptionFor of page_widgets.h).
-inline QLabel *BuddyCaption(const QString &text, QWidget *buddy) {
-    return CaptionFor(text, buddy);
-}
 // An edit that takes digits only.
 QLineEdit *DigitsEdit(const char *name, const QString &text);
 // An edit that takes hex digits only, lower-case letters turned upper case (also in pasted text; a

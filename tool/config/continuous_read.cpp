@@ -3,24 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QStringList>
 #include <QTabWidget>
 #include <chrono>
 
+#include "hex_entry.h"
+#include "type_b_page.h"
 #include "workbench.h"
 
 namespace qxtool {
-
-namespace {
-
-QString HexPairs(const std::uint8_t *bytes, int count, const QString &separator) {
-    QStringList pairs;
-    for (int i = 0; i < count; ++i)
-        pairs << QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
-    return pairs.join(separator);
-}
-
-}  // namespace
 
 ContinuousRead::ContinuousRead(Workbench &bench, QPushButton *read, QPushButton *stop, QCheckBox *cardUid,
                                QCheckBox *iso15693, QObject *parent)
@@ -151,14 +141,12 @@ bool ContinuousRead::TypeBFrame(const QByteArray &frame) {
     std::copy(frame.begin(), frame.end(), buffer);
     std::uint8_t length = static_cast<std::uint8_t>(frame.size());
     const int code = api_.Generic_B(address_, &length, buffer);
-    if (code != 0) {
-        Post([this, code] { bench_.LogResult(code, QStringLiteral("CMD Echo Error -")); });
-        return false;
-    }
-    const QString line = QStringLiteral("CMD Acknowledge : ") + HexPairs(buffer, length, QStringLiteral(",")) +
-                         (length > 0 ? QStringLiteral(",") : QString());
-    Post([this, line] { bench_.LogStatus(line); });
-    return true;
+    const QByteArray answer(reinterpret_cast<const char *>(buffer), code == 0 ? length : 0);
+    Post([this, code, answer] {
+        TypeBPage::LogGenericB(bench_, code, reinterpret_cast<const std::uint8_t *>(answer.constData()),
+                               int(answer.size()));
+    });
+    return code == 0;
 }
 
 void ContinuousRead::RawReceive() {

@@ -63,7 +63,7 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
         {"ISO15693 Block", c.iso15693Block}};
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(BuddyCaption(QString::fromLatin1(label), control), row, 0);
+        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
         grid->addWidget(control, row, 1);
     }
     int row = 0;

@@ -13,6 +13,7 @@
 #include "auto_read_switch.h"
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
+#include "hex_pairs.h"
 #include "kite_option_group.h"
 #include "lcd_group.h"
 #include "reader_services_group.h"
@@ -99,7 +100,7 @@ QWidget *KiteConfigToolPage::CreatePanel(Panel &panel, bool special) {
                                                        {"ISO15693 Block", panel.iso15693}};
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(BuddyCaption(QString::fromLatin1(label), control), row, 0);
+        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
         grid->addWidget(control, row, 1);
     }
     if (special)
@@ -116,13 +117,13 @@ QWidget *KiteConfigToolPage::CreateDataWindows() {
     read_ = NamedButton("btKiteToolRead", QStringLiteral("Read"));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(BuddyCaption(QStringLiteral("Data1 Start"), data1Start_), 0, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Data1 Start"), data1Start_), 0, 0);
     grid->addWidget(data1Start_, 0, 1);
-    grid->addWidget(BuddyCaption(QStringLiteral("Data1 Len"), data1Len_), 0, 2);
+    grid->addWidget(CaptionFor(QStringLiteral("Data1 Len"), data1Len_), 0, 2);
     grid->addWidget(data1Len_, 0, 3);
-    grid->addWidget(BuddyCaption(QStringLiteral("Data2 Start"), data2Start_), 1, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Data2 Start"), data2Start_), 1, 0);
     grid->addWidget(data2Start_, 1, 1);
-    grid->addWidget(BuddyCaption(QStringLiteral("Data2 Len"), data2Len_), 1, 2);
+    grid->addWidget(CaptionFor(QStringLiteral("Data2 Len"), data2Len_), 1, 2);
     grid->addWidget(data2Len_, 1, 3);
     grid->addWidget(read_, 0, 4, 2, 1);
     connect(read_, &QPushButton::clicked, this, &KiteConfigToolPage::ReadClick);
@@ -212,11 +213,8 @@ void KiteConfigToolPage::ReadClick() {
     }
     // The two data windows, in bits, rounded up to whole bytes each.
     const int count = (data1Len_->value() + 7) / 8 + (data2Len_->value() + 7) / 8;
-    QStringList bytes;
-    for (int i = 0; i < count; ++i)
-        bytes << QStringLiteral("%1").arg(reply[i], 2, 16, QLatin1Char('0')).toUpper();
     bench_.Log().AppendLine(QStringLiteral("Read_FormatData OK!"));
-    bench_.Log().AppendLine(bytes.join(QStringLiteral(", ")));
+    bench_.Log().AppendLine(HexPairs(reply, count, QStringLiteral(", ")));
 }
 
 }  // namespace qxtool

@@ -47,19 +47,19 @@ PloverFingerprintPage::PloverFingerprintPage(Workbench &, QWidget *parent) : QWi
     grid->addWidget(note, 0, 0, 1, 4);
     grid->addWidget(single, 1, 0);
     grid->addWidget(multiple, 1, 1);
-    grid->addWidget(BuddyCaption(QStringLiteral("Callback Level"), enrollLevel), 2, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Callback Level"), enrollLevel), 2, 0);
     grid->addWidget(enrollLevel, 2, 1);
     grid->addWidget(enroll, 2, 2);
-    grid->addWidget(BuddyCaption(QStringLiteral("Callback Level"), verifyLevel), 3, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Callback Level"), verifyLevel), 3, 0);
     grid->addWidget(verifyLevel, 3, 1);
     grid->addWidget(verify_, 3, 2);
-    grid->addWidget(BuddyCaption(QStringLiteral("Security Setting"), security), 4, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Security Setting"), security), 4, 0);
     grid->addWidget(security, 4, 1);
-    grid->addWidget(BuddyCaption(QStringLiteral("Fingerprint template data (in hex) "), templateData_), 5, 0, 1, 2);
+    grid->addWidget(CaptionFor(QStringLiteral("Fingerprint template data (in hex) "), templateData_), 5, 0, 1, 2);
     grid->addWidget(length, 5, 2);
     grid->addWidget(templateData_, 6, 0, 1, 4);
-    grid->addWidget(BuddyCaption(QStringLiteral("Information from Reader (Required User's Action )"), information_), 7,
-                    0, 1, 3);
+    grid->addWidget(CaptionFor(QStringLiteral("Information from Reader (Required User's Action )"), information_), 7, 0,
+                    1, 3);
     grid->addWidget(clear, 7, 3);
     grid->addWidget(information_, 8, 0, 1, 4);
 

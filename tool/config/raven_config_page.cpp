@@ -44,9 +44,9 @@ QGroupBox *RavenConfigPage::CreateReadGroup() {
     notes->setObjectName(QStringLiteral("RavenNotes"));
 
     auto *grid = new QGridLayout(group);
-    grid->addWidget(BuddyCaption(QStringLiteral("Mifare Block"), block_), 0, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Mifare Block"), block_), 0, 0);
     grid->addWidget(block_, 0, 1);
-    grid->addWidget(BuddyCaption(QStringLiteral("Key A"), keyA_), 1, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Key A"), keyA_), 1, 0);
     grid->addWidget(keyA_, 1, 1);
     grid->addWidget(set, 2, 0);
     grid->addWidget(setWiegand, 2, 1);

@@ -54,13 +54,13 @@ ReaderSetupGroup::ReaderSetupGroup(Workbench &bench, const QString &prefix, std:
     MarkSettingsWriter(setUser);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(BuddyCaption(QStringLiteral("Address"), address_), 0, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Address"), address_), 0, 0);
     grid->addWidget(address_, 0, 1);
     grid->addWidget(setAddress, 0, 2);
-    grid->addWidget(BuddyCaption(QStringLiteral("BaudRate"), baudRate_), 1, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("BaudRate"), baudRate_), 1, 0);
     grid->addWidget(baudRate_, 1, 1);
     grid->addWidget(setBaud, 1, 2);
-    grid->addWidget(BuddyCaption(QStringLiteral("User Information"), userInfo_), 2, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("User Information"), userInfo_), 2, 0);
     grid->addWidget(userInfo_, 2, 1, 1, 2);
     grid->addWidget(setUser, 3, 1);
     grid->addWidget(getUser, 3, 2);

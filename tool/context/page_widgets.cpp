@@ -59,6 +59,13 @@ QComboBox *NamedCombo(const char *name, bool editable) {
     return c;
 }
 
+QComboBox *NamedList(const char *name, const QStringList &items, int current) {
+    QComboBox *c = NamedCombo(name, false);
+    c->addItems(items);
+    c->setCurrentIndex(current);
+    return c;
+}
+
 QGroupBox *NamedGroup(const char *name, const QString &title) {
     auto *g = new QGroupBox(title);
     g->setObjectName(QString::fromLatin1(name));

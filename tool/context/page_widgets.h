@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,8 @@ QSpinBox *NamedSpin(const char *name, int min, int max, int value);
 QCheckBox *NamedCheck(const char *name, const QString &text, bool checked = false);
 QRadioButton *NamedRadio(const char *name, const QString &text);
 QComboBox *NamedCombo(const char *name, bool editable);
+// A list to pick from (not editable) with these items, the one at `current` picked.
+QComboBox *NamedList(const char *name, const QStringList &items, int current = 0);
 QGroupBox *NamedGroup(const char *name, const QString &title);
 // A caption whose buddy is the control, so the control takes its accessible name from it.
 QLabel *CaptionFor(const QString &text, QWidget *buddy);

@@ -595,7 +595,6 @@ public:
                              int32_t value) override {
         return Call(&::MF_DFEV1HL_Debit, a, cid, aid, keyIndex, fileNo, comm, value);
     }
-    // Reader model configuration pages, the continuous read and the reader-key page.
 };
 
 }  // namespace

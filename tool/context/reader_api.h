@@ -248,7 +248,6 @@ public:
         return -1;
     }
     virtual int32_t MF_DFEV1HL_Debit(int32_t, uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) { return -1; }
-    // Reader model configuration pages, the continuous read and the reader-key page.
 
     // The instance that calls QXAPIV01.
     static ReaderApi &Library();

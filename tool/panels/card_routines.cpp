@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 
+#include "hex_pairs.h"
 #include "hex_text.h"
 #include "workbench.h"
 
@@ -18,11 +19,6 @@ std::array<uint8_t, 16> SerialBuffer(const QByteArray &serial) {
     return buffer;
 }
 
-// Two upper-case hex digits.
-QString Hex2(unsigned value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper();
-}
-
 QByteArray Bytes(const uint8_t *data, int count) {
     return QByteArray(reinterpret_cast<const char *>(data), count);
 }
@@ -31,10 +27,6 @@ QByteArray Bytes(const uint8_t *data, int count) {
 
 int CardRoutines::Address() const {
     return bench_.state.deviceAddress;
-}
-
-QString CardRoutines::Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 bool CardRoutines::IsBlockText(const QString &text) {
@@ -60,7 +52,8 @@ int CardRoutines::Request(bool idle, QByteArray *atqa) {
     std::array<uint8_t, kReplyBufferSize> reply{};
     const int code = bench_.Api().MF_Request(Address(), idle ? 1 : 0, reply.data());
     const QString name = idle ? QStringLiteral("Request Idle ") : QStringLiteral("Request all ");
-    const QString ok = name + QStringLiteral(" (OK[%1]) ATQA:").arg(reply[0]) + Hex2(reply[1]) + Hex2(reply[0]);
+    const QString ok =
+        name + QStringLiteral(" (OK[%1]) ATQA:").arg(reply[0]) + TwoHexDigits(reply[1]) + TwoHexDigits(reply[0]);
     Report(code, {ok}, name + QStringLiteral(" - "));
     if (code == 0 && atqa)
         *atqa = Bytes(reply.data(), 2);
@@ -71,7 +64,7 @@ int CardRoutines::Anticoll(QString *serialHex) {
     std::array<uint8_t, kReplyBufferSize> serial{};
     std::array<uint8_t, kReplyBufferSize> extra{};
     const int code = bench_.Api().MF_Anticoll(Address(), serial.data(), extra.data());
-    const QString hex = Hex(Bytes(serial.data(), 4));
+    const QString hex = HexPairs(Bytes(serial.data(), 4));
     if (code == 0) {
         bench_.state.currentSerial = Bytes(serial.data(), 4);
         if (serialHex)
@@ -85,8 +78,19 @@ int CardRoutines::Anticoll(QString *serialHex) {
 int CardRoutines::Select() {
     const auto serial = SerialBuffer(bench_.state.currentSerial);
     const int code = bench_.Api().MF_Select(Address(), serial.data());
-    Report(code, {QStringLiteral("Select card UID:[") + Hex(Bytes(serial.data(), 4)) + QStringLiteral("](OK)")},
+    Report(code, {QStringLiteral("Select card UID:[") + HexPairs(Bytes(serial.data(), 4)) + QStringLiteral("](OK)")},
            QStringLiteral("Select card -"));
+    return code;
+}
+
+int CardRoutines::HLRequest(bool all, QString *digits) {
+    int32_t length = 0;
+    std::array<uint8_t, kReplyBufferSize> serial{};
+    const int code = bench_.Api().MF_HLRequest(Address(), all ? 1 : 0, &length, serial.data());
+    const QString hex = code == 0 ? HexPairs(serial.data(), length == 7 ? 7 : 4) : QString();
+    Report(code, QStringLiteral("Select card[") + hex + QStringLiteral("](OK)"), QStringLiteral("Select card -"));
+    if (code == 0 && digits)
+        *digits = hex;
     return code;
 }
 
@@ -114,7 +118,7 @@ int CardRoutines::LoadKey(const QString &keyText) {
 int CardRoutines::Authenticate(quint8 keyType, quint8 block) {
     const auto serial = SerialBuffer(bench_.state.currentSerial);
     const int code = bench_.Api().MF_Auth(Address(), keyType, serial.data(), block);
-    Report(code, {QStringLiteral("Authentication ") + Hex2(block) + QStringLiteral("(OK)")},
+    Report(code, {QStringLiteral("Authentication ") + TwoHexDigits(block) + QStringLiteral("(OK)")},
            QStringLiteral("Authetication - "));
     return code;
 }
@@ -124,7 +128,8 @@ int CardRoutines::ReadBlock(quint8 block, QByteArray *data) {
     const int code = bench_.Api().MF_Read(Address(), block, 1, reply.data());
     const QByteArray bytes = Bytes(reply.data(), 16);
     const QString name = QStringLiteral("Read pageID ") + QString::number(block);
-    Report(code, {name + QStringLiteral("(OK)"), QStringLiteral("Read data ") + Hex(bytes) + QStringLiteral("(OK)")},
+    Report(code,
+           {name + QStringLiteral("(OK)"), QStringLiteral("Read data ") + HexPairs(bytes) + QStringLiteral("(OK)")},
            name + QStringLiteral(" "));
     if (code == 0 && data)
         *data = bytes;

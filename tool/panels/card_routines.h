@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qxtool {
 
@@ -27,6 +28,9 @@ public:
     int Anticoll(QString *serialHex = nullptr);
     // Selects the card with the current serial.
     int Select();
+    // Requests and selects a card through all its cascade levels (MF_HLRequest, all cards or idle
+    // ones): "Select card[...](OK)" with the serial's digits (7 bytes, else 4), which digits receives.
+    int HLRequest(bool all, QString *digits = nullptr);
     // Halts the selected card.
     int Halt();
     // Loads a key given as six separated hex pairs ("FF FF FF FF FF FF"); any
@@ -42,14 +46,13 @@ public:
     // four of a large sector). A failure adds the plain line "--MF_Read fails!".
     int ReadSector(quint8 startBlock, QByteArray *data);
 
-    // Upper-case hex digits of bytes, no separators.
-    static QString Hex(const QByteArray &bytes);
     // True for exactly 32 hex digits.
     static bool IsBlockText(const QString &text);
 
     // Logs the success lines for code 0, else the code's message behind prefix
     // (nothing for a code without a message); for the pages' own calls.
     void Report(int code, const QStringList &success, const QString &prefix);
+    void Report(int code, const QString &success, const QString &prefix) { Report(code, QStringList{success}, prefix); }
 
 private:
     int Address() const;

@@ -23,17 +23,6 @@ namespace {
 // The library's command block: command code, data length, time byte, payload.
 constexpr int kBlockSize = 256;
 
-QString HexList(const uint8_t *data, int count) {
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QStringLiteral("%1,").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
-
-QString TwoDigits(uint8_t value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 }  // namespace
 
 QStringList DebugPage::PreparedHostCommands(bool second) {
@@ -184,7 +173,7 @@ void DebugPage::SendHostCommand(const QString &text, bool wait) {
     int32_t length = count >= 2 ? block[1] : 1;
     if (bench_.Api().GenericCMD(Address(), wait ? 1 : 0, block, &length) != 0)
         return;
-    bench_.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexList(block, qBound(0, length, kBlockSize)));
+    bench_.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexPairsEach(block, qBound(0, length, kBlockSize), u','));
 }
 
 void DebugPage::ReadReceiveClick() {
@@ -201,7 +190,7 @@ void DebugPage::ReadReceiveStep() {
         bench_.LogStatus(received_);
         return;
     }
-    received_ += HexList(record + 1, record[0]);
+    received_ += HexPairsEach(record + 1, record[0], u',');
     QTimer::singleShot(0, this, &DebugPage::ReadReceiveStep);
 }
 
@@ -213,7 +202,7 @@ void DebugPage::RegReadClick() {
     }
     uint8_t value = 0;
     if (bench_.Api().ReadWriteXdata(Address(), 1, *address, &value) == 0)
-        edit11_->setText(TwoDigits(value));
+        edit11_->setText(TwoHexDigits(value));
 }
 
 void DebugPage::RegWriteClick() {
@@ -226,7 +215,7 @@ void DebugPage::RegWriteClick() {
     }
     uint8_t byte = *value;
     if (bench_.Api().ReadWriteXdata(Address(), 0, *address, &byte) == 0)
-        edit11_->setText(TwoDigits(byte));
+        edit11_->setText(TwoHexDigits(byte));
 }
 
 void DebugPage::Button7Click() {
@@ -237,7 +226,7 @@ void DebugPage::Button7Click() {
     }
     uint8_t value = 0;
     if (bench_.Api().CMD_ReadRC500E2(Address(), *address, static_cast<uint8_t>(cSpinEdit3_->value()), &value) == 0)
-        edit8_->setText(TwoDigits(value));
+        edit8_->setText(TwoHexDigits(value));
 }
 
 void DebugPage::Button8Click() {
@@ -249,7 +238,7 @@ void DebugPage::Button8Click() {
         return;
     }
     if (bench_.Api().CMD_WriteRC500E2(Address(), *address, static_cast<uint8_t>(cSpinEdit3_->value()), *value) == 0)
-        edit8_->setText(TwoDigits(*value));
+        edit8_->setText(TwoHexDigits(*value));
 }
 
 }  // namespace qxtool

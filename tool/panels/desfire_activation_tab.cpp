@@ -103,7 +103,7 @@ void ActivationTab::AntiCollClick(int level) {
     std::copy_n(uid, 4, uid_.begin());
     uid_[4] = extra;
     const QString label = level == 1 ? QStringLiteral("      UID:") : QStringLiteral("      UID(Last 4 bytes):");
-    Report(bench_, QStringLiteral("DesFire Card %1 OK !").arg(name), {label + HexText(uid, 4)});
+    Report(bench_, QStringLiteral("DesFire Card %1 OK !").arg(name), {label + HexPairs(uid, 4)});
 }
 
 void ActivationTab::SelectClick(int level) {
@@ -116,7 +116,7 @@ void ActivationTab::SelectClick(int level) {
         return;
     }
     const QString label = level == 1 ? QStringLiteral("      UID:") : QStringLiteral("      UID(Last 4 bytes):");
-    Report(bench_, QStringLiteral("DesFire Card SelectL%1 OK !").arg(level), {label + HexText(uid_.data(), 4)});
+    Report(bench_, QStringLiteral("DesFire Card SelectL%1 OK !").arg(level), {label + HexPairs(uid_.data(), 4)});
 }
 
 void ActivationTab::RatsClick() {
@@ -129,7 +129,7 @@ void ActivationTab::RatsClick() {
         return;
     }
     // The first byte (TL) is the length of the ATS, itself included; never more than arrived.
-    const QString hex = HexText(ats, std::clamp<int>(std::min<int>(ats[0], count), 0, kReplyBufferSize));
+    const QString hex = HexPairs(ats, std::clamp<int>(std::min<int>(ats[0], count), 0, kReplyBufferSize));
     ats_->setText(hex);
     Report(bench_, QStringLiteral("RATS OK"));
     bench_.LogStatus(QStringLiteral("The ATS is: ") + hex);

@@ -177,7 +177,7 @@ void CardTab::GetVersionClick() {
         Report(bench_, QStringLiteral("***DesFire card MF_DFEV1_GetVersion Failed"));
         return;
     }
-    const QString hex = HexText(version, 28);
+    const QString hex = HexPairs(version, 28);
     version_->setText(hex);
     Report(bench_, hex);
 }
@@ -303,7 +303,7 @@ void CardTab::GetCardUidClick() {
         Report(bench_, QStringLiteral("***MF_DFEV1_GetCardUID Failed"));
         return;
     }
-    const QString hex = HexText(uid, 7);
+    const QString hex = HexPairs(uid, 7);
     cardUid_->setText(hex);
     Report(bench_, QStringLiteral("MF_DFEV1_GetCardUID OK"));
     bench_.LogStatus("Random UID: " + hex);

@@ -165,11 +165,11 @@ void DataTab::ReadDataClick() {
                 Report(bench_, QStringLiteral("***DesFire card MF_DFEV1_ReadData Failed"));
                 return;
             }
-            dataText_->setText(HexText(buffer->data.data(), buffer->Count()));
+            dataText_->setText(HexPairs(buffer->data.data(), buffer->Count()));
             dataLength_->setText(QString::number(buffer->Count()));
             Report(bench_, QStringLiteral("DesFire Card MF_DFEV1_ReadData OK "),
                    {"      Data Length: " + QString::number(buffer->Count()),
-                    "      Data : " + HexText(buffer->data.data(), buffer->Count())});
+                    "      Data : " + HexPairs(buffer->data.data(), buffer->Count())});
         });
 }
 
@@ -265,12 +265,12 @@ void DataTab::ReadRecordClick() {
                 Report(bench_, QStringLiteral("***MF_DFEV1_ReadRecord Failed"));
                 return;
             }
-            recordText_->setText(HexText(buffer->data.data(), buffer->Count()));
+            recordText_->setText(HexPairs(buffer->data.data(), buffer->Count()));
             if (records == 0)
                 recordLength_->setText(QString::number(buffer->Count()));
             Report(bench_, QStringLiteral("MF_DFEV1_ReadRecord OK "),
                    {"      Data Length: " + QString::number(buffer->Count()),
-                    "      Data : " + HexText(buffer->data.data(), buffer->Count())});
+                    "      Data : " + HexPairs(buffer->data.data(), buffer->Count())});
         });
 }
 

@@ -149,14 +149,6 @@ void InputReader::Fail(const QString &message) {
     bench_.LogStatus(message);
 }
 
-QString HexText(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-QString HexText(const quint8 *bytes, int count) {
-    return HexText(QByteArray(reinterpret_cast<const char *>(bytes), count));
-}
-
 QString AidHex(quint32 aid) {
     return QStringLiteral("%1").arg(aid & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hex_key_filter.h"
+#include "hex_pairs.h"
 #include "page_widgets.h"
 
 class QButtonGroup;
@@ -98,9 +99,6 @@ struct ReadBuffer {
     int Count() const { return std::clamp<int>(count, 0, kReadBufferSize); }
 };
 
-// Upper-case hex of bytes, no separators.
-QString HexText(const QByteArray &bytes);
-QString HexText(const quint8 *bytes, int count);
 // A 24-bit AID as six upper-case hex digits.
 QString AidHex(quint32 aid);
 

@@ -27,13 +27,6 @@ QComboBox *Numbers(const char *name, int last) {
     return box;
 }
 
-QComboBox *Choice(const char *name, const QStringList &items, int current) {
-    QComboBox *box = NamedCombo(name, false);
-    box->addItems(items);
-    box->setCurrentIndex(current);
-    return box;
-}
-
 bool IsRecordType(int type) {
     return type == 3 || type == 4;
 }
@@ -72,8 +65,8 @@ QWidget *HighLevelTab::CreateFileSettingGroup() {
     fsAid_ = DecimalEdit("lbedt_EV_FSAID", "1");
     fsKeyNo_ = Numbers("cb_EV_FSKeyNo", 14);
     fsFileNo_ = Numbers("cb_EV_FSFileNo", 31);
-    fsFileType_ = Choice("cb_EV_FSFileType", kFileTypeItems, 0);
-    fsComm_ = Choice("cb_EV_FSComm", kCommItems, kEncryption);
+    fsFileType_ = NamedList("cb_EV_FSFileType", kFileTypeItems, 0);
+    fsComm_ = NamedList("cb_EV_FSComm", kCommItems, kEncryption);
     fsOffset_ = DecimalEdit("lbedt_EV_FSOffset", "0");
     fsLength_ = DecimalEdit("lbedt_EV_FSLength", "16");
     fsRecordSize_ = DecimalEdit("lbedt_EV_FSRecordSize", "0");
@@ -101,7 +94,7 @@ QWidget *HighLevelTab::CreateKeySettingGroup() {
         QStringLiteral(
             "DESFire EV1 Key Setting (these parameters is needed for auto-read mode and High Level command)"));
     ksKeyIndex_ = Numbers("cb_EV_KSKeyIndex", 13);
-    ksCrypto_ = Choice("cb_EV_KSCrypto", kCryptoShortItems, kAes);
+    ksCrypto_ = NamedList("cb_EV_KSCrypto", kCryptoShortItems, kAes);
     ksKey_ = FilteredEdit("lbed_EV_KSKey", KeyFilter::Kind::Hex, 48, QString(48, QChar('0')));
     auto *save = NamedButton("bu_EV_KSSave", "Save");
     MarkSettingsWriter(save);
@@ -120,7 +113,7 @@ QWidget *HighLevelTab::CreateCommandGroup() {
     aid_ = DecimalEdit("lbedt_EV_HLAID", "1");
     keyIndex_ = Numbers("cb_EV_HLKeyIndex", 9);
     fileNo_ = Numbers("cb_EV_HLFileNo", 31);
-    comm_ = Choice("cb_EV_HLComm", kCommItems, kEncryption);
+    comm_ = NamedList("cb_EV_HLComm", kCommItems, kEncryption);
     fileType_ = new RadioGroup("rg_EV_HLFileType", QStringLiteral("File Type"), kFileTypeItems, 0, 3);
     offset_ = DecimalEdit("lbedt_EV_HLOffset", "0");
     length_ = DecimalEdit("lbedt_EV_HLLength", "16");
@@ -271,7 +264,7 @@ void HighLevelTab::ReadClick() {
             bench_.LogStatus(QStringLiteral("Called MF_DFEV1HL_Read() OK! "));
             bench_.LogStatus(QString::number(count) + " bytes have read:");
             if (count != 0) {
-                const QString hex = HexText(buffer->data.data(), count);
+                const QString hex = HexPairs(buffer->data.data(), count);
                 bench_.LogStatus(hex);
                 data_->setText(hex);
             }

@@ -223,7 +223,7 @@ void SecurityTab::GetKeyVersionClick() {
         Report(bench_, QStringLiteral("***DesFire card MF_DF_GetKeyVersionEx Failed"));
         return;
     }
-    const QString hex = HexText(&version, 1);
+    const QString hex = HexPairs(&version, 1);
     keyVersion_->setText(hex);
     Report(bench_, QStringLiteral("DesFire Card MF_DF_GetKeyVersionEx OK !"), {"      Key Version:" + hex});
 }

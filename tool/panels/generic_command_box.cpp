@@ -65,7 +65,7 @@ bool GenericCommandBox::SendOnce() {
                        QStringLiteral("%1").arg(static_cast<uint32_t>(code), 2, 16, QLatin1Char('0')).toUpper());
         return true;
     }
-    receive_->setText(BytesToHexPairs(buffer, length));
+    receive_->setText(HexPairs(buffer, length));
     length_->setText(QString::number(length) + QStringLiteral(" Bytes"));
     log.AppendLine(QStringLiteral("SLE_Generic_PN532 OK!"));
     return true;

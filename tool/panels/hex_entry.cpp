@@ -1,7 +1,6 @@
 #include "hex_entry.h"
 
 #include <QLineEdit>
-#include <QStringList>
 #include <algorithm>
 
 #include "hex_key_filter.h"
@@ -50,13 +49,6 @@ std::optional<QByteArray> HexBytes(Workbench &bench, const QString &text, const 
 std::optional<QByteArray> HexBytes(Workbench &bench, const QLineEdit *edit, const QString &what, int minBytes,
                                    int maxBytes) {
     return HexBytes(bench, edit->text(), what, minBytes, maxBytes);
-}
-
-QString HexPairs(const QByteArray &bytes, const QString &separator) {
-    QStringList pairs;
-    for (char b : bytes)
-        pairs << QStringLiteral("%1").arg(uint8_t(b), 2, 16, QLatin1Char('0')).toUpper();
-    return pairs.join(separator);
 }
 
 }  // namespace qxtool

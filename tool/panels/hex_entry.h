@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "hex_pairs.h"
+
 class QLineEdit;
 
 namespace qxtool {
@@ -22,11 +24,5 @@ std::optional<QByteArray> HexBytes(Workbench &bench, const QString &text, const 
                                    int maxBytes);
 std::optional<QByteArray> HexBytes(Workbench &bench, const QLineEdit *edit, const QString &what, int minBytes,
                                    int maxBytes);
-
-// Bytes as upper-case hex pairs, joined by `separator`.
-QString HexPairs(const QByteArray &bytes, const QString &separator = QString());
-inline QString HexPairs(const unsigned char *bytes, int count, const QString &separator = QString()) {
-    return HexPairs(QByteArray(reinterpret_cast<const char *>(bytes), count), separator);
-}
 
 }  // namespace qxtool

@@ -8,8 +8,8 @@
 
 namespace qxtool {
 
-void KeyFilter::Install(QLineEdit *edit, Kind kind) {
-    edit->installEventFilter(new KeyFilter(kind, edit));
+void KeyFilter::Install(QLineEdit *edit, Kind kind, Enter enter) {
+    edit->installEventFilter(new KeyFilter(kind, enter, edit));
 }
 
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event) {
@@ -20,6 +20,8 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event) {
     if (edit == nullptr)
         return false;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (enter_ == Enter::Pass)
+            return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &tab);
         return true;

@@ -1,5 +1,7 @@
 #include "hex_pairs.h"
 
+#include <QStringList>
+
 namespace qxtool {
 
 namespace {
@@ -41,17 +43,21 @@ std::optional<QByteArray> HexPairsToBytes(const QString &text) {
     return out;
 }
 
-QString BytesToHexPairs(const uint8_t *data, int count) {
-    QString out;
-    for (int i = 0; i < count; ++i)
-        out += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
-    return out;
+QString TwoHexDigits(unsigned value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QString BytesToSpacedHex(const uint8_t *data, int count) {
+QString HexPairs(const QByteArray &bytes, const QString &separator) {
+    QStringList pairs;
+    for (char b : bytes)
+        pairs << TwoHexDigits(uint8_t(b));
+    return pairs.join(separator);
+}
+
+QString HexPairsEach(const unsigned char *bytes, int count, QChar after) {
     QString out;
     for (int i = 0; i < count; ++i)
-        out += BytesToHexPairs(data + i, 1) + QLatin1Char(' ');
+        out += TwoHexDigits(bytes[i]) + after;
     return out;
 }
 

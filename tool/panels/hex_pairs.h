@@ -1,6 +1,8 @@
-// The packed hex fields of the NFC and debug pages: two characters at a time
-// from the start, each pair one byte; an odd last character is ignored.
-// Text that is not hex (pasted past the key filter) gives no bytes at all.
+// Hex pairs as the pages write and read them. Bytes are written as upper-case
+// pairs. The packed hex fields of the NFC and debug pages are read two
+// characters at a time from the start, each pair one byte; an odd last
+// character is ignored. Text that is not hex (pasted past the key filter)
+// gives no bytes at all.
 #pragma once
 
 #include <QByteArray>
@@ -9,11 +11,17 @@
 
 namespace qxtool {
 
+// Bytes as upper-case hex pairs, joined by `separator` ("04A1B2", "04 A1 B2").
+QString HexPairs(const QByteArray &bytes, const QString &separator = QString());
+inline QString HexPairs(const unsigned char *bytes, int count, const QString &separator = QString()) {
+    return HexPairs(QByteArray(reinterpret_cast<const char *>(bytes), count), separator);
+}
+// Bytes as upper-case hex pairs, each followed by `after` ("04 A1 B2 ", "00,A0,").
+QString HexPairsEach(const unsigned char *bytes, int count, QChar after);
+// A number as two upper-case hex digits ("0E"; more when it needs them).
+QString TwoHexDigits(unsigned value);
+
 std::optional<QByteArray> HexPairsToBytes(const QString &text);
-// Upper-case pairs without separators.
-QString BytesToHexPairs(const uint8_t *data, int count);
-// Upper-case pairs, each followed by a blank ("04 A1 B2 C3 ").
-QString BytesToSpacedHex(const uint8_t *data, int count);
 // One hex number of up to two digits ("B" is 0x0B); empty or not hex: none.
 std::optional<uint8_t> HexByte(const QString &text);
 // The register address of the debug page: the first two digits are the high

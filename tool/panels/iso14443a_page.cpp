@@ -11,22 +11,12 @@
 
 #include "card_routines.h"
 #include "hex_key_filter.h"
+#include "hex_pairs.h"
 #include "hex_text.h"
 #include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
-
-namespace {
-
-QString Acknowledge(const uint8_t *reply, int length) {
-    QString text = QStringLiteral("CMD Acknowledge : ");
-    for (int i = 0; i < length; ++i)
-        text += QStringLiteral("%1,").arg(reply[i], 2, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
-
-}  // namespace
 
 QStringList Iso14443APage::RawCommandItems() {
     return {QStringLiteral("E0 50 :RATS"),
@@ -147,7 +137,7 @@ void Iso14443APage::TakeSerial(int code, const uint8_t *serial) {
         return;
     }
     bench_.state.currentSerial = QByteArray(reinterpret_cast<const char *>(serial), 4);
-    const QString digits = CardRoutines::Hex(bench_.state.currentSerial);
+    const QString digits = HexPairs(bench_.state.currentSerial);
     et1443A_->setText(digits);
     bench_.LogStatus(QStringLiteral("Anticollision (OK - ") + digits + QLatin1Char(')'));
 }
@@ -160,7 +150,7 @@ void Iso14443APage::SelectLevel(int level) {
         bench_.LogResult(code, QStringLiteral("Select card -"));
         return;
     }
-    bench_.LogStatus(QStringLiteral("Select card UID:[") + CardRoutines::Hex(serial.left(4)) + QStringLiteral("](OK)"));
+    bench_.LogStatus(QStringLiteral("Select card UID:[") + HexPairs(serial.left(4)) + QStringLiteral("](OK)"));
 }
 
 void Iso14443APage::SelectL2Click() {
@@ -172,16 +162,9 @@ void Iso14443APage::SelectL3Click() {
 }
 
 void Iso14443APage::HLRequestClick(bool all) {
-    int32_t length = 0;
-    uint8_t serial[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_HLRequest(Address(), all ? 1 : 0, &length, serial);
-    if (code != 0) {
-        bench_.LogResult(code, QStringLiteral("Select card -"));
-        return;
-    }
-    const QString digits = CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(serial), length == 7 ? 7 : 4));
-    et1443A_->setText(digits);
-    bench_.LogStatus(QStringLiteral("Select card[") + digits + QStringLiteral("](OK)"));
+    QString digits;
+    if (routines_->HLRequest(all, &digits) == 0)
+        et1443A_->setText(digits);
 }
 
 bool Iso14443APage::RawFrame(const QString &text, QByteArray &frame) {
@@ -201,7 +184,7 @@ void Iso14443APage::ReportRaw(int code, const uint8_t *reply, uint8_t length) {
         bench_.LogResult(code, QStringLiteral("CMD Echo Error -"));
         return;
     }
-    bench_.LogStatus(Acknowledge(reply, length));
+    bench_.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexPairsEach(reply, length, u','));
 }
 
 void Iso14443APage::GenericSendClick() {

@@ -3,8 +3,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
 
 #include "mifare_page.h"
 #include "workbench.h"
@@ -64,26 +62,6 @@ MifareFourPage::MifareFourPage(Workbench &bench, QWidget *parent) : QWidget(pare
 
 MifarePage *MifareFourPage::Mifare() const {
     return qobject_cast<MifarePage *>(bench_.PageNamed(QStringLiteral("TabMIFARE")));
-}
-
-void MifareFourPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    // Hide once the page control has finished making this page current.
-    QTimer::singleShot(0, this, &MifareFourPage::HideTabs);
-}
-
-void MifareFourPage::HideTabs() {
-    QWidget *ancestor = parentWidget();
-    while (ancestor && !qobject_cast<QTabWidget *>(ancestor))
-        ancestor = ancestor->parentWidget();
-    auto *tabs = qobject_cast<QTabWidget *>(ancestor);
-    if (!tabs)
-        return;
-    for (QWidget *page : {static_cast<QWidget *>(this), bench_.PageNamed(QStringLiteral("tsPloverFingerprint"))}) {
-        const int index = page ? tabs->indexOf(page) : -1;
-        if (index >= 0)
-            tabs->setTabVisible(index, false);
-    }
 }
 
 }  // namespace qxtool

@@ -1,7 +1,7 @@
 // The "Mifare 4K" page: copies of the MIFARE page's card buttons, acting on
 // the controls of the "Mifare 1K" page; its "Read" button offers "Read All"
-// (the whole sector) and "Read specify BLOCK". The moment it is shown it hides
-// its own tab and the fingerprint page's.
+// (the whole sector) and "Read specify BLOCK". The main window hides its tab
+// and the fingerprint page's the moment it is shown.
 #pragma once
 
 #include <QWidget>
@@ -16,12 +16,8 @@ class MifareFourPage : public QWidget {
 public:
     explicit MifareFourPage(Workbench &bench, QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     MifarePage *Mifare() const;
-    void HideTabs();
 
     Workbench &bench_;
 };

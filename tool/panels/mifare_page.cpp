@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "hex_pairs.h"
 #include "hex_text.h"
 #include "key_define_form.h"
 #include "modify_access_bits_form.h"
@@ -377,7 +378,7 @@ void MifarePage::AuthenticationClick() {
 void MifarePage::ReadClick() {
     QByteArray block;
     if (card_.ReadBlock(AbsoluteBlock(), &block) == 0)
-        rows_[size_t(RowOf(speBlockID_->value()))]->setText(CardRoutines::Hex(block));
+        rows_[size_t(RowOf(speBlockID_->value()))]->setText(HexPairs(block));
 }
 
 void MifarePage::WriteClick() {
@@ -390,7 +391,7 @@ void MifarePage::HaltClick() {
 
 void MifarePage::ShowSector(const QByteArray &blocks) {
     for (int r = 0; r < 4; ++r)
-        rows_[size_t(r)]->setText(CardRoutines::Hex(blocks.mid(16 * r, 16)));
+        rows_[size_t(r)]->setText(HexPairs(blocks.mid(16 * r, 16)));
 }
 
 void MifarePage::ReadSectorClick() {
@@ -477,7 +478,7 @@ std::optional<std::array<uint8_t, 4>> MifarePage::HighLevelSerial() {
 }
 
 void MifarePage::ShowHighLevelSerial(const std::array<uint8_t, 4> &serial) {
-    etMifareSN_->setText(CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(serial.data()), 4)));
+    etMifareSN_->setText(HexPairs(QByteArray(reinterpret_cast<const char *>(serial.data()), 4)));
 }
 
 void MifarePage::HLReadClick() {
@@ -494,7 +495,7 @@ void MifarePage::HLReadClick() {
     ShowHighLevelSerial(*serial);
     if (speBlockID_->value() <= 3)
         rows_[size_t(speBlockID_->value())]->setText(
-            CardRoutines::Hex(QByteArray(reinterpret_cast<const char *>(block.data()), 16)));
+            HexPairs(QByteArray(reinterpret_cast<const char *>(block.data()), 16)));
     bench_.LogStatus(QStringLiteral("High level read sector [") + Number(bench_.state.sectorStartBlock) +
                      QStringLiteral("](OK)"));
 }

@@ -40,13 +40,6 @@ QString Bnr4(uint16_t bnr) {
     return QStringLiteral("%1").arg(bnr, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QComboBox *List(const char *name, const QStringList &items, int current = 0) {
-    QComboBox *box = NamedCombo(name, false);
-    box->addItems(items);
-    box->setCurrentIndex(current);
-    return box;
-}
-
 }  // namespace
 
 MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
@@ -76,7 +69,7 @@ QWidget *MifarePlusPage::CreateStrip() {
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("pnMPStrip"));
     cid_ = NamedSpin("spMPCID", 0, 13, 1);
-    plusType_ = List("cbMPPlusType", {QStringLiteral("MIFARE Plus S"), QStringLiteral("MIFARE Plus X")}, 1);
+    plusType_ = NamedList("cbMPPlusType", {QStringLiteral("MIFARE Plus S"), QStringLiteral("MIFARE Plus X")}, 1);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(CaptionFor(QStringLiteral("CID"), cid_));
@@ -248,7 +241,7 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
     QStringList operations;
     for (const char *op : kValueOperations)
         operations << QString::fromLatin1(op);
-    valueOp_ = List("cbMPValueOp", operations, 1);
+    valueOp_ = NamedList("cbMPValueOp", operations, 1);
     value_ = NamedSpin("spMPValue", INT32_MIN, INT32_MAX, 0);
     auto *run = NamedButton("btnMPValue", QStringLiteral("Value"));
     auto *grid = new QGridLayout(group);
@@ -279,11 +272,11 @@ QWidget *MifarePlusPage::CreateAutoReadPage() {
 
 QGroupBox *MifarePlusPage::CreateWiegandGroup() {
     QGroupBox *group = NamedGroup("gbMPAutoReadWiegand", QStringLiteral("Auto-Read(Wiegand)"));
-    format_ = List("cbMPWiegandFormat", HeronFormatItems());
-    serialOutput_ = List("cbMPSerialOutput", SerialOutputItems());
-    keyOutput_ = List("cbMPKeyOutput", KeyOutputItems());
-    dataOutput_ = List("cbMPDataOutput", DataOutputItems());
-    iso15693Block_ = List("cbMPISO15693Block", Iso15693BlockItems());
+    format_ = NamedList("cbMPWiegandFormat", HeronFormatItems());
+    serialOutput_ = NamedList("cbMPSerialOutput", SerialOutputItems());
+    keyOutput_ = NamedList("cbMPKeyOutput", KeyOutputItems());
+    dataOutput_ = NamedList("cbMPDataOutput", DataOutputItems());
+    iso15693Block_ = NamedList("cbMPISO15693Block", Iso15693BlockItems());
     csnReverse_ = NamedCheck("cbMPCSNReverse", QStringLiteral("CSN Reverse"));
     readerEnable_ = NamedCheck("cbMPReaderEnable", QStringLiteral("Reader Enable"), true);
     uartOut_ = NamedCheck("cbMPUARTOut", QStringLiteral("UART out enable"), true);
@@ -345,8 +338,8 @@ QGroupBox *MifarePlusPage::CreateCardTypeGroup() {
 
 QGroupBox *MifarePlusPage::CreateAutoReadSettingGroup() {
     QGroupBox *group = NamedGroup("gbMPAutoReadSetting", QStringLiteral("MIFARE Plus auto-read setting"));
-    autoReadMode_ = List("cbMPAutoReadMode", {QStringLiteral("Card UID"), QStringLiteral("Block, with key A"),
-                                              QStringLiteral("Block, with key B")});
+    autoReadMode_ = NamedList("cbMPAutoReadMode", {QStringLiteral("Card UID"), QStringLiteral("Block, with key A"),
+                                                   QStringLiteral("Block, with key B")});
     autoReadBlock_ = NamedSpin("spMPAutoReadBlock", 0, 255, 4);
     autoReadKey_ = NewHexEdit("edtMPAutoReadKey", 2 * kAesKeyBytes, kAllFF);
     auto *set = NamedButton("btnMPAutoReadSet", QStringLiteral("Set"));
@@ -408,41 +401,27 @@ std::optional<QByteArray> MifarePlusPage::AesKey(const QLineEdit *edit) {
     return HexBytes(bench_, edit, QStringLiteral("AES key"), kAesKeyBytes, kAesKeyBytes);
 }
 
-void MifarePlusPage::Report(int code, const QString &ok, const QString &errorPrefix) {
-    if (code == 0)
-        bench_.LogStatus(ok);
-    else
-        bench_.LogResult(code, errorPrefix);
-}
-
 // --- Activation -------------------------------------------------------------------------------
 
 void MifarePlusPage::BtnHLRequestClick() {
-    int32_t length = 0;
-    uint8_t serial[kReplyBufferSize] = {};
-    const int code = bench_.Api().MF_HLRequest(bench_.state.deviceAddress, int32_t(1), &length, serial);
-    if (code != 0) {
-        bench_.LogResult(code, QStringLiteral("Select card -"));
-        return;
-    }
-    const QString digits = HexPairs(serial, length == 7 ? 7 : 4);
-    uid_->setText(digits);
-    bench_.LogStatus(QStringLiteral("Select card[") + digits + QStringLiteral("](OK)"));
+    QString digits;
+    if (routines_->HLRequest(true, &digits) == 0)
+        uid_->setText(digits);
 }
 
 void MifarePlusPage::BtnRatsClick() {
     uint8_t ats[kReplyBufferSize] = {};
     int32_t count = 0;
     const int code = bench_.Api().RATS(bench_.state.deviceAddress, Cid(), 5, ats, &count);
-    Report(
+    routines_->Report(
         code,
         QStringLiteral("MIFARE Plus RATS (OK) ATS:") + HexPairs(ats, std::clamp<int32_t>(count, 0, kReplyBufferSize)),
         QStringLiteral("MIFARE Plus RATS -"));
 }
 
 void MifarePlusPage::BtnDeselectClick() {
-    Report(bench_.Api().DESELECT(bench_.state.deviceAddress, Cid()), QStringLiteral("MIFARE Plus DESELECT (OK)"),
-           QStringLiteral("MIFARE Plus DESELECT -"));
+    routines_->Report(bench_.Api().DESELECT(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus DESELECT (OK)"), QStringLiteral("MIFARE Plus DESELECT -"));
 }
 
 // --- Security levels 0 to 2 -------------------------------------------------------------------
@@ -455,23 +434,23 @@ void MifarePlusPage::BtnWritePersoClick() {
         return;
     const int code = bench_.Api().MF_Plus_WritePerso(bench_.state.deviceAddress, Cid(), *bnr,
                                                      reinterpret_cast<const uint8_t *>(bytes->constData()));
-    Report(code, QStringLiteral("MIFARE Plus Write Perso [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Write Perso -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus Write Perso [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Write Perso -"));
 }
 
 void MifarePlusPage::BtnCommitPersoClick() {
-    Report(bench_.Api().MF_Plus_CommitPerso(bench_.state.deviceAddress, Cid()),
-           QStringLiteral("MIFARE Plus Commit Perso (OK)"), QStringLiteral("MIFARE Plus Commit Perso -"));
+    routines_->Report(bench_.Api().MF_Plus_CommitPerso(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus Commit Perso (OK)"), QStringLiteral("MIFARE Plus Commit Perso -"));
 }
 
 void MifarePlusPage::BtnSL1AuthClick() {
     const auto key = AesKey(levelKey_);
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_SL1AESAuth(bench_.state.deviceAddress,
-                                           reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus SL1 AES Authentication (OK)"),
-           QStringLiteral("MIFARE Plus SL1 AES Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_SL1AESAuth(bench_.state.deviceAddress,
+                                                      reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus SL1 AES Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus SL1 AES Authentication -"));
 }
 
 void MifarePlusPage::BtnSL2AuthClick() {
@@ -487,8 +466,8 @@ void MifarePlusPage::BtnSL2AuthClick() {
     if (code == 0)
         sl2Key_->setText(HexPairs(derived, 6));
     // The derived key is a secret: it goes into its edit for the MIFARE authentication, not into the log.
-    Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK)"),
-           QStringLiteral("MIFARE Plus SL2 AES Authentication -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus SL2 AES Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus SL2 AES Authentication -"));
 }
 
 void MifarePlusPage::SwitchLevel(int level) {
@@ -498,8 +477,8 @@ void MifarePlusPage::SwitchLevel(int level) {
     const uint16_t bnr = level == 2 ? kLevel2SwitchKey : kLevel3SwitchKey;
     const int code = bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), bnr,
                                                     reinterpret_cast<const uint8_t *>(key->constData()));
-    Report(code, QStringLiteral("MIFARE Plus switched to security level %1 (OK)").arg(level),
-           QStringLiteral("MIFARE Plus Switch to level %1 -").arg(level));
+    routines_->Report(code, QStringLiteral("MIFARE Plus switched to security level %1 (OK)").arg(level),
+                      QStringLiteral("MIFARE Plus Switch to level %1 -").arg(level));
 }
 
 void MifarePlusPage::BtnSwitchLevel2Click() {
@@ -517,10 +496,10 @@ void MifarePlusPage::BtnFirstAuthClick() {
     const auto key = bnr ? AesKey(authKey_) : std::nullopt;
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), *bnr,
-                                          reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus First Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus First Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_FirstAuth(bench_.state.deviceAddress, Cid(), *bnr,
+                                                     reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus First Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus First Authentication -"));
 }
 
 void MifarePlusPage::BtnFollowAuthClick() {
@@ -528,16 +507,16 @@ void MifarePlusPage::BtnFollowAuthClick() {
     const auto key = bnr ? AesKey(authKey_) : std::nullopt;
     if (!key)
         return;
-    Report(bench_.Api().MF_Plus_FollowAuth(bench_.state.deviceAddress, Cid(), PlusType(), *bnr,
-                                           reinterpret_cast<const uint8_t *>(key->constData())),
-           QStringLiteral("MIFARE Plus Following Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Following Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_FollowAuth(bench_.state.deviceAddress, Cid(), PlusType(), *bnr,
+                                                      reinterpret_cast<const uint8_t *>(key->constData())),
+                      QStringLiteral("MIFARE Plus Following Authentication [") + Bnr4(*bnr) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Following Authentication -"));
 }
 
 void MifarePlusPage::BtnResetAuthClick() {
-    Report(bench_.Api().MF_Plus_SL3ResetAuth(bench_.state.deviceAddress, Cid()),
-           QStringLiteral("MIFARE Plus Reset Authentication (OK)"),
-           QStringLiteral("MIFARE Plus Reset Authentication -"));
+    routines_->Report(bench_.Api().MF_Plus_SL3ResetAuth(bench_.state.deviceAddress, Cid()),
+                      QStringLiteral("MIFARE Plus Reset Authentication (OK)"),
+                      QStringLiteral("MIFARE Plus Reset Authentication -"));
 }
 
 void MifarePlusPage::BtnReadClick() {
@@ -573,10 +552,10 @@ void MifarePlusPage::BtnWriteClick() {
     const int code =
         bench_.Api().MF_Plus_SL3Write(bench_.state.deviceAddress, Cid(), PlusType(), *bnr, plain_->isChecked(),
                                       macResp_->isChecked(), reinterpret_cast<const uint8_t *>(bytes->constData()));
-    Report(code,
-           QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") + HexPairs(*bytes) +
-               QStringLiteral("](OK)"),
-           QStringLiteral("MIFARE Plus Write block -"));
+    routines_->Report(code,
+                      QStringLiteral("MIFARE Plus Write block [") + Bnr4(*bnr) + QStringLiteral("] [") +
+                          HexPairs(*bytes) + QStringLiteral("](OK)"),
+                      QStringLiteral("MIFARE Plus Write block -"));
 }
 
 void MifarePlusPage::BtnValueClick() {
@@ -618,8 +597,9 @@ void MifarePlusPage::BtnAutoReadSetClick() {
     uint8_t setting[kAutoReadSettingBytes] = {uint8_t(autoReadMode_->currentIndex()), uint8_t(autoReadBlock_->value()),
                                               0};
     std::copy(key->cbegin(), key->cend(), reinterpret_cast<char *>(setting + 3));
-    Report(bench_.Api().MF_Plus_AutoReadSetting(bench_.state.deviceAddress, setting),
-           QStringLiteral("MIFARE Plus auto-read setting (OK)"), QStringLiteral("MIFARE Plus auto-read setting -"));
+    routines_->Report(bench_.Api().MF_Plus_AutoReadSetting(bench_.state.deviceAddress, setting),
+                      QStringLiteral("MIFARE Plus auto-read setting (OK)"),
+                      QStringLiteral("MIFARE Plus auto-read setting -"));
 }
 
 void MifarePlusPage::BtnAutoReadGetClick() {
@@ -631,8 +611,8 @@ void MifarePlusPage::BtnAutoReadGetClick() {
         autoReadBlock_->setValue(setting[1] | setting[2] << 8);
         autoReadKey_->setText(HexPairs(setting + 3, kAesKeyBytes));
     }
-    Report(code, QStringLiteral("MIFARE Plus get auto-read setting (OK)"),
-           QStringLiteral("MIFARE Plus get auto-read setting -"));
+    routines_->Report(code, QStringLiteral("MIFARE Plus get auto-read setting (OK)"),
+                      QStringLiteral("MIFARE Plus get auto-read setting -"));
 }
 
 void MifarePlusPage::BtnAutoRunClick() {

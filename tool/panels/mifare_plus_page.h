@@ -88,8 +88,6 @@ private:
     // A 16-bit block number from a 4-digit hex edit (most significant digit first).
     std::optional<uint16_t> Bnr(const QLineEdit *edit, const QString &what);
     std::optional<QByteArray> AesKey(const QLineEdit *edit);
-    // Logs ok for code 0, else the error line with the prefix.
-    void Report(int code, const QString &ok, const QString &errorPrefix);
     void SwitchLevel(int level);
     void SetRunning(bool running);
 

@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "hex_edit_filter.h"
+#include "hex_key_filter.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -151,7 +151,7 @@ QWidget *TModifyAccessBitsForm::CreateTextGroup() {
     edtAccessBitsEdit_ = new QLineEdit(QStringLiteral("FF0780"));
     edtAccessBitsEdit_->setObjectName(QStringLiteral("edtAccessBitsEdit"));
     edtAccessBitsEdit_->setMaxLength(6);
-    HexEditFilter::Install(edtAccessBitsEdit_);
+    KeyFilter::Install(edtAccessBitsEdit_, KeyFilter::Kind::Hex, KeyFilter::Enter::Pass);
     auto *parse = new QPushButton(QStringLiteral("Parse"));
     parse->setObjectName(QStringLiteral("BuParse"));
     connect(parse, &QPushButton::clicked, this, &TModifyAccessBitsForm::ParseClick);

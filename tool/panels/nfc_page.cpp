@@ -264,13 +264,12 @@ void NfcPage::Exchanged(int code, const QByteArray &id, const QByteArray &bytes)
     if (code != 0) {
         log.AppendLine(QStringLiteral("***PN_ExchangeData Fails!--error code: 0x") + ErrorCode(code));
     } else {
-        const QString hex = BytesToHexPairs(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
+        const QString hex = HexPairs(bytes);
         dataReceived_->setText(hex);
         const int other = readerMode_->checkedId() == 1 ? 0 : 1;
         log.AppendLine(QStringLiteral("PN_ExchangeData OK:"));
         log.AppendLine(QStringLiteral("      From ") + QString::fromLatin1(kModeCaptions[other]) +
-                       QStringLiteral(": ") +
-                       BytesToHexPairs(reinterpret_cast<const uint8_t *>(id.constData()), int(id.size())));
+                       QStringLiteral(": ") + HexPairs(id));
         log.AppendLine(QStringLiteral("      Data: ") + hex);
     }
     if (looping_) {
@@ -376,7 +375,7 @@ void NfcPage::InListClick() {
 void NfcPage::ShowCards(int baudIndex, const uint8_t *bytes, int length, int count) {
     const auto add = [&](const char *label, int from, int size) {
         if (size > 0 && from + size <= length)
-            cardsFound_->addItem(QString::fromLatin1(label) + BytesToHexPairs(bytes + from, size));
+            cardsFound_->addItem(QString::fromLatin1(label) + HexPairs(bytes + from, size));
     };
     if (baudIndex == 0) {
         const int first = length > 4 ? bytes[4] : 0;

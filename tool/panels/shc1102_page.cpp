@@ -111,7 +111,7 @@ void Shc1102Page::ReadClick() {
         uint8_t bytes[kReplyBufferSize] = {};
         const int code = bench_.Api().SHC1102_Read(Address(), static_cast<uint8_t>(block), bytes);
         if (code == 0)
-            data_[block]->setText(BytesToSpacedHex(bytes, 4));
+            data_[block]->setText(HexPairsEach(bytes, 4, u' '));
         bench_.LogResult(code, QStringLiteral("Read SHC1102 Block ") + BlockNumber(block));
     }
 }

@@ -163,10 +163,7 @@ void TypeBPage::LogGenericB(Workbench &bench, int code, const uint8_t *answer, i
         bench.LogResult(code, QStringLiteral("CMD Echo Error -"));
         return;
     }
-    QString line = QStringLiteral("CMD Acknowledge : ");
-    for (int i = 0; i < length; ++i)
-        line += HexPairs(answer + i, 1) + QLatin1Char(',');
-    bench.LogStatus(line);
+    bench.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexPairsEach(answer, length, u','));
 }
 
 void TypeBPage::ShowAtqb(const uint8_t *atqb, int length) {

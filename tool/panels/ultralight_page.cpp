@@ -15,14 +15,6 @@
 
 namespace qxtool {
 
-namespace {
-
-QString Hex2(unsigned value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-}  // namespace
-
 UltraLightPage::UltraLightPage(Workbench &bench, QWidget *parent)
     : QWidget(parent), bench_(bench), routines_(std::make_unique<CardRoutines>(bench)) {
     auto *grid = new QGridLayout(this);
@@ -69,7 +61,7 @@ QWidget *UltraLightPage::CreatePageGroup() {
     auto *group = NamedGroup("GroupBoxULPages", QStringLiteral("Read / Write"));
     uStartPage_ = NamedCombo("UStartPage", true);
     for (int page = 0; page < 16; ++page)
-        uStartPage_->addItem(Hex2(page));
+        uStartPage_->addItem(TwoHexDigits(page));
     auto *read = NamedButton("BitULRead", QStringLiteral("Read"));
     write_ = NamedButton("BitULWrite", QStringLiteral("Write"));
     auto *compatibility = NamedButton("BitULCompatibilityWrite", QStringLiteral("Compatibility_Write"));
@@ -112,7 +104,7 @@ void UltraLightPage::StartPageChanged() {
     if (!start)
         return;
     for (int i = 0; i < 4; ++i) {
-        labelPage_[i]->setText(QStringLiteral("Page") + Hex2((*start + i) % 16));
+        labelPage_[i]->setText(QStringLiteral("Page") + TwoHexDigits((*start + i) % 16));
         editPage_[i]->clear();
     }
     write_->setEnabled(*start >= 2);
@@ -135,7 +127,7 @@ void UltraLightPage::Anticoll(bool levelTwo) {
     QByteArray current(reinterpret_cast<const char *>(serial), 4);
     current.append(static_cast<char>(check[0]));
     bench_.state.currentSerial = current;
-    const QString digits = CardRoutines::Hex(current.left(4));
+    const QString digits = HexPairs(current.left(4));
     etUltraLightSN_->setText(digits);
     bench_.LogStatus(name + QStringLiteral(" (OK - ") + digits + QLatin1Char(')'));
 }
@@ -153,7 +145,7 @@ void UltraLightPage::SelectLevel(bool levelTwo) {
         bench_.LogResult(code, name + QStringLiteral(" -"));
         return;
     }
-    const QString digits = CardRoutines::Hex(current.left(4));
+    const QString digits = HexPairs(current.left(4));
     if (!levelTwo)
         etUltraLightSN_->setText(digits);
     bench_.LogStatus(name + QStringLiteral(" UID:[") + digits + QStringLiteral("](OK)"));
@@ -181,10 +173,10 @@ void UltraLightPage::ReadClick() {
         return;
     uint8_t bytes[kReplyBufferSize] = {};
     const int code = bench_.Api().MF_UL_Read(bench_.state.deviceAddress, *start, bytes);
-    const QString page = QStringLiteral("[") + Hex2(*start) + QLatin1Char(']');
+    const QString page = QStringLiteral("[") + TwoHexDigits(*start) + QLatin1Char(']');
     if (code == 0) {
         for (int i = 0; i < 4; ++i)
-            editPage_[i]->setText(BytesToSpacedHex(bytes + 4 * i, 4));
+            editPage_[i]->setText(HexPairsEach(bytes + 4 * i, 4, u' '));
         bench_.Log().AppendLine(QString::number(operations_) + QStringLiteral(": Read page ") + page +
                                 QStringLiteral(" -->( OK )"));
     } else {
@@ -208,7 +200,7 @@ void UltraLightPage::WriteClick() {
         bytes[i] = *b;
     }
     const int code = bench_.Api().MF_UL_Write(bench_.state.deviceAddress, *start, bytes);
-    const QString page = QStringLiteral("[") + Hex2(*start) + QLatin1Char(']');
+    const QString page = QStringLiteral("[") + TwoHexDigits(*start) + QLatin1Char(']');
     if (code != 0) {
         bench_.LogResult(code, QStringLiteral(": Write page") + page);
         return;
