@@ -11,6 +11,7 @@ packages=(
   python3 python3-pytest python3-pip python3-venv python3-setuptools python3-wheel
   dpkg-dev lintian scdoc desktop-file-utils appstream
   libpcsclite-dev pcscd pcsc-tools python3-pyscard opensc
+  libcli11-dev clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do
