@@ -32,7 +32,7 @@ bool ParseNumber(const std::string &text, long low, long high, long *out) {
     return true;
 }
 
-std::optional<LinkSpec> ParseUdp(const std::string &text, LinkSpec spec, std::string *error) {
+std::optional<LinkTarget> ParseUdp(const std::string &text, LinkTarget target, std::string *error) {
     // udp:HOST:PORT[:LOCAL]
     const std::string rest = text.substr(4);
     const size_t first = rest.find(':');
@@ -41,7 +41,7 @@ std::optional<LinkSpec> ParseUdp(const std::string &text, LinkSpec spec, std::st
         *error = "udp link: udp:HOST:PORT[:LOCALPORT]";
         return std::nullopt;
     }
-    spec.host = rest.substr(0, first);
+    target.host = rest.substr(0, first);
     std::string ports = rest.substr(first + 1);
     const size_t second = ports.find(':');
     if (second != std::string::npos) {
@@ -51,14 +51,14 @@ std::optional<LinkSpec> ParseUdp(const std::string &text, LinkSpec spec, std::st
         }
         ports = ports.substr(0, second);
     }
-    if (spec.host.empty() || !ParseNumber(ports, 1, 65535, &port)) {
+    if (target.host.empty() || !ParseNumber(ports, 1, 65535, &port)) {
         *error = "udp link: udp:HOST:PORT[:LOCALPORT] with a port of 1-65535";
         return std::nullopt;
     }
-    spec.kind = LinkSpec::Kind::Udp;
-    spec.remotePort = uint16_t(port);
-    spec.localPort = uint16_t(local);
-    return spec;
+    target.kind = LinkTarget::Kind::Udp;
+    target.remotePort = uint16_t(port);
+    target.localPort = uint16_t(local);
+    return target;
 }
 
 // Why the library's last open failed (QX_GetLastError), or "".
@@ -70,7 +70,7 @@ std::string LibraryReason() {
 
 }  // namespace
 
-std::string LinkSpec::Describe() const {
+std::string LinkTarget::Describe() const {
     switch (kind) {
         case Kind::Serial:
             return port + (device != port ? " (" + device + ")" : "") + " at " + std::to_string(baud) + " baud";
@@ -82,19 +82,19 @@ std::string LinkSpec::Describe() const {
     return {};
 }
 
-std::optional<LinkSpec> ParseLink(const std::string &text, std::string *error) {
-    LinkSpec spec;
+std::optional<LinkTarget> ParseLink(const std::string &text, std::string *error) {
+    LinkTarget target;
     if (text.rfind("udp:", 0) == 0)
-        return ParseUdp(text, spec, error);
+        return ParseUdp(text, target, error);
     if (text == "usb" || text.rfind("usb:", 0) == 0) {
         long index = 0;
         if (text.size() > 4 && !ParseNumber(text.substr(4), 0, 255, &index)) {
             *error = "usb link: usb or usb:N";
             return std::nullopt;
         }
-        spec.kind = LinkSpec::Kind::Usb;
-        spec.usbIndex = int(index);
-        return spec;
+        target.kind = LinkTarget::Kind::Usb;
+        target.usbIndex = int(index);
+        return target;
     }
     long n = 0;
     const bool comName =
@@ -103,9 +103,9 @@ std::optional<LinkSpec> ParseLink(const std::string &text, std::string *error) {
         *error = "unknown port '" + text + "': COMn, a device path, udp:HOST:PORT[:LOCAL] or usb[:N]";
         return std::nullopt;
     }
-    spec.port = text;
-    spec.device = SerialDevice(text);
-    return spec;
+    target.port = text;
+    target.device = SerialDevice(text);
+    return target;
 }
 
 std::string SerialDevice(const std::string &port) {
@@ -151,18 +151,18 @@ std::string DeviceHolders(const std::string &device) {
     return found;
 }
 
-bool Link::Open(const LinkSpec &spec) {
+bool Link::Open(const LinkTarget &target) {
     Close();
-    spec_ = spec;
+    target_ = target;
     error_.clear();
-    switch (spec.kind) {
-        case LinkSpec::Kind::Serial:
+    switch (target.kind) {
+        case LinkTarget::Kind::Serial:
             open_ = OpenSerial();
             break;
-        case LinkSpec::Kind::Udp:
+        case LinkTarget::Kind::Udp:
             open_ = OpenUdp();
             break;
-        case LinkSpec::Kind::Usb:
+        case LinkTarget::Kind::Usb:
             open_ = OpenUsb();
             break;
     }
@@ -171,22 +171,22 @@ bool Link::Open(const LinkSpec &spec) {
 
 bool Link::OpenSerial() {
     QX_SetCommunicationType(0);
-    std::string name = spec_.port;
+    std::string name = target_.port;
     if (!name.empty() && name[0] == '/') {
         setenv(("QXAPI_COM" + std::to_string(kPathPort)).c_str(), name.c_str(), 1);
         name = "COM" + std::to_string(kPathPort);
     }
-    if (OpenComm(name.c_str(), spec_.baud) == 0)
+    if (OpenComm(name.c_str(), target_.baud) == 0)
         return true;
     // The library's reason, with the programs that hold a busy port.
     std::string reason = LibraryReason();
     if (reason.empty())
-        reason = SerialDeviceProblem(spec_.device);
+        reason = SerialDeviceProblem(target_.device);
     if (reason.empty() || reason.find("busy") != std::string::npos) {
-        if (const std::string holders = DeviceHolders(spec_.device); !holders.empty())
+        if (const std::string holders = DeviceHolders(target_.device); !holders.empty())
             reason += (reason.empty() ? "" : "; ") + std::string("held by ") + holders;
     }
-    error_ = "cannot open " + spec_.Describe() + ": " + (reason.empty() ? "the port refused it" : reason);
+    error_ = "cannot open " + target_.Describe() + ": " + (reason.empty() ? "the port refused it" : reason);
     return false;
 }
 
@@ -194,20 +194,20 @@ bool Link::OpenUdp() {
     addrinfo hints{}, *found = nullptr;
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
-    if (getaddrinfo(spec_.host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-        error_ = "cannot resolve " + spec_.host;
+    if (getaddrinfo(target_.host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        error_ = "cannot resolve " + target_.host;
         return false;
     }
     char ip[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr, ip, sizeof ip);
     freeaddrinfo(found);
     QX_SetCommunicationType(2);
-    if (QX_UDPRun(spec_.localPort) != 0) {
+    if (QX_UDPRun(target_.localPort) != 0) {
         const std::string reason = LibraryReason();
-        error_ = reason.empty() ? "cannot bind local UDP port " + std::to_string(spec_.localPort) : reason;
+        error_ = reason.empty() ? "cannot bind local UDP port " + std::to_string(target_.localPort) : reason;
         return false;
     }
-    if (QX_SetRemoteIPPort(ip, spec_.remotePort) != 0) {
+    if (QX_SetRemoteIPPort(ip, target_.remotePort) != 0) {
         QX_UDPStop();
         error_ = "the library refused the reader address " + std::string(ip);
         return false;
@@ -218,14 +218,14 @@ bool Link::OpenUdp() {
 bool Link::OpenUsb() {
     QX_SetCommunicationType(1);
     const int found = SearchAndOpenUSBPorts();
-    if (spec_.usbIndex >= found) {
+    if (target_.usbIndex >= found) {
         CloseUSBPorts();
         error_ = found == 0
                      ? "no USB reader found (plugged in? udev rule installed? see: qxctl doctor --port usb)"
-                     : "no USB reader " + std::to_string(spec_.usbIndex) + " (found " + std::to_string(found) + ")";
+                     : "no USB reader " + std::to_string(target_.usbIndex) + " (found " + std::to_string(found) + ")";
         return false;
     }
-    UsingUSBPort(spec_.usbIndex);
+    UsingUSBPort(target_.usbIndex);
     return true;
 }
 
@@ -234,14 +234,14 @@ void Link::Close() {
         return;
     open_ = false;
     AutoRead_Stop();
-    switch (spec_.kind) {
-        case LinkSpec::Kind::Serial:
+    switch (target_.kind) {
+        case LinkTarget::Kind::Serial:
             CloseComm();
             break;
-        case LinkSpec::Kind::Udp:
+        case LinkTarget::Kind::Udp:
             QX_UDPStop();
             break;
-        case LinkSpec::Kind::Usb:
+        case LinkTarget::Kind::Usb:
             CloseUSBPorts();
             break;
     }

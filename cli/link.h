@@ -8,7 +8,7 @@
 
 namespace qxctl {
 
-struct LinkSpec {
+struct LinkTarget {
     enum class Kind { Serial, Udp, Usb } kind = Kind::Serial;
     std::string port = "COM1";  // serial: COMn or a device path
     std::string device;         // serial: the device file it names
@@ -22,7 +22,7 @@ struct LinkSpec {
 };
 
 // Parses --port; nullopt and a message for a malformed name.
-std::optional<LinkSpec> ParseLink(const std::string &text, std::string *error);
+std::optional<LinkTarget> ParseLink(const std::string &text, std::string *error);
 
 // The device file a serial name stands for (QXAPI_COM<n>, else /dev/ttyS<n-1>; a path stays itself).
 std::string SerialDevice(const std::string &port);
@@ -41,19 +41,19 @@ public:
     ~Link() { Close(); }
 
     // Opens the link; false with Error() telling why.
-    bool Open(const LinkSpec &spec);
+    bool Open(const LinkTarget &target);
     void Close();
     bool IsOpen() const { return open_; }
     const std::string &Error() const { return error_; }
-    const LinkSpec &Spec() const { return spec_; }
-    int32_t Address() const { return spec_.address; }
+    const LinkTarget &Target() const { return target_; }
+    int32_t Address() const { return target_.address; }
 
 private:
     bool OpenSerial();
     bool OpenUdp();
     bool OpenUsb();
 
-    LinkSpec spec_;
+    LinkTarget target_;
     bool open_ = false;
     std::string error_;
 };

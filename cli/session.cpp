@@ -11,14 +11,14 @@ std::atomic<bool> gInterrupted{false};
 
 bool Session::Connect() {
     std::string error;
-    auto spec = ParseLink(portText, &error);
-    if (!spec) {
+    auto target = ParseLink(portText, &error);
+    if (!target) {
         Fail(kUsage, error);
         return false;
     }
-    spec->baud = baud;
-    spec->address = address;
-    if (!link_.Open(*spec)) {
+    target->baud = baud;
+    target->address = address;
+    if (!link_.Open(*target)) {
         Fail(kNoLink, link_.Error() + " (try: qxctl doctor --port " + portText + ")");
         return false;
     }

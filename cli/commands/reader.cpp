@@ -76,22 +76,22 @@ bool ReaderAnswers(int32_t address, std::string *version) {
     return true;
 }
 
-void DoctorSerial(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
-    const std::string problem = SerialDeviceProblem(spec.device);
+void DoctorSerial(Session &s, const LinkTarget &target, std::vector<Finding> *out) {
+    const std::string problem = SerialDeviceProblem(target.device);
     if (problem == "no such device") {
-        out->push_back({"device", false, spec.device + " does not exist",
+        out->push_back({"device", false, target.device + " does not exist",
                         "plug the reader in; for a USB-serial adapter set QXAPI_COM1=/dev/ttyUSB0 (see qxctl ports)"});
         return;
     }
-    out->push_back({"device", true, spec.device + " exists", ""});
+    out->push_back({"device", true, target.device + " exists", ""});
     if (problem == "permission denied") {
-        out->push_back({"permissions", false, "no read/write access to " + spec.device,
+        out->push_back({"permissions", false, "no read/write access to " + target.device,
                         "add yourself to the dialout group: sudo adduser $USER dialout (then log in again)"});
         return;
     }
     out->push_back({"permissions", problem.empty(), problem.empty() ? "read and write allowed" : problem, ""});
-    if (!s.link().Open(spec)) {  // the library opens ports exclusively: another holder makes it fail
-        const std::string holders = DeviceHolders(spec.device);
+    if (!s.link().Open(target)) {  // the library opens ports exclusively: another holder makes it fail
+        const std::string holders = DeviceHolders(target.device);
         out->push_back({"port free", holders.empty(),
                         holders.empty() ? "no other program holds it" : "held by " + holders,
                         holders.empty() ? "" : "close that program (a terminal program, another qxctl)"});
@@ -101,32 +101,32 @@ void DoctorSerial(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
     }
     s.link().Close();
     out->push_back({"port free", true, "it opens", ""});
-    for (int baud : {spec.baud, 115200, 57600, 38400, 19200, 9600}) {
-        LinkSpec trial = spec;
+    for (int baud : {target.baud, 115200, 57600, 38400, 19200, 9600}) {
+        LinkTarget trial = target;
         trial.baud = baud;
         if (!s.link().Open(trial)) {
             out->push_back({"open", false, s.link().Error(), "check the port's settings"});
             return;
         }
         std::string version;
-        const bool answers = ReaderAnswers(spec.address, &version);
+        const bool answers = ReaderAnswers(target.address, &version);
         s.link().Close();
         if (answers) {
             out->push_back({"reader answers", true,
                             version + " at " + std::to_string(baud) + " baud" +
-                                (baud != spec.baud ? " (not at " + std::to_string(spec.baud) + ")" : ""),
-                            baud != spec.baud ? "use --baud " + std::to_string(baud) : ""});
+                                (baud != target.baud ? " (not at " + std::to_string(target.baud) + ")" : ""),
+                            baud != target.baud ? "use --baud " + std::to_string(baud) : ""});
             return;
         }
-        if (baud == spec.baud)
+        if (baud == target.baud)
             out->push_back({"reader answers", false, "no answer at " + std::to_string(baud) + " baud", ""});
     }
     out->push_back({"other baud rates", false, "no answer at 9600-115200 baud either",
-                    "check the cable and the reader's power; is --address " + std::to_string(spec.address) +
+                    "check the cable and the reader's power; is --address " + std::to_string(target.address) +
                         " the reader's address (0 reaches any reader)?"});
 }
 
-void DoctorUsb(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
+void DoctorUsb(Session &s, const LinkTarget &target, std::vector<Finding> *out) {
     bool rule = false;
     for (const char *dir : {"/etc/udev/rules.d", "/lib/udev/rules.d", "/usr/lib/udev/rules.d"})
         rule = rule || std::filesystem::exists(std::string(dir) + "/70-qxapi-readers.rules");
@@ -136,46 +136,46 @@ void DoctorUsb(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
          rule
              ? ""
              : "sudo install -m 644 packaging/udev/70-qxapi-readers.rules /etc/udev/rules.d/ && sudo udevadm trigger"});
-    if (!s.link().Open(spec)) {
+    if (!s.link().Open(target)) {
         out->push_back(
             {"reader found", false, s.link().Error(), "plug the reader in; check lsusb for 0471:0666 or 04d8:000c"});
         return;
     }
-    out->push_back({"reader found", true, spec.Describe(), ""});
+    out->push_back({"reader found", true, target.Describe(), ""});
     std::string version;
-    const bool answers = ReaderAnswers(spec.address, &version);
+    const bool answers = ReaderAnswers(target.address, &version);
     s.link().Close();
     out->push_back({"reader answers", answers, answers ? version : "no answer", answers ? "" : "replug the reader"});
 }
 
-void DoctorUdp(Session &s, const LinkSpec &spec, std::vector<Finding> *out) {
-    if (!s.link().Open(spec)) {
+void DoctorUdp(Session &s, const LinkTarget &target, std::vector<Finding> *out) {
+    if (!s.link().Open(target)) {
         out->push_back({"link", false, s.link().Error(), "choose another local port: udp:HOST:PORT:LOCAL"});
         return;
     }
-    out->push_back({"link", true, "local port bound, reader address " + spec.host, ""});
+    out->push_back({"link", true, "local port bound, reader address " + target.host, ""});
     std::string version;
-    const bool answers = ReaderAnswers(spec.address, &version);
+    const bool answers = ReaderAnswers(target.address, &version);
     s.link().Close();
     out->push_back({"reader answers", answers,
-                    answers ? version : "no answer from " + spec.host + ":" + std::to_string(spec.remotePort),
+                    answers ? version : "no answer from " + target.host + ":" + std::to_string(target.remotePort),
                     answers ? "" : "check the reader's address and port, and that a firewall lets UDP through"});
 }
 
 int Doctor(Session &s) {
     std::string error;
-    auto spec = ParseLink(s.portText, &error);
-    if (!spec)
+    auto target = ParseLink(s.portText, &error);
+    if (!target)
         return s.Fail(kUsage, error);
-    spec->baud = s.baud;
-    spec->address = s.address;
+    target->baud = s.baud;
+    target->address = s.address;
     std::vector<Finding> findings;
-    if (spec->kind == LinkSpec::Kind::Serial)
-        DoctorSerial(s, *spec, &findings);
-    else if (spec->kind == LinkSpec::Kind::Usb)
-        DoctorUsb(s, *spec, &findings);
+    if (target->kind == LinkTarget::Kind::Serial)
+        DoctorSerial(s, *target, &findings);
+    else if (target->kind == LinkTarget::Kind::Usb)
+        DoctorUsb(s, *target, &findings);
     else
-        DoctorUdp(s, *spec, &findings);
+        DoctorUdp(s, *target, &findings);
     json list = json::array();
     bool allOk = true;
     for (const auto &f : findings) {
@@ -204,12 +204,12 @@ int Info(Session &s) {
                 {"serial", Hex(serial, 8)},
                 {"address", address},
                 {"api", api},
-                {"link", s.link().Spec().Describe()}};
+                {"link", s.link().Target().Describe()}};
     s.Say("firmware  " + std::string(version));
     s.Say("serial    " + Hex(serial, 8));
     s.Say("address   " + std::to_string(address));
     s.Say("library   " + std::string(api));
-    s.Say("link      " + s.link().Spec().Describe());
+    s.Say("link      " + s.link().Target().Describe());
     return s.Finish(kOk);
 }
 

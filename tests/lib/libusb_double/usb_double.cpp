@@ -19,7 +19,7 @@ struct libusb_context {
 
 struct libusb_device {
     int number = 0;
-    usbdouble::DeviceSpec spec;
+    usbdouble::DeviceLayout layout;
     bool plugged = true;
     bool driverActive = true;
     bool claimed = false;
@@ -121,13 +121,13 @@ void Reset(bool autoDetach) {
     s.cv.notify_all();
 }
 
-int Add(const DeviceSpec &spec) {
+int Add(const DeviceLayout &layout) {
     State &s = S();
     std::lock_guard<std::mutex> g(s.mu);
     auto d = std::make_unique<libusb_device>();
     d->number = static_cast<int>(s.devices.size());
-    d->spec = spec;
-    for (const Endpoint &e : spec.endpoints) {
+    d->layout = layout;
+    for (const Endpoint &e : layout.endpoints) {
         libusb_endpoint_descriptor ed{};
         ed.bLength = LIBUSB_DT_ENDPOINT_SIZE;
         ed.bDescriptorType = LIBUSB_DT_ENDPOINT;
@@ -220,21 +220,21 @@ DOUBLE_EXPORT int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, l
     *desc = {};
     desc->bLength = LIBUSB_DT_DEVICE_SIZE;
     desc->bDescriptorType = LIBUSB_DT_DEVICE;
-    desc->idVendor = dev->spec.vid;
-    desc->idProduct = dev->spec.pid;
+    desc->idVendor = dev->layout.vid;
+    desc->idProduct = dev->layout.pid;
     desc->bNumConfigurations = 1;
     return LIBUSB_SUCCESS;
 }
 
 DOUBLE_EXPORT uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device *dev) {
-    return dev->spec.bus;
+    return dev->layout.bus;
 }
 
 DOUBLE_EXPORT int LIBUSB_CALL libusb_get_port_numbers(libusb_device *dev, uint8_t *ports, int len) {
-    if (static_cast<int>(dev->spec.ports.size()) > len)
+    if (static_cast<int>(dev->layout.ports.size()) > len)
         return LIBUSB_ERROR_OVERFLOW;
-    std::copy(dev->spec.ports.begin(), dev->spec.ports.end(), ports);
-    return static_cast<int>(dev->spec.ports.size());
+    std::copy(dev->layout.ports.begin(), dev->layout.ports.end(), ports);
+    return static_cast<int>(dev->layout.ports.size());
 }
 
 DOUBLE_EXPORT int LIBUSB_CALL libusb_open(libusb_device *dev, libusb_device_handle **handle) {

@@ -17,7 +17,7 @@ struct Endpoint {
     uint8_t attributes;  // 2 bulk, 3 interrupt
 };
 
-struct DeviceSpec {
+struct DeviceLayout {
     uint16_t vid;
     uint16_t pid;
     uint8_t bus;
@@ -40,7 +40,7 @@ using Responder = std::function<std::vector<Bytes>(int device, const Bytes &requ
 // Forgets every device and record. autoDetach: whether the system supports libusb's auto-detach.
 void Reset(bool autoDetach);
 // Plugs a device in (at the end of the device list); returns its number.
-int Add(const DeviceSpec &spec);
+int Add(const DeviceLayout &layout);
 // Unplugs a device: its transfers fail at once (a waiting read is woken) and it leaves the list.
 void Unplug(int device);
 void SetResponder(Responder responder);
