@@ -63,8 +63,7 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
         {"ISO15693 Block", c.iso15693Block}};
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
-        grid->addWidget(control, row, 1);
+        AddCaptionRow(grid, row, QString::fromLatin1(label), control);
     }
     int row = 0;
     for (QCheckBox *box : {c.csnReverse, c.readerEnable, c.uartOut, c.requestIdle, c.beepLed, c.keyBeep, c.external})

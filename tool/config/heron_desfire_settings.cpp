@@ -33,8 +33,7 @@ QLineEdit *DecimalEdit(const char *name, const QString &text) {
 void AddRows(QGridLayout *grid, std::initializer_list<std::pair<const char *, QWidget *>> rows) {
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
-        grid->addWidget(control, row, 1);
+        AddCaptionRow(grid, row, QString::fromLatin1(label), control);
     }
 }
 

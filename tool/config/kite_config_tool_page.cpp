@@ -100,8 +100,7 @@ QWidget *KiteConfigToolPage::CreatePanel(Panel &panel, bool special) {
                                                        {"ISO15693 Block", panel.iso15693}};
     for (const auto &[label, control] : rows) {
         const int row = grid->rowCount();
-        grid->addWidget(CaptionFor(QString::fromLatin1(label), control), row, 0);
-        grid->addWidget(control, row, 1);
+        AddCaptionRow(grid, row, QString::fromLatin1(label), control);
     }
     if (special)
         grid->addWidget(CreateDataWindows(), grid->rowCount(), 0, 1, 2);
@@ -117,12 +116,10 @@ QWidget *KiteConfigToolPage::CreateDataWindows() {
     read_ = NamedButton("btKiteToolRead", QStringLiteral("Read"));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(CaptionFor(QStringLiteral("Data1 Start"), data1Start_), 0, 0);
-    grid->addWidget(data1Start_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Data1 Start"), data1Start_);
     grid->addWidget(CaptionFor(QStringLiteral("Data1 Len"), data1Len_), 0, 2);
     grid->addWidget(data1Len_, 0, 3);
-    grid->addWidget(CaptionFor(QStringLiteral("Data2 Start"), data2Start_), 1, 0);
-    grid->addWidget(data2Start_, 1, 1);
+    AddCaptionRow(grid, 1, QStringLiteral("Data2 Start"), data2Start_);
     grid->addWidget(CaptionFor(QStringLiteral("Data2 Len"), data2Len_), 1, 2);
     grid->addWidget(data2Len_, 1, 3);
     grid->addWidget(read_, 0, 4, 2, 1);

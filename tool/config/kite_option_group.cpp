@@ -90,12 +90,9 @@ KiteOptionGroup::KiteOptionGroup(Variant variant, const QString &prefix, QWidget
     csnReverse_ = NamedCheck(Name(prefix, "CsnReverse").constData(), QStringLiteral("CSN Reverse"), false);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(CaptionFor(QStringLiteral("Output Format"), format_), 0, 0);
-    grid->addWidget(format_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Serial Output"), serialOutput_), 1, 0);
-    grid->addWidget(serialOutput_, 1, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Key Output"), keyOutput_), 2, 0);
-    grid->addWidget(keyOutput_, 2, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Output Format"), format_);
+    AddCaptionRow(grid, 1, QStringLiteral("Serial Output"), serialOutput_);
+    AddCaptionRow(grid, 2, QStringLiteral("Key Output"), keyOutput_);
     grid->addWidget(readerEnable_, 0, 2);
     grid->addWidget(indicate_, 1, 2);
     grid->addWidget(uartOut_, 2, 2);
@@ -109,12 +106,9 @@ KiteOptionGroup::KiteOptionGroup(Variant variant, const QString &prefix, QWidget
     keyA_ = NamedEdit(Name(prefix, "KeyA").constData(), QStringLiteral("FF FF FF FF FF FF"), 17);
     iso15693_ = NamedList(Name(prefix, "Iso15693Block").constData(), Iso15693BlockItems());
     grid->addWidget(requestIdle_, 6, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Mifare Block"), block_), 3, 0);
-    grid->addWidget(block_, 3, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Key A"), keyA_), 4, 0);
-    grid->addWidget(keyA_, 4, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("ISO15693 Block"), iso15693_), 5, 0);
-    grid->addWidget(iso15693_, 5, 1);
+    AddCaptionRow(grid, 3, QStringLiteral("Mifare Block"), block_);
+    AddCaptionRow(grid, 4, QStringLiteral("Key A"), keyA_);
+    AddCaptionRow(grid, 5, QStringLiteral("ISO15693 Block"), iso15693_);
 }
 
 KiteOutputOptions KiteOptionGroup::Options() const {

@@ -32,8 +32,7 @@ QLineEdit *BlockEdit(const char *name, const QString &text, bool readOnly) {
 
 void AddRow(QGridLayout *grid, const QString &label, QLineEdit *edit, QPushButton *button = nullptr) {
     const int row = grid->rowCount();
-    grid->addWidget(CaptionFor(label, edit), row, 0);
-    grid->addWidget(edit, row, 1);
+    AddCaptionRow(grid, row, label, edit);
     if (button != nullptr)
         grid->addWidget(button, row, 2);
 }

@@ -45,13 +45,10 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
     MarkSettingsWriter(writeLogo);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(CaptionFor(QStringLiteral("Line 1"), line1_), 0, 0);
-    grid->addWidget(line1_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Line 2"), line2_), 1, 0);
-    grid->addWidget(line2_, 1, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Line 1"), line1_);
+    AddCaptionRow(grid, 1, QStringLiteral("Line 2"), line2_);
     grid->addWidget(writeLcd, 0, 2, 2, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Logo"), logo_), 2, 0);
-    grid->addWidget(logo_, 2, 1);
+    AddCaptionRow(grid, 2, QStringLiteral("Logo"), logo_);
     grid->addWidget(writeLogo, 2, 2);
     if (model_ != Model::Kite) {
         beep_ = NamedButton(Name(prefix, "BeepLed").constData(), Text("Str49", "Beep&&LED Disable"));

@@ -47,14 +47,11 @@ PloverFingerprintPage::PloverFingerprintPage(Workbench &, QWidget *parent) : QWi
     grid->addWidget(note, 0, 0, 1, 4);
     grid->addWidget(single, 1, 0);
     grid->addWidget(multiple, 1, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Callback Level"), enrollLevel), 2, 0);
-    grid->addWidget(enrollLevel, 2, 1);
+    AddCaptionRow(grid, 2, QStringLiteral("Callback Level"), enrollLevel);
     grid->addWidget(enroll, 2, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Callback Level"), verifyLevel), 3, 0);
-    grid->addWidget(verifyLevel, 3, 1);
+    AddCaptionRow(grid, 3, QStringLiteral("Callback Level"), verifyLevel);
     grid->addWidget(verify_, 3, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Security Setting"), security), 4, 0);
-    grid->addWidget(security, 4, 1);
+    AddCaptionRow(grid, 4, QStringLiteral("Security Setting"), security);
     grid->addWidget(CaptionFor(QStringLiteral("Fingerprint template data (in hex) "), templateData_), 5, 0, 1, 2);
     grid->addWidget(length, 5, 2);
     grid->addWidget(templateData_, 6, 0, 1, 4);

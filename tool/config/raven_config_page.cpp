@@ -44,10 +44,8 @@ QGroupBox *RavenConfigPage::CreateReadGroup() {
     notes->setObjectName(QStringLiteral("RavenNotes"));
 
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Mifare Block"), block_), 0, 0);
-    grid->addWidget(block_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Key A"), keyA_), 1, 0);
-    grid->addWidget(keyA_, 1, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Mifare Block"), block_);
+    AddCaptionRow(grid, 1, QStringLiteral("Key A"), keyA_);
     grid->addWidget(set, 2, 0);
     grid->addWidget(setWiegand, 2, 1);
     grid->addWidget(run, 3, 0);

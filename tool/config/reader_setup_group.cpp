@@ -54,11 +54,9 @@ ReaderSetupGroup::ReaderSetupGroup(Workbench &bench, const QString &prefix, std:
     MarkSettingsWriter(setUser);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(CaptionFor(QStringLiteral("Address"), address_), 0, 0);
-    grid->addWidget(address_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Address"), address_);
     grid->addWidget(setAddress, 0, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("BaudRate"), baudRate_), 1, 0);
-    grid->addWidget(baudRate_, 1, 1);
+    AddCaptionRow(grid, 1, QStringLiteral("BaudRate"), baudRate_);
     grid->addWidget(setBaud, 1, 2);
     grid->addWidget(CaptionFor(QStringLiteral("User Information"), userInfo_), 2, 0);
     grid->addWidget(userInfo_, 2, 1, 1, 2);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,11 @@ QLabel *CaptionFor(const QString &text, QWidget *buddy) {
     auto *l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
+}
+
+void AddCaptionRow(QGridLayout *grid, int row, const QString &caption, QWidget *control) {
+    grid->addWidget(CaptionFor(caption, control), row, 0);
+    grid->addWidget(control, row, 1);
 }
 
 }  // namespace qxtool

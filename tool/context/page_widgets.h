@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,5 +30,7 @@ QComboBox *NamedList(const char *name, const QStringList &items, int current = 0
 QGroupBox *NamedGroup(const char *name, const QString &title);
 // A caption whose buddy is the control, so the control takes its accessible name from it.
 QLabel *CaptionFor(const QString &text, QWidget *buddy);
+// One row of a form grid: the control's caption in column 0, the control in column 1.
+void AddCaptionRow(QGridLayout *grid, int row, const QString &caption, QWidget *control);
 
 }  // namespace qxtool

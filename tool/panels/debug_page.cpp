@@ -107,10 +107,8 @@ QGroupBox *DebugPage::CreateRegisterGroup() {
     auto *read = NamedButton("regRead", QStringLiteral("Read"));
     auto *write = NamedButton("regWrite", QStringLiteral("Write"));
     auto *layout = new QGridLayout(group);
-    layout->addWidget(CaptionFor(QStringLiteral("Address(Hex)"), edit10_), 0, 0);
-    layout->addWidget(edit10_, 0, 1);
-    layout->addWidget(CaptionFor(QStringLiteral("Value(Hex)"), edit11_), 1, 0);
-    layout->addWidget(edit11_, 1, 1);
+    AddCaptionRow(layout, 0, QStringLiteral("Address(Hex)"), edit10_);
+    AddCaptionRow(layout, 1, QStringLiteral("Value(Hex)"), edit11_);
     layout->addWidget(read, 2, 0);
     layout->addWidget(write, 2, 1);
     connect(read, &QPushButton::clicked, this, &DebugPage::RegReadClick);
@@ -126,12 +124,9 @@ QGroupBox *DebugPage::CreateRc500Group() {
     auto *read = NamedButton("Button7", QStringLiteral("Read"));
     auto *write = NamedButton("Button8", QStringLiteral("Write"));
     auto *layout = new QGridLayout(group);
-    layout->addWidget(CaptionFor(QStringLiteral("Add Offset(Hex)"), edit2_), 0, 0);
-    layout->addWidget(edit2_, 0, 1);
-    layout->addWidget(CaptionFor(QStringLiteral("Value"), edit8_), 1, 0);
-    layout->addWidget(edit8_, 1, 1);
-    layout->addWidget(CaptionFor(QStringLiteral("Length"), cSpinEdit3_), 2, 0);
-    layout->addWidget(cSpinEdit3_, 2, 1);
+    AddCaptionRow(layout, 0, QStringLiteral("Add Offset(Hex)"), edit2_);
+    AddCaptionRow(layout, 1, QStringLiteral("Value"), edit8_);
+    AddCaptionRow(layout, 2, QStringLiteral("Length"), cSpinEdit3_);
     layout->addWidget(read, 3, 0);
     layout->addWidget(write, 3, 1);
     connect(read, &QPushButton::clicked, this, &DebugPage::Button7Click);

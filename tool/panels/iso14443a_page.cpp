@@ -68,8 +68,7 @@ QGroupBox *Iso14443APage::CreateActivationGroup() {
         ++n;
     }
     et1443A_ = NamedReadOnlyEdit("Et1443A");
-    grid->addWidget(CaptionFor(QStringLiteral("Serial Number"), et1443A_), 6, 0);
-    grid->addWidget(et1443A_, 6, 1);
+    AddCaptionRow(grid, 6, QStringLiteral("Serial Number"), et1443A_);
     return group;
 }
 

@@ -99,8 +99,7 @@ QGroupBox *Iso15693Page::CreateInventoryGroup() {
     grid->addWidget(mask_, 3, 1);
     grid->addWidget(inventory, 4, 0);
     grid->addWidget(inventory16_, 4, 1);
-    grid->addWidget(CaptionFor("Cards found", uidList_), 5, 0);
-    grid->addWidget(uidList_, 5, 1);
+    AddCaptionRow(grid, 5, "Cards found", uidList_);
     grid->addWidget(CaptionFor("UID (hex)", uid_), 6, 0);
     grid->addWidget(uid_, 6, 1);
     connect(inventory, &QPushButton::clicked, this, &Iso15693Page::BtnInventoryClick);
@@ -157,8 +156,7 @@ QGroupBox *Iso15693Page::CreateBlocksGroup() {
     blocks_->setReadOnly(true);
     blocks_->setAccessibleName(QStringLiteral("Blocks read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor("First block", firstBlock_), 0, 0);
-    grid->addWidget(firstBlock_, 0, 1);
+    AddCaptionRow(grid, 0, "First block", firstBlock_);
     grid->addWidget(CaptionFor("Number of blocks", blockCount_), 0, 2);
     grid->addWidget(blockCount_, 0, 3);
     grid->addWidget(read_, 1, 0);

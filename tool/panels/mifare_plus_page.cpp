@@ -119,10 +119,8 @@ QWidget *MifarePlusPage::CreateLevel0Page() {
     auto *write = NamedButton("btnMPWritePerso", QStringLiteral("Write Perso"));
     auto *commit = NamedButton("btnMPCommitPerso", QStringLiteral("Commit Perso"));
     auto *grid = new QGridLayout(page);
-    grid->addWidget(CaptionFor(QStringLiteral("Block number (hex)"), persoBnr_), 0, 0);
-    grid->addWidget(persoBnr_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Data or key (32 hex digits)"), persoData_), 1, 0);
-    grid->addWidget(persoData_, 1, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Block number (hex)"), persoBnr_);
+    AddCaptionRow(grid, 1, QStringLiteral("Data or key (32 hex digits)"), persoData_);
     grid->addWidget(write, 2, 0);
     grid->addWidget(commit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Write the keys (9000-9004, 4000-404F), configuration blocks (B000-B003) "
@@ -145,12 +143,9 @@ QWidget *MifarePlusPage::CreateLevel12Page() {
     auto *grid = new QGridLayout(page);
     grid->addWidget(CaptionFor(QStringLiteral("AES key (32 hex digits)"), levelKey_), 0, 0);
     grid->addWidget(levelKey_, 0, 1, 1, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("SL2: block number (hex)"), sl2Bnr_), 2, 0);
-    grid->addWidget(sl2Bnr_, 2, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("SL2: MIFARE key (12 hex digits)"), mifareKey_), 3, 0);
-    grid->addWidget(mifareKey_, 3, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Key for the MIFARE authentication"), sl2Key_), 4, 0);
-    grid->addWidget(sl2Key_, 4, 1);
+    AddCaptionRow(grid, 2, QStringLiteral("SL2: block number (hex)"), sl2Bnr_);
+    AddCaptionRow(grid, 3, QStringLiteral("SL2: MIFARE key (12 hex digits)"), mifareKey_);
+    AddCaptionRow(grid, 4, QStringLiteral("Key for the MIFARE authentication"), sl2Key_);
     const struct {
         const char *name, *text;
         void (MifarePlusPage::*slot)();
@@ -191,8 +186,7 @@ QGroupBox *MifarePlusPage::CreateAuthGroup() {
     auto *follow = NamedButton("btnMPFollowAuth", QStringLiteral("Follow Auth"));
     auto *reset = NamedButton("btnMPResetAuth", QStringLiteral("Reset Auth"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Key block number (hex)"), authBnr_), 0, 0);
-    grid->addWidget(authBnr_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Key block number (hex)"), authBnr_);
     grid->addWidget(CaptionFor(QStringLiteral("AES key (32 hex digits)"), authKey_), 0, 2);
     grid->addWidget(authKey_, 0, 3);
     grid->addWidget(first, 1, 0);
@@ -219,8 +213,7 @@ QGroupBox *MifarePlusPage::CreateBlockGroup() {
     blocks_->setReadOnly(true);
     blocks_->setAccessibleName(QStringLiteral("Blocks read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Block number (hex)"), blockBnr_), 0, 0);
-    grid->addWidget(blockBnr_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Block number (hex)"), blockBnr_);
     grid->addWidget(CaptionFor(QStringLiteral("Blocks to read"), blockCount_), 0, 2);
     grid->addWidget(blockCount_, 0, 3);
     grid->addWidget(macCmd_, 1, 0);
@@ -245,10 +238,8 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
     value_ = NamedSpin("spMPValue", INT32_MIN, INT32_MAX, 0);
     auto *run = NamedButton("btnMPValue", QStringLiteral("Value"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Operation"), valueOp_), 0, 0);
-    grid->addWidget(valueOp_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Value"), value_), 1, 0);
-    grid->addWidget(value_, 1, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Operation"), valueOp_);
+    AddCaptionRow(grid, 1, QStringLiteral("Value"), value_);
     grid->addWidget(run, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("On the block of the Blocks group; a change is kept\nby Transfer or by "
                                               "the combined operations.")),
@@ -346,12 +337,9 @@ QGroupBox *MifarePlusPage::CreateAutoReadSettingGroup() {
     auto *get = NamedButton("btnMPAutoReadGet", QStringLiteral("Get"));
     MarkSettingsWriter(set);
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Report"), autoReadMode_), 0, 0);
-    grid->addWidget(autoReadMode_, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Block"), autoReadBlock_), 1, 0);
-    grid->addWidget(autoReadBlock_, 1, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("AES sector key"), autoReadKey_), 2, 0);
-    grid->addWidget(autoReadKey_, 2, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Report"), autoReadMode_);
+    AddCaptionRow(grid, 1, QStringLiteral("Block"), autoReadBlock_);
+    AddCaptionRow(grid, 2, QStringLiteral("AES sector key"), autoReadKey_);
     grid->addWidget(set, 3, 0);
     grid->addWidget(get, 3, 1);
     connect(set, &QPushButton::clicked, this, &MifarePlusPage::BtnAutoReadSetClick);

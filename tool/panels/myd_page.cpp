@@ -70,14 +70,12 @@ QGroupBox *MydPage::CreatePagesGroup() {
     pages_->setReadOnly(true);
     pages_->setAccessibleName(QStringLiteral("Pages read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor("Page", page_), 0, 0);
-    grid->addWidget(page_, 0, 1);
+    AddCaptionRow(grid, 0, "Page", page_);
     grid->addWidget(CaptionFor("Page data (16 hex digits)", pageData_), 0, 2);
     grid->addWidget(pageData_, 0, 3);
     grid->addWidget(read, 1, 0);
     grid->addWidget(write, 1, 1);
-    grid->addWidget(CaptionFor("Number of pages", pageCount_), 2, 0);
-    grid->addWidget(pageCount_, 2, 1);
+    AddCaptionRow(grid, 2, "Number of pages", pageCount_);
     grid->addWidget(readAll_, 2, 2);
     grid->addWidget(stop_, 2, 3);
     grid->addWidget(progress_, 3, 0, 1, 4);

@@ -59,8 +59,7 @@ QGroupBox *Shc1102Page::CreateCardGroup() {
     auto *grid = new QGridLayout(group);
     grid->addWidget(requestIdle, 0, 0);
     grid->addWidget(requestAll, 0, 1);
-    grid->addWidget(CaptionFor(QStringLiteral("Key"), key_), 1, 0);
-    grid->addWidget(key_, 1, 1);
+    AddCaptionRow(grid, 1, QStringLiteral("Key"), key_);
     grid->addWidget(auth, 2, 0);
     grid->addWidget(halt, 2, 1);
     connect(requestIdle, &QPushButton::clicked, this, [this] { routines_->Request(true); });

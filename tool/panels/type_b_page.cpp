@@ -131,8 +131,7 @@ QGroupBox *TypeBPage::CreateBlocksGroup() {
     blocks_->setReadOnly(true);
     blocks_->setAccessibleName(QStringLiteral("Blocks read"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor("Block", block_), 0, 0);
-    grid->addWidget(block_, 0, 1);
+    AddCaptionRow(grid, 0, "Block", block_);
     grid->addWidget(CaptionFor("Block data (8 hex digits)", blockData_), 0, 2);
     grid->addWidget(blockData_, 0, 3);
     grid->addWidget(read, 1, 0);

@@ -66,8 +66,7 @@ QWidget *UltraLightPage::CreatePageGroup() {
     write_ = NamedButton("BitULWrite", QStringLiteral("Write"));
     auto *compatibility = NamedButton("BitULCompatibilityWrite", QStringLiteral("Compatibility_Write"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(CaptionFor(QStringLiteral("Start Page"), uStartPage_), 0, 0);
-    grid->addWidget(uStartPage_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Start Page"), uStartPage_);
     for (int i = 0; i < 4; ++i) {
         const QByteArray index = QByteArray::number(i);
         editPage_[i] = NamedEdit(("EditPage" + index).constData(), QString(), i == 0 ? 11 : 12);
