@@ -55,16 +55,8 @@ int TCommunication::CloseSerialPort() {
 }
 
 void TCommunication::Trace(const char *prefix, const uint8_t *bytes, size_t len) const {
-    if (!trace_)
-        return;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string line(prefix);
-    line.reserve(line.size() + 2 * len);
-    for (size_t i = 0; i < len; ++i) {
-        line.push_back(kHex[bytes[i] >> 4]);
-        line.push_back(kHex[bytes[i] & 0x0F]);
-    }
-    trace_(line);
+    if (trace_)
+        trace_(prefix, bytes, len);
 }
 
 int TCommunication::Transceive(int32_t /*address*/, const uint8_t *request, uint16_t requestLen, uint8_t *reply,

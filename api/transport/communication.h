@@ -56,8 +56,9 @@ public:
     // in reply (capacity never exceeds 1024). sender (17 bytes) receives the UDP sender's address.
     int ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender, uint16_t capacity = 1024);
 
-    // Traffic trace: "Sent(RS232):0280..." lines; silent unless a sink is installed.
-    using TraceSink = std::function<void(const std::string &)>;
+    // Traffic trace: each frame with its direction and link ("Sent(RS232):", "Received(USB):" ...);
+    // silent unless a sink is installed.
+    using TraceSink = std::function<void(const char *prefix, const uint8_t *bytes, size_t len)>;
     void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
     void Trace(const char *prefix, const uint8_t *bytes, size_t len) const;
 

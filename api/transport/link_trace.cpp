@@ -97,26 +97,15 @@ void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd)
     }
 }
 
-void Sink(const std::string &line) {
-    // The link's own lines: "Sent(RS232):0280...", "Received(USB):02...".
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos)
-        return;
-    const std::string prefix = line.substr(0, colon);
-    const bool sent = prefix.rfind("Sent", 0) == 0;
-    const char *link = prefix.find("RS232") != std::string::npos ? "serial"
-                       : prefix.find("USB") != std::string::npos ? "usb"
-                                                                 : "udp";
-    std::string bytesText = line.substr(colon + 1);
-    std::basic_string<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < bytesText.size(); i += 2)
-        bytes.push_back(uint8_t(std::strtoul(bytesText.substr(i, 2).c_str(), nullptr, 16)));
+void Sink(const char *prefix, const uint8_t *bytes, size_t length) {
+    // The link's prefixes: "Sent(RS232):", "Received(USB):", "Sent(UDP):" ...
+    const bool sent = std::strncmp(prefix, "Sent", 4) == 0;
+    const char *link = std::strstr(prefix, "RS232") ? "serial" : std::strstr(prefix, "USB") ? "usb" : "udp";
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
-    if (sent && bytes.size() > kCommandAt)
+    if (sent && length > kCommandAt)
         s.lastCommand = bytes[kCommandAt];
-    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") +
-          MaskedHex(sent, bytes.data(), bytes.size(), s.lastCommand, s.showKeys));
+    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") + MaskedHex(sent, bytes, length, s.lastCommand, s.showKeys));
 }
 
 }  // namespace
