@@ -65,9 +65,16 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
         const int row = grid->rowCount();
         AddCaptionRow(grid, row, QString::fromLatin1(label), control);
     }
-    int row = 0;
-    for (QCheckBox *box : {c.csnReverse, c.readerEnable, c.uartOut, c.requestIdle, c.beepLed, c.keyBeep, c.external})
-        grid->addWidget(box, row++, 2);
+    // The switches two a row under the lists, so that the group fits beside the reader settings.
+    auto *switches = new QGridLayout;
+    int index = 0;
+    for (QCheckBox *box : {c.csnReverse, c.readerEnable, c.uartOut, c.requestIdle, c.beepLed, c.keyBeep}) {
+        switches->addWidget(box, index / 2, index % 2);
+        ++index;
+    }
+    switches->addWidget(c.external, index / 2, 0, 1, 2);  // the long caption gets a row of its own
+    int row = grid->rowCount();
+    grid->addLayout(switches, row, 0, 1, 2);
 
     set_ = NamedButton("btHeronSet", QStringLiteral("SET"));
     auto *get = NamedButton("btHeronGet", QStringLiteral("GET"));
@@ -76,7 +83,7 @@ QGroupBox *HeronConfigPage::CreateOptionGroup() {
     row = grid->rowCount();
     grid->addWidget(set_, row, 0);
     grid->addWidget(get, row, 1);
-    grid->addWidget(defaults, row, 2);
+    grid->addWidget(defaults, row + 1, 0, 1, 2);
     connect(set_, &QPushButton::clicked, this, &HeronConfigPage::SetClick);
     connect(get, &QPushButton::clicked, this, &HeronConfigPage::GetClick);
     connect(defaults, &QPushButton::clicked, this, [this] {
