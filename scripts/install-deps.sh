@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, run and test the kit. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libusb-1.0-0-dev
   qt6-base-dev libgl1-mesa-dev
