@@ -48,4 +48,5 @@ echo "== thread (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
+scripts/test-windows.sh  # both Windows DLLs and qxctl.exe, tested under Wine
 echo "All test suites passed."
