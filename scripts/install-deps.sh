@@ -6,7 +6,7 @@ set -euo pipefail
 windows=${QX_WINDOWS:-0}
 if [ "${1:-}" = "--windows" ]; then windows=1; fi
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libusb-1.0-0-dev
   qt6-base-dev libgl1-mesa-dev
