@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -22,9 +23,7 @@ std::string ConfigPath() {
     return base + "/qxctl/config";
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int Run(int argc, char **argv) {
     using namespace qxctl;
     CLI::App app{"qxctl: find, diagnose and use QX contactless card readers from the shell"};
     app.require_subcommand(1);
@@ -61,4 +60,17 @@ int main(int argc, char **argv) {
     }
     session.link().Close();
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qxctl: %s\n", e.what());
+    } catch (...) {
+        std::fputs("qxctl: unexpected failure\n", stderr);
+    }
+    return qxctl::kFailed;
 }

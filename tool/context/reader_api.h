@@ -19,6 +19,7 @@ class ReaderApi {
 public:
     virtual ~ReaderApi() = default;
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a declaration, not an expression
 #define QX_WORKBENCH(Export, Method) std::function<decltype(::Export)> Method;
 #define QX_WORKBENCH_WEAK QX_WORKBENCH
 #include "qxapi_exports.def"
