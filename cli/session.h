@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_text.h"
 #include "link.h"
 
 namespace qxctl {
@@ -55,12 +56,6 @@ private:
     bool progressShown_ = false;
 };
 
-std::string Hex(const uint8_t *data, size_t length);
-inline std::string Hex(const std::vector<uint8_t> &data) {
-    return Hex(data.data(), data.size());
-}
-// Hex text (blanks and colons allowed between pairs); nullopt-like false for anything else.
-bool ParseHex(const std::string &text, std::vector<uint8_t> *out);
 std::string ResultText(int32_t result);
 
 }  // namespace qxctl

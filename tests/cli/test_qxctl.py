@@ -169,3 +169,75 @@ def test_a_busy_port_names_its_holder(sim_factory):
         assert code == 3 and "busy" in err and "qxctl" in err
     finally:
         holder.join()
+
+
+@pytest.mark.parametrize("name, extra, binary", [
+    ("dump.json", [], False), ("dump.bin", [], True), ("dump.mfd", [], True), ("dump.bin", ["--format", "json"], False),
+    ("dump.txt", ["--format", "bin"], True), ("dump", [], False)])
+def test_dump_files_hold_keys_so_only_their_owner_reads_them(sim_factory, tmp_path, name, extra, binary):
+    sim = start(sim_factory, tmp_path)
+    out = tmp_path / name
+    out.write_text("old")
+    out.chmod(0o644)  # an existing file is narrowed too
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", "-k", "A0A1A2A3A4A5", "-k", "FFFFFFFFFFFF", "-o", str(out),
+                         *extra)
+    assert code == 0, err
+    assert out.stat().st_mode & 0o777 == 0o600
+    data = out.read_bytes()
+    if binary:
+        assert len(data) == 1024 and data[16 * 7 : 16 * 7 + 6] == bytes.fromhex("A0A1A2A3A4A5")
+    else:
+        assert json.loads(data)["sectors"][1]["key_a"] == "A0A1A2A3A4A5"
+
+
+def test_keys_from_a_key_file_and_the_environment_stay_out_of_the_command_line(sim_factory, tmp_path):
+    sim = start(sim_factory, tmp_path)
+    keys = tmp_path / "keys.txt"
+    keys.write_text("# sector 1\nA0 A1 A2 A3 A4 A5\nFFFFFFFFFFFF  # the others\n")
+    for args, env in [(["--key-file", str(keys)], None), ([], {"QXCTL_KEYS": "112233445566, A0A1A2A3A4A5,FFFFFFFFFFFF"})]:
+        code, out, err = qxctl("-p", sim.path, "--json", "mf", "dump", *args, env=env)
+        assert code == 0, err
+        assert json.loads(out)["sectors"][1]["key_a"] == "A0A1A2A3A4A5"
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", env={"QXCTL_KEYS": "A0A1"})
+    assert code == 2 and "a key is 12 hex digits: 'A0A1'" in err
+    code, out, _ = qxctl("mf", "dump", "--help")
+    assert "ps" in out and "--key-file" in out and "QXCTL_KEYS" in out
+
+
+def dump_json(**changes):
+    dump = {"uid": "A1B2C3D4", "type": "mifare1k", "sectors": [
+        {"sector": 1, "first_block": 4, "readable": True, "blocks": ["11" * 16, "22" * 16, "33" * 16, "FF" * 6 + "FF078069" + "FF" * 6]}]}
+    dump.update(changes)
+    return json.dumps(dump)
+
+
+@pytest.mark.parametrize("content, message", [
+    (dump_json(type=5, sectors=[]), "type: mifare1k or mifare4k expected"),
+    (dump_json(sectors=[]), "sectors: a list of sectors expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": 1e20'), "first_block: a whole number 0-255 expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": -4'), "first_block: a whole number 0-255 expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": 8'), "sector 1: first_block 8, the sector starts at block 4"),
+    (dump_json().replace('"sector": 1', '"sector": 16'), "sector: a whole number 0-15 expected"),
+    (dump_json().replace('"sector": 1', '"sector": 1.5'), "sector: a whole number 0-15 expected"),
+    (dump_json().replace('"readable": true', '"readable": 1'), "readable: true or false expected"),
+    (dump_json().replace('"33333333333333333333333333333333", ', ''), "blocks: a list of 4 blocks expected"),
+    (dump_json().replace('"3333', '"33ZZ'), "block 6: 32 hex digits expected"),
+    ("[1, 2]", "not a dump object"),
+])
+def test_restore_refuses_a_bad_dump_whole_and_touches_no_card(sim_factory, tmp_path, content, message):
+    sim = start(sim_factory, tmp_path)
+    path = tmp_path / "bad.json"
+    path.write_text(content)
+    before = sim.card()["blocks"]
+    code, _, err = qxctl("-p", sim.path, "mf", "restore", str(path))
+    assert code == 2 and message in err, err
+    assert sim.card()["blocks"] == before
+
+
+def test_restore_reads_no_more_than_a_dump_can_be(tmp_path):
+    code, _, err = qxctl("mf", "restore", "/dev/zero")
+    assert code == 2 and "/dev/zero is larger than 1024 KiB: not a dump" in err
+    short = tmp_path / "short.bin"
+    short.write_bytes(bytes(1000))
+    code, _, err = qxctl("mf", "restore", str(short))
+    assert code == 2 and "a binary image is 1024 or 4096 bytes, not 1000" in err
