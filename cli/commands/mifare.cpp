@@ -445,7 +445,8 @@ void AddMifareCommands(CLI::App &app, Session &s, int &exitCode) {
                      "json or bin (the plain 1024/4096-byte image); default from the extension of -o "
                      "(.bin and .mfd binary, else JSON)")
         ->check(CLI::IsMember({"json", "bin"}));
-    dump->add_option("--size", size, "auto (from the ATQA), 1k or 4k")->check(CLI::IsMember({"auto", "1k", "4k"}));
+    dump->add_option("--size", size, "auto (from the card's SAK), 1k or 4k")
+        ->check(CLI::IsMember({"auto", "1k", "4k"}));
     dump->callback([&] { exitCode = Dump(s, keys, output, format, size); });
     auto *restore = mfApp->add_subcommand("restore", "write a dump onto a card (trailers only on request)");
     addKeys(restore);

@@ -241,3 +241,19 @@ def test_restore_reads_no_more_than_a_dump_can_be(tmp_path):
     short.write_bytes(bytes(1000))
     code, _, err = qxctl("mf", "restore", str(short))
     assert code == 2 and "a binary image is 1024 or 4096 bytes, not 1000" in err
+
+
+@pytest.mark.parametrize("cards", [
+    [("mifare1k", "A1B2C3D4", "08"), ("desfire", "04A1B2C3D4E5F6", "20")],
+    [("mifare4k", "0A0B0C0D", "18"), ("ultralight", "04112233445566", "00"), ("mifare1k", "A1B2C3D4", "08")],
+])
+def test_scan_types_each_card_by_its_own_sak_and_lists_them_all(sim_factory, cards):
+    sim = sim_factory("serial", *(f"{kind}:{uid}" for kind, uid, _ in cards))
+    for _ in range(2):  # a second scan finds the cards the first one halted
+        code, out, err = qxctl("-p", sim.path, "scan")
+        assert code == 0, err
+        assert [line.split()[0:3] + [line.split()[6]] for line in out.splitlines()] == [
+            [kind, "UID", uid, sak] for kind, uid, sak in cards]
+        code, out, err = qxctl("-p", sim.path, "--json", "scan")
+        listed = json.loads(out)["cards"]
+        assert [(c["type"], c["uid"], c["sak"]) for c in listed] == cards
