@@ -28,6 +28,7 @@ const char kUsage[] =
     "  --address N            device address of the (first) reader, 0-4095\n"
     "  --card TYPE[:UID]      put a card into the field (types below)\n"
     "  --no-stdin             ignore standard input; run until SIGINT or SIGTERM\n"
+    "  --quit-at-eof          the end of standard input (Ctrl-D) ends the reader, as quit does\n"
     "  --help                 this text\n"
     "\n"
     "Links given on the command line serve every reader whose config names no links of its own.\n"
@@ -73,6 +74,7 @@ const std::map<std::string, Flag> &Flags() {
         {"--serial", [](CommandLine &c) { c.serial = true; }},
         {"--pace", [](CommandLine &c) { c.serial_link.pace = true; }},
         {"--no-stdin", [](CommandLine &c) { c.use_stdin = false; }},
+        {"--quit-at-eof", [](CommandLine &c) { c.quit_at_eof = true; }},
     };
     return kFlags;
 }

@@ -257,3 +257,36 @@ def test_scan_types_each_card_by_its_own_sak_and_lists_them_all(sim_factory, car
         code, out, err = qxctl("-p", sim.path, "--json", "scan")
         listed = json.loads(out)["cards"]
         assert [(c["type"], c["uid"], c["sak"]) for c in listed] == cards
+
+
+@pytest.mark.parametrize("link", ["serial", "udp"])
+def test_watch_turns_auto_read_on_shows_the_reports_and_turns_it_off(sim_factory, link):
+    sim = sim_factory(link)
+    before = sim.state()
+    port = sim.path if link == "serial" else f"udp:127.0.0.1:{sim.port}"
+    result = {}
+
+    def watch():
+        result["run"] = qxctl("-p", port, "watch", "--seconds", "3")
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    import time
+
+    time.sleep(1.5)
+    sim.control("card add mifare1k uid=A1B2C3D4 name=w")
+    watcher.join()
+    code, out, err = result["run"]
+    assert code == 0, err
+    assert len(out.splitlines()) == 1 and "A1B2C3D4" in out, out + err
+    assert "1 reports; auto-read mode off" in err
+    after = sim.state()
+    assert after["wiegand_status"] == 0 and after["output_settings"] == before["output_settings"]
+
+
+def test_sim_ends_at_the_end_of_its_input_and_takes_its_link_away(tmp_path):
+    link = tmp_path / "com1"
+    code, out, err = qxctl("sim", "--serial-link", str(link), input="card list\n")  # then end of input, as Ctrl-D
+    assert code == 0, err
+    assert "Ctrl-D or quit ends it" in err and "A1B2C3D4" in out
+    assert not os.path.lexists(link)

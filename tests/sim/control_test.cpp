@@ -208,7 +208,7 @@ TEST(SimProgram, HelpNamesEveryOption) {
         text.append(buf, n);
     EXPECT_EQ(pclose(p), 0);
     for (const char *opt : {"--serial-link", "--pace", "--udp", "--bind", "--usb-dir", "--usb-identity", "--usb-class",
-                            "--config", "--address", "--card", "--no-stdin", "--help"})
+                            "--config", "--address", "--card", "--no-stdin", "--quit-at-eof", "--help"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
 }
 
