@@ -19,7 +19,8 @@ bool Session::Connect() {
     target->baud = baud;
     target->address = address;
     if (!link_.Open(*target)) {
-        Fail(kNoLink, link_.Error() + " (try: qxctl doctor --port " + portText + ")");
+        const std::string &why = link_.Error();
+        Fail(kNoLink, why.find("qxctl ") != std::string::npos ? why : why + " (" + DoctorHint() + ")");
         return false;
     }
     return true;
@@ -49,8 +50,15 @@ int Session::Fail(int code, const std::string &message) {
     return Finish(code);
 }
 
+std::string Session::DoctorHint() const {
+    return "try: qxctl --port " + portText + " doctor";
+}
+
 int Session::CallFailed(const std::string &what, int32_t code) {
     result["result"] = code;
+    if (code == -1 && link_.IsOpen())  // the usual cause: the reader on this link did not answer
+        return Fail(kFailed, what + ": result -1 (no reply from the reader on " + link_.Target().Describe() + "; " +
+                                 DoctorHint() + ")");
     return Fail(kFailed, what + ": " + ResultText(code));
 }
 

@@ -44,8 +44,9 @@ public:
     int Finish(int code);
     // A failure with its message (stderr; also "error" in the JSON result).
     int Fail(int code, const std::string &message);
-    // A library call's failure: "what: result N (meaning)".
+    // A library call's failure: "what: result N (meaning)"; -1 names the link and the doctor hint.
     int CallFailed(const std::string &what, int32_t result);
+    std::string DoctorHint() const;  // "try: qxctl --port PORT doctor"
 
     void Progress(const std::string &what, int done, int total);
     void EndProgress();

@@ -102,7 +102,11 @@ void DoctorSerial(Session &s, const LinkTarget &target, std::vector<Finding> *ou
     }
     s.link().Close();
     out->push_back({"port free", true, "it opens", ""});
-    for (int baud : {target.baud, 115200, 57600, 38400, 19200, 9600}) {
+    std::vector<int> rates{target.baud};  // the rate asked for first, then the usual ones, each once
+    for (int baud : {115200, 57600, 38400, 19200, 9600})
+        if (baud != target.baud)
+            rates.push_back(baud);
+    for (int baud : rates) {
         LinkTarget trial = target;
         trial.baud = baud;
         if (!s.link().Open(trial)) {

@@ -290,3 +290,33 @@ def test_sim_ends_at_the_end_of_its_input_and_takes_its_link_away(tmp_path):
     assert code == 0, err
     assert "Ctrl-D or quit ends it" in err and "A1B2C3D4" in out
     assert not os.path.lexists(link)
+
+
+def test_messages_name_what_went_wrong_once(sim_factory, tmp_path):
+    code, _, err = qxctl("--port", "COM1", "frobnicate")
+    assert code == 2 and err.startswith("qxctl: unknown command 'frobnicate' for qxctl (commands: ports, doctor,")
+    code, _, err = qxctl("mf", "frob")
+    assert code == 2 and err.startswith("qxctl: unknown command 'frob' for qxctl mf (commands: dump, restore, acl")
+
+    empty = tmp_path / "usb"
+    empty.mkdir()
+    code, _, err = qxctl("--port", "usb", "info", env={"QXAPI_USB_DIR": str(empty)})
+    assert code == 3 and err.count("doctor") == 1 and "try: qxctl --port usb doctor" in err
+
+    master, slave = pty.openpty()  # a port with nobody answering
+    try:
+        device = os.ttyname(slave)
+        code, _, err = qxctl("-p", device, "info")
+        assert code == 1 and err == (f"qxctl: GetVersionNum: result -1 (no reply from the reader on {device} at "
+                                     f"115200 baud; try: qxctl --port {device} doctor)\n")
+        code, _, err = qxctl("-p", device, "--json", "doctor", env={"QXAPI_TRACE": "stderr"})
+        opened = [line.split(" at ")[1].split()[0] for line in err.splitlines() if " !! open " in line]
+        assert opened == ["115200", "115200", "57600", "38400", "19200", "9600"]  # the port check, then each rate once
+    finally:
+        os.close(master)
+        os.close(slave)
+
+    sim = sim_factory("serial")
+    code, out, _ = qxctl("ports", env={"QXAPI_COM1": sim.path})
+    com1 = [line for line in out.splitlines() if line.startswith("COM1 ")]
+    assert com1 == [f"COM1  {sim.path}"]  # the virtual reader providing the port does not hold it
