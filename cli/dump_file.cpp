@@ -10,14 +10,14 @@
 #include <set>
 
 #include "hex_text.h"
-#include "mifare_access.h"
+#include "sector_layout.h"
 
 namespace qxctl {
 
 namespace {
 
 using nlohmann::json;
-namespace mf = mifare;
+namespace mf = ::mifare_access;
 
 bool EndsWith(const std::string &text, const std::string &end) {
     if (text.size() < end.size())

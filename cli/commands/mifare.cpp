@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "access_bytes.h"
+#include "access_rights.h"
 #include "card_session.h"
 #include "commands.h"
 #include "dump_file.h"
-#include "mifare_access.h"
+#include "sector_layout.h"
 #include "session.h"
 
 namespace qxctl {
@@ -18,7 +20,7 @@ namespace qxctl {
 namespace {
 
 using nlohmann::json;
-namespace mf = mifare;
+namespace mf = ::mifare_access;
 
 constexpr uint8_t kKeyA = 0x60, kKeyB = 0x61;
 
