@@ -43,6 +43,23 @@ Result<std::vector<Tlv>> ParseTlvs(const Bytes &area) {
     return r;
 }
 
+std::vector<Tlv> LeadingControlTlvs(const Bytes &area) {
+    std::vector<Tlv> out;
+    size_t at = 0;
+    while (at < area.size()) {
+        const uint8_t type = area[at];
+        if (type == tlv::kNull) {
+            ++at;
+            continue;
+        }
+        if ((type != tlv::kLockControl && type != tlv::kMemoryControl) || at + 2 + 3 > area.size() || area[at + 1] != 3)
+            break;
+        out.push_back(Tlv{type, at, at + 2, 3});
+        at += 5;
+    }
+    return out;
+}
+
 Result<Bytes> FindMessage(const Bytes &area) {
     auto tlvs = ParseTlvs(area);
     if (!tlvs)

@@ -27,6 +27,9 @@ struct Tlv {
 // the end of the area.
 Result<std::vector<Tlv>> ParseTlvs(const Bytes &area);
 
+// The Lock and Memory Control TLVs at the head of an area (behind NULL TLVs), before anything else.
+std::vector<Tlv> LeadingControlTlvs(const Bytes &area);
+
 // The message of the first NDEF TLV (empty for an empty tag); kNoNdef when the area has none.
 Result<Bytes> FindMessage(const Bytes &area);
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kTagTypeSize = 32, kTextSize = 1024;
+constexpr size_t kTagTypeSize = 32, kTextSize = 4096;
 
 void Put(char *out, size_t size, const std::string &text) {
     if (out == nullptr)

@@ -1,6 +1,6 @@
 /* The NDEF tag in the reader's field as a plain C interface (for the Python binding): find the tag,
  * then read, write or format it through the library QXAPIV01. Every call returns 0 or one of the
- * QXNDEF_ codes; tagType (out, 32 bytes) names the tag type found ("" when none), text (out, 1024
+ * QXNDEF_ codes; tagType (out, 32 bytes) names the tag type found ("" when none), text (out, 4096
  * bytes) holds the error, or the notes of a format one per line. Buffers belong to the caller. */
 #ifndef QXNDEF_H
 #define QXNDEF_H

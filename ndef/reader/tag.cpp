@@ -59,8 +59,6 @@ Result<FoundTag> FindTag(int32_t address) {
             return Found<QxType2, Type2Mapping>("ultralight", address);
         case kAtqa1k:
         case kAtqa4k:
-            if (card->uid.size() != 4)
-                break;
             return Found<QxClassic, ClassicMapping>(card->atqa == kAtqa1k ? "mifare1k" : "mifare4k", address, card->uid,
                                                     card->atqa == kAtqa1k ? 16 : 40);
         case kAtqaDesfire: {

@@ -55,10 +55,7 @@ Status Type2Mapping::LoadArea(Area *area) {
     }
     area->physical.resize(size);
     std::vector<bool> reserved(size, false);
-    auto tlvs = ParseTlvs(area->physical);
-    for (const Tlv &t : tlvs.value) {
-        if (t.type != tlv::kLockControl && t.type != tlv::kMemoryControl)
-            continue;
+    for (const Tlv &t : LeadingControlTlvs(area->physical)) {
         auto range = ReservedRange(area->physical, t);
         if (!range)
             return StatusOf(range);
