@@ -19,6 +19,10 @@ constexpr uint8_t kFsdi = 8;  // 256 bytes: the reader's exchange carries up to 
 // in use is checked by its own operations: one that gets no answer looks for the card at once.
 constexpr auto kIdleBeforeCheck = std::chrono::milliseconds(500);
 constexpr uint8_t kGetData = 0xCA;
+// A card found gone by an operation leaves the slot empty for this long, whatever comes back into the
+// field: longer than two of pcscd's polls, so that its card-event thread sees the removal even when
+// pcscd has asked for the presence elsewhere, or another card is there by the next poll.
+constexpr auto kGoneHold = std::chrono::milliseconds(900);
 
 CardOp OpFor(int32_t r) {
     if (r == 0)
@@ -87,6 +91,9 @@ bool QxReader::Select(Bytes *uid, uint8_t atqa[2], uint8_t *sak) {
 }
 
 Slot::Presence QxReader::Poll() {
+    if (goneAt_ && std::chrono::steady_clock::now() - *goneAt_ < kGoneHold)
+        return Presence::Absent;
+    goneAt_.reset();
     if (powered_) {
         if (std::chrono::steady_clock::now() - lastUse_ < kIdleBeforeCheck)
             return Presence::Present;
@@ -98,7 +105,8 @@ Slot::Presence QxReader::Poll() {
         } else if (Reactivate()) {
             return Presence::Present;
         }
-        MarkGone();
+        powered_ = false;
+        seenUid_.clear();
         return Presence::Absent;
     }
     Bytes uid;
@@ -158,6 +166,7 @@ std::optional<Bytes> QxReader::PowerUp() {
 void QxReader::MarkGone() {
     powered_ = false;
     seenUid_.clear();
+    goneAt_ = std::chrono::steady_clock::now();
 }
 
 bool QxReader::StillPresent() {

@@ -62,6 +62,8 @@ private:
     CardView view_;
     Bytes atr_;
     Bytes seenUid_;  // the card the last poll saw
+    // When an operation found the card gone: polls see the slot empty for a while.
+    std::optional<std::chrono::steady_clock::time_point> goneAt_;
     PseudoApdus pseudo_;
     std::unique_ptr<BlockProtocol> blocks_;
     struct Auth {

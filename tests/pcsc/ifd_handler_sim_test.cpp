@@ -82,6 +82,8 @@ protected:
     void Insert(const char *type, const char *uid, const char *name = "c") {
         reader.AddCard(qxsim::MakeCard({{"type", type}, {"uid", uid}}), name);
     }
+    // A slot whose card an operation found gone stays empty for 900 ms.
+    static void WaitOutTheEmptySlot() { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); }
     std::string PowerUp(DWORD lun = 0) {
         UCHAR atr[MAX_ATR_SIZE] = {};
         DWORD length = sizeof atr;
@@ -143,6 +145,7 @@ TEST_F(IfdHandlerSim, ACardTakenAwayInUseIsNoticedAtOnce) {
     reader.RemoveCard("c");
     EXPECT_EQ(Send("FF CA 00 00 00"), gone);
     EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    WaitOutTheEmptySlot();
 
     // A read that gets no answer looks for the card: the APDU fails as removed, and so does the
     // presence poll right after it, busy as the card was.
@@ -156,13 +159,20 @@ TEST_F(IfdHandlerSim, ACardTakenAwayInUseIsNoticedAtOnce) {
     EXPECT_EQ(Send("FF B0 00 04 10"), gone);
     EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
     EXPECT_EQ(Send("FF 86 00 00 05 01 00 04 60 00"), gone);
+    WaitOutTheEmptySlot();
 
-    // An authentication that fails does the same.
+    // An authentication that fails does the same. The slot stays empty for a while even when the
+    // card is back at once: every poll of pcscd's for the next two learns of the removal.
     Insert("mifare1k", "A1B2C3D4");
     ASSERT_EQ(PowerUp(), "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A");
     reader.RemoveCard("c");
     EXPECT_EQ(Send("FF 86 00 00 05 01 00 04 60 00"), gone);
+    Insert("mifare1k", "A1B2C3D4");
     EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    WaitOutTheEmptySlot();
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_PRESENT);
 }
 
 TEST_F(IfdHandlerSim, ShortAtsAndAnswersWithoutStatusWord) {
