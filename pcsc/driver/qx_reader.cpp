@@ -264,7 +264,7 @@ CardOp QxReader::Read(uint8_t block, uint8_t count, Bytes *out) {
     }
     const int32_t r = MF_Read(addr_, block, count, data);
     if (r == 0)
-        out->assign(data, data + 16 * count);
+        out->assign(data, data + size_t{16} * count);
     return Checked(OpFor(r));
 }
 
