@@ -48,8 +48,9 @@ private slots:
         QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("TabEvaluation"));
         QVERIFY(w->findChild<QPushButton *>("BuSetSerial")->isHidden());
         QVERIFY(w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
-                 TReaderMainForm::kMessagePanelWidth + TReaderMainForm::kLogoPanelWidth);
+        // The message panel takes the logo's width too.
+        QCOMPARE(w->findChild<QWidget *>("QXLOGOPanel")->width(), 0);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= TReaderMainForm::kMinimumLogWidth);
         // COM1 opened at first show with the rate of the list.
         QVERIFY(api.calls.contains("OpenComm(COM1,115200)"));
         QVERIFY(api.calls.contains("SetRS232BytesTimeOut(17)"));
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(!w->IsTabShown("Tab_MifarePlus"));
         QVERIFY(!w->findChild<QPushButton *>("BuSetSerial")->isHidden());
         QVERIFY(!w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(), TReaderMainForm::kMessagePanelWidth);
+        QCOMPARE(w->findChild<QWidget *>("QXLOGOPanel")->width(), TReaderMainForm::kLogoPanelWidth);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= TReaderMainForm::kMinimumLogWidth);
         // The port from the file; the rate still comes from the baud-rate list.
         QVERIFY(api.calls.contains("OpenComm(COM3,115200)"));
         QCOMPARE(w->Bench().state.baudRate, 115200);

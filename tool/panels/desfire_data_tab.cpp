@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "desfire_background_call.h"
+#include "background_call.h"
 #include "desfire_form.h"
 #include "workbench.h"
 

@@ -10,7 +10,7 @@
 
 #include "desfire_activation_tab.h"
 #include "desfire_application_tab.h"
-#include "desfire_background_call.h"
+#include "background_call.h"
 #include "desfire_card_tab.h"
 #include "desfire_data_tab.h"
 #include "desfire_form.h"
