@@ -149,7 +149,8 @@ private slots:
                   << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
         for (const QString &name : model)
             QVERIFY2(writers.contains(name), qPrintable(name));
-        for (const char *name : {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"})
+        for (const char *name :
+             {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave", "BuStoreKeyTo500"})
             QVERIFY2(writers.contains(QLatin1String(name)), name);
         disabled.sort();
         writers.sort();

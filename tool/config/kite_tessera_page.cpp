@@ -9,9 +9,9 @@
 #include <QRandomGenerator>
 
 #include "config_widgets.h"
-#include "page_widgets.h"
 #include "des_block.h"
 #include "hex_text.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -132,8 +132,7 @@ bool KiteTesseraPage::ReadBlock(const QLineEdit *edit, std::uint8_t block[8]) {
         valid = valid && c.unicode() < 128 && HexDigitValue(static_cast<char>(c.unicode())) < 16;
     if (!valid) {
         // The text is not echoed: it may be a reader key.
-        bench_.LogStatus(FieldName(edit) +
-                         QStringLiteral(" - needs 16 hex digits (0-9, A-F); nothing was sent"));
+        bench_.LogStatus(FieldName(edit) + QStringLiteral(" - needs 16 hex digits (0-9, A-F); nothing was sent"));
         return false;
     }
     const std::vector<std::uint8_t> bytes = PackedHexToBytes(text.toLatin1().constData());

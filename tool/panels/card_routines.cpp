@@ -36,7 +36,10 @@ CardRoutines::CardRoutines(Workbench &bench)
            [&bench](const QString &line) { bench.Log().AppendLine(line); }} {}
 
 CardRoutines::CardRoutines(ReaderApi &api, int address, const QByteArray &serial, Output out)
-    : api_(api), address_([address] { return address; }), ownSerial_(serial), serial_(&ownSerial_),
+    : api_(api),
+      address_([address] { return address; }),
+      ownSerial_(serial),
+      serial_(&ownSerial_),
       out_(std::move(out)) {}
 
 int CardRoutines::Address() const {
@@ -154,7 +157,7 @@ int CardRoutines::WriteBlock(quint8 block, const QString &blockText) {
     const QString page = QString::number(block);
     if (!IsBlockText(blockText)) {
         out_.status(QStringLiteral("Write page ") + page +
-                         QStringLiteral(" - the block needs 32 hex digits (0-9, A-F); nothing was written"));
+                    QStringLiteral(" - the block needs 32 hex digits (0-9, A-F); nothing was written"));
         return kNotSent;
     }
     const std::vector<uint8_t> data = PackedHexToBytes(blockText.toLatin1().constData());

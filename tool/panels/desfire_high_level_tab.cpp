@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "desfire_auto_read_output.h"
 #include "background_call.h"
+#include "desfire_auto_read_output.h"
 #include "desfire_form.h"
 #include "workbench.h"
 
