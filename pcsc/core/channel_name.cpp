@@ -85,11 +85,9 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
         c.kind = ChannelName::Kind::Usb;
         if (base.size() == 3) {
             c.usbIndex = 0;
-        } else if (base[3] != ':') {
-            return std::nullopt;
-        } else if (auto n = Number(base.substr(4), 0, 255)) {
+        } else if (auto n = base[3] == ':' ? Number(base.substr(4), 0, 255) : std::nullopt) {
             c.usbIndex = *n;
-        } else if (base.find('/') == std::string::npos) {
+        } else if (base[3] != ':' || base.find('/') == std::string::npos) {
             return std::nullopt;  // neither usb:N nor pcscd's usb:VVVV/PPPP form
         }
     } else {
