@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "transport/communication.h"
@@ -42,8 +43,13 @@ struct State {
     LineSink sink = nullptr;
     void *context = nullptr;
     bool showKeys = false;
+};
+
+// What the trace keeps per link: its name and the command of its last request, by which a reply is
+// masked.
+struct LinkState {
+    const TCommunication *link;
     uint8_t lastCommand = 0;
-    std::string lastFailure;
 };
 
 State &S() {
@@ -97,15 +103,17 @@ void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd)
     }
 }
 
-void Sink(const char *prefix, const uint8_t *bytes, size_t length) {
+void Sink(LinkState &state, const char *prefix, const uint8_t *bytes, size_t length) {
     // The link's prefixes: "Sent(RS232):", "Received(USB):", "Sent(UDP):" ...
     const bool sent = std::strncmp(prefix, "Sent", 4) == 0;
-    const char *link = std::strstr(prefix, "RS232") ? "serial" : std::strstr(prefix, "USB") ? "usb" : "udp";
+    const int type = std::strstr(prefix, "RS232") ? 0 : std::strstr(prefix, "USB") ? 1 : 2;
+    const std::string link = state.link->TraceName(type);
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
     if (sent && length > kCommandAt)
-        s.lastCommand = bytes[kCommandAt];
-    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") + MaskedHex(sent, bytes, length, s.lastCommand, s.showKeys));
+        state.lastCommand = bytes[kCommandAt];
+    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") +
+          MaskedHex(sent, bytes, length, state.lastCommand, s.showKeys));
 }
 
 }  // namespace
@@ -161,9 +169,17 @@ void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) 
         S().showKeys = showKeys;
     }
     if (sink)
-        link.SetTraceSink(&Sink);
+        Attach(link);
     else
         link.SetTraceSink(nullptr);
+}
+
+void Attach(TCommunication &link) {
+    if (!Enabled())
+        return;
+    auto state = std::make_shared<LinkState>(LinkState{&link});
+    link.SetTraceSink(
+        [state](const char *prefix, const uint8_t *bytes, size_t length) { Sink(*state, prefix, bytes, length); });
 }
 
 bool Enabled() {
@@ -177,20 +193,16 @@ void Event(const char *link, const std::string &text) {
         Write(Stamp() + " " + link + " !! " + text);
 }
 
-static const char *LinkName(int type) {
-    return type == 0 ? "serial" : type == 1 ? "usb" : "udp";
-}
-
-void NoReply(int linkType, uint8_t command, uint16_t timeoutMs) {
+void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs) {
     if (!Enabled())
         return;
     char text[80];
     std::snprintf(text, sizeof text, "no reply to command %02X within %u ms (or the send failed)", command,
                   unsigned(timeoutMs));
-    Event(LinkName(linkType), text);
+    Event(link.TraceName(link.GetType()).c_str(), text);
 }
 
-void BadFrame(int linkType, int32_t code) {
+void BadFrame(const TCommunication &link, int32_t code) {
     if (!Enabled())
         return;
     static const char *const kReasons[] = {nullptr,
@@ -203,25 +215,8 @@ void BadFrame(int linkType, int32_t code) {
                                            "check byte wrong",
                                            "wrong address or length"};
     const char *reason = code > 0 && code < 9 && kReasons[code] ? kReasons[code] : "bad frame";
-    Event(LinkName(linkType), std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
-}
-
-void Failure(const char *link, const std::string &reason) {
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        S().lastFailure = reason;
-    }
-    Event(link, reason);
-}
-
-void ClearFailure() {
-    std::lock_guard<std::mutex> g(S().lock);
-    S().lastFailure.clear();
-}
-
-std::string LastFailure() {
-    std::lock_guard<std::mutex> g(S().lock);
-    return S().lastFailure;
+    Event(link.TraceName(link.GetType()).c_str(),
+          std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
 }
 
 }  // namespace qx::trace

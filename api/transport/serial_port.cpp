@@ -15,7 +15,6 @@
 #include <string>
 
 #include "frame/frame_format.h"
-#include "transport/link_trace.h"
 
 namespace {
 
@@ -116,6 +115,10 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
+bool TCOM::IsSupportedBaud(int32_t baud) {
+    return SpeedFor(baud) != 0;
+}
+
 TCOM::~TCOM() {
     Close();
 }
@@ -126,37 +129,35 @@ int TCOM::Open() {
     const std::string path = DeviceName();
     const speed_t speed = SpeedFor(baudRate);
     if (speed == 0) {
-        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        problem_ = path + ": " + std::to_string(baudRate) + " baud is not a supported rate";
         return kOpenFailed;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        qx::trace::Failure("serial", path + ": " +
-                                         (error == ENOENT   ? std::string("no such device")
-                                          : error == EACCES ? std::string("permission denied")
-                                          : error == EBUSY  ? std::string("busy: another program holds the port")
-                                                            : std::string(std::strerror(error))));
+        problem_ = path + ": " +
+                   (error == ENOENT   ? std::string("no such device")
+                    : error == EACCES ? std::string("permission denied")
+                    : error == EBUSY  ? std::string("busy: another program holds the port")
+                                      : std::string(std::strerror(error)));
         return kOpenFailed;
     }
     if (const char *problem = ClaimAndConfigure(fd, speed)) {
         ::close(fd);
-        qx::trace::Failure("serial", path + ": " + problem);
+        problem_ = path + ": " + problem;
         return kOpenFailed;
     }
     fd_ = fd;
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
-    qx::trace::ClearFailure();
-    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    problem_.clear();
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
-    qx::trace::Event("serial", "close " + DeviceName());
     ::tcflush(fd_, TCIFLUSH);
     ::close(fd_);
     fd_ = -1;
