@@ -16,8 +16,10 @@ bool Session::Connect() {
         Fail(kUsage, error);
         return false;
     }
-    target->baud = baud;
-    target->address = address;
+    if (!target->baudGiven)
+        target->baud = baud;
+    if (!target->addressGiven)
+        target->address = address;
     if (!link_.Open(*target)) {
         Fail(kNoLink, link_.Error() + " (try: qxctl doctor --port " + portText + ")");
         return false;

@@ -115,11 +115,7 @@ bool ParseSerial(std::string_view text, QXTarget &target, std::string &error) {
     return false;
 }
 
-}  // namespace
-
-bool ParseLinkTarget(const char *text, QXTarget &target, std::string &error) {
-    target = QXTarget{};
-    error.clear();
+bool Parse(const char *text, QXTarget &target, std::string &error) {
     if (text == nullptr || *text == '\0') {
         error = "no target: COMn, a device path, udp:HOST:PORT[:LOCAL] or usb[:N]";
         return false;
@@ -143,9 +139,18 @@ bool ParseLinkTarget(const char *text, QXTarget &target, std::string &error) {
         error = "baud= applies to serial targets only";
         ok = false;
     }
-    if (!ok)
-        target = QXTarget{};
     return ok;
+}
+
+}  // namespace
+
+bool ParseLinkTarget(const char *text, QXTarget &target, std::string &error) {
+    target = QXTarget{};
+    error.clear();
+    if (Parse(text, target, error))
+        return true;
+    target = QXTarget{};
+    return false;
 }
 
 }  // namespace qx
