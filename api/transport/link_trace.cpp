@@ -61,7 +61,8 @@ std::string Stamp() {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     std::tm tm{};
-    localtime_r(&tv.tv_sec, &tm);
+    const std::time_t seconds = tv.tv_sec;  // timeval's field is narrower than time_t on some systems
+    localtime_r(&seconds, &tm);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000));

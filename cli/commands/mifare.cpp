@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "access_bytes.h"
+#include "access_rights.h"
 #include "card_session.h"
 #include "commands.h"
-#include "mifare_access.h"
+#include "sector_layout.h"
 #include "session.h"
 
 namespace qxctl {
@@ -15,7 +17,7 @@ namespace qxctl {
 namespace {
 
 using nlohmann::json;
-namespace mf = mifare;
+namespace mf = ::mifare_access;
 
 constexpr uint8_t kKeyA = 0x60, kKeyB = 0x61;
 

@@ -58,36 +58,47 @@ Bytes Card::ShortSerial() const {
 bool Card::OnRequest(bool wakeup) {
     if (!type_a_)
         return false;
-    if (state_ == State::Halt && !wakeup)
-        return false;
-    if (state_ == State::Active)
-        OnSessionEnd();
-    // READY* and ACTIVE*: a card woken from HALT remembers it until it passes through IDLE.
-    from_halt_ = state_ == State::Halt || (from_halt_ && state_ != State::Idle);
-    state_ = State::Ready;
-    level_ = 1;
-    return true;
+    if (state_ == State::Idle || (state_ == State::Halt && wakeup)) {
+        // READY* remembers that the card was woken from HALT, until it passes through IDLE.
+        bool woken = state_ == State::Halt;
+        MoveTo(State::Ready);
+        from_halt_ = woken;
+        return true;
+    }
+    OnInvalidFrame();  // a request is not valid in READY or ACTIVE (nor a REQA in HALT)
+    return false;
 }
 
-std::optional<Bytes> Card::OnAnticoll(int level) const {
-    if (state_ != State::Ready || level != level_)
+void Card::OnInvalidFrame() {
+    if (!type_a_ || state_ == State::Idle || state_ == State::Halt)
+        return;
+    MoveTo(from_halt_ ? State::Halt : State::Idle);
+}
+
+void Card::MoveTo(State next) {
+    if (Listening() && next != State::Active)
+        OnSessionEnd();
+    state_ = next;
+    if (next == State::Idle)
+        from_halt_ = false;
+    level_ = 1;
+}
+
+std::optional<Bytes> Card::OnAnticoll(int level) {
+    if (state_ != State::Ready || level != level_) {
+        OnInvalidFrame();
         return std::nullopt;
+    }
     Bytes b = CascadeUid(level);
     b.push_back(Xor(b.data(), b.size()));
     return b;
 }
 
 std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
-    if (state_ != State::Ready || level != level_)
-        return std::nullopt;
-    if (uid4 != CascadeUid(level)) {
-        // A SELECT for another card sends this one back to IDLE, or to HALT when it was woken
-        // from there (READY*).
-        if (from_halt_)
-            state_ = State::Halt;
-        else
-            ToIdle();
-        level_ = 1;
+    // A SELECT for another card, at another level or outside READY sends this one back to IDLE, or
+    // to HALT when it was woken from there (READY*).
+    if (state_ != State::Ready || level != level_ || uid4 != CascadeUid(level)) {
+        OnInvalidFrame();
         return std::nullopt;
     }
     if (level < CascadeLevels()) {
@@ -99,18 +110,19 @@ std::optional<uint8_t> Card::OnSelect(int level, const Bytes &uid4) {
 }
 
 void Card::ToIdle() {
-    if (state_ == State::Active)
-        OnSessionEnd();
-    state_ = State::Idle;
-    level_ = 1;
-    from_halt_ = false;
+    MoveTo(State::Idle);
 }
 
 void Card::OnHalt() {
-    if (state_ != State::Active)
+    if (!Listening()) {
+        OnInvalidFrame();  // HLTA is only valid where the card takes commands
         return;
-    OnSessionEnd();
-    state_ = State::Halt;
+    }
+    MoveTo(State::Halt);
+}
+
+bool Card::Listening() const {
+    return state_ == State::Active || (state_ == State::Ready && TakesCommandsWhenReady());
 }
 
 std::optional<CardAnswer> Card::Transceive(const Bytes &f, bool crc) {
@@ -125,24 +137,31 @@ std::optional<CardAnswer> Card::Transceive(const Bytes &f, bool crc) {
     }
     if (level && f.size() == 7 && f[1] == 0x70 && crc) {
         Bytes uid4(f.begin() + 2, f.begin() + 6);
-        if (Xor(uid4.data(), 4) != f[6])
-            return std::nullopt;  // broken frame: no answer
+        if (Xor(uid4.data(), 4) != f[6]) {
+            OnInvalidFrame();  // a broken frame is not valid in any state
+            return std::nullopt;
+        }
         auto sak = OnSelect(level, uid4);
         if (!sak)
             return std::nullopt;
         return CardAnswer{Bytes{*sak}};
     }
     if (f.size() == 2 && f[0] == 0x50 && f[1] == 0x00 && crc) {
-        bool active = state_ == State::Active;
+        bool listening = Listening();
         OnHalt();
-        auto answer = active ? HaltAnswer() : std::nullopt;  // a halted card never answers
+        auto answer = listening ? HaltAnswer() : std::nullopt;  // a halted card never answers
         if (!answer)
             return std::nullopt;
         return CardAnswer{*answer};
     }
-    if (state_ != State::Active)
+    if (!Listening()) {
+        OnInvalidFrame();
         return std::nullopt;
-    return Exchange(f, crc);
+    }
+    auto answer = Exchange(f, crc);
+    if (!answer)
+        OnInvalidFrame();  // a frame the card does not take
+    return answer;
 }
 
 std::optional<CardAnswer> Card::Exchange(const Bytes &, bool) {

@@ -50,21 +50,33 @@ public:
     State GetState() const { return state_; }
     int Level() const { return level_; }
 
-    // REQA (wakeup = false) or WUPA (wakeup = true). Returns whether the card answers.
-    // A card that is READY or ACTIVE also answers: the reader restarts its field for a new request.
+    // The states follow the ISO 14443-3 diagram. A frame that is not valid in a state sends a READY
+    // or ACTIVE card back to IDLE and a READY* or ACTIVE* card (woken from HALT) back to HALT;
+    // IDLE and HALT ignore it.
+    //
+    // REQA (wakeup = false) or WUPA (wakeup = true). Returns whether the card answers: from IDLE,
+    // and WUPA from HALT. In READY or ACTIVE a request is not valid (the card falls back silently,
+    // so a second request finds it).
     bool OnRequest(bool wakeup);
     // Anticollision at a cascade level: the 4 UID bytes and their BCC, or nothing.
-    std::optional<Bytes> OnAnticoll(int level) const;
-    // Select at a cascade level: the SAK, or nothing when the UID bytes are not this card's (a READY
-    // card at that level then drops to IDLE, a READY* card, woken from HALT, back to HALT).
+    std::optional<Bytes> OnAnticoll(int level);
+    // Select at a cascade level: the SAK, or nothing when the UID bytes are not this card's.
     std::optional<uint8_t> OnSelect(int level, const Bytes &uid4);
     // Back to IDLE: the field went off, the card entered the field, or it was reset.
     void ToIdle();
+    // HLTA: ACTIVE and ACTIVE* go to HALT.
     void OnHalt();
+    // A frame that is not valid in the current state (see above).
+    void OnInvalidFrame();
+    // Whether the card takes its own commands now: while ACTIVE, and for families that need no
+    // select (TakesCommandsWhenReady) also while READY.
+    bool Listening() const;
+    bool WokenFromHalt() const { return from_halt_; }
 
     // One raw ISO 14443-3 frame through the reader's transparent exchange. `crc` tells whether the
     // reader appends a CRC (mode 1). The base handles anticollision, select and halt; other frames
-    // go to Exchange() while the card is ACTIVE. nullopt = the card stays silent.
+    // go to Exchange() while the card listens; a frame Exchange() does not take (nullopt) is not
+    // valid in the state. nullopt = the card stays silent.
     std::optional<CardAnswer> Transceive(const Bytes &frame, bool crc);
 
     nlohmann::json ToJson() const;
@@ -82,6 +94,8 @@ protected:
     Card(Bytes uid, OtherAir);
     // The card's answer to a HALT frame through the transparent exchange (most cards: none).
     virtual std::optional<Bytes> HaltAnswer() const { return std::nullopt; }
+    // Families whose commands need no anticollision and select take them in READY too.
+    virtual bool TakesCommandsWhenReady() const { return false; }
 
     virtual std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc);
     virtual void SaveJson(nlohmann::json &) const {}
@@ -89,6 +103,8 @@ protected:
     virtual void OnSessionEnd() {}
 
 private:
+    // Changes state; leaving the state where the card takes commands ends its session.
+    void MoveTo(State next);
     Bytes uid_;
     bool type_a_ = true;
     State state_ = State::Idle;

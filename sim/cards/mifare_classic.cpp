@@ -106,9 +106,13 @@ bool MifareClassicCard::KeyBReadable(int sector) const {
     return c >= 0 && (kTrailerRights[c][kReadB] & kA);
 }
 
+bool MifareClassicCard::KeyBIsData() const {
+    return auth_ && auth_->keyB && KeyBReadable(auth_->sector);
+}
+
 bool MifareClassicCard::Allowed(int block, Op op) const {
     int c = AccessOf(block);
-    if (c < 0 || !auth_)
+    if (c < 0 || !auth_ || KeyBIsData())
         return false;
     return kDataRights[c][int(op)] & KeyBit(auth_->keyB);
 }
@@ -125,12 +129,11 @@ uint8_t MifareClassicCard::Authenticate(uint8_t keyType, int block, const Key &k
     int sector = SectorOf(block);
     bool keyB = keyType == 0x61;
     const Block &t = mem_[size_t(TrailerOf(sector))];
+    // Key B authenticates even while the trailer lets it be read; the sector then refuses every
+    // access with it (see Allowed).
     bool match = serial4 == ShortSerial() && std::equal(key.begin(), key.end(), t.begin() + (keyB ? 10 : 0));
-    // Key B is data while it is readable, so it cannot be used to authenticate.
-    if (keyB && KeyBReadable(sector))
-        match = false;
     if (!match) {
-        ToIdle();  // a failed authentication leaves the card silent until the next request
+        OnInvalidFrame();  // a failed authentication leaves the card silent until the next request
         return status::NoAuth;
     }
     auth_ = Auth{sector, keyB};
@@ -145,7 +148,7 @@ uint8_t MifareClassicCard::ReadBlock(int block, Block *out) const {
     const Block &src = mem_[size_t(block)];
     if (IsTrailer(block)) {
         int c = AccessOf(block);
-        if (c < 0)
+        if (c < 0 || KeyBIsData())
             return status::Locked;  // inconsistent access bytes: the whole sector refuses
         Block t{};
         uint8_t who = KeyBit(auth_->keyB);
@@ -177,7 +180,7 @@ uint8_t MifareClassicCard::WriteBlock(int block, const uint8_t *data) {
         return status::Ok;
     }
     int c = AccessOf(block);
-    if (c < 0)
+    if (c < 0 || KeyBIsData())
         return status::Locked;
     uint8_t who = KeyBit(auth_->keyB);
     bool wa = kTrailerRights[c][kWriteA] & who, wacc = kTrailerRights[c][kWriteAcc] & who,
@@ -230,6 +233,8 @@ uint8_t MifareClassicCard::ValueOp(uint8_t op, int block, int32_t operand, int32
         return status::ParamRange;
     if (!auth_ || SectorOf(block) != auth_->sector)
         return status::NotAuthenticated;
+    if (KeyBIsData())
+        return status::Locked;
     if (block == 0 || IsTrailer(block))
         return status::ValueError;
     int32_t value;
@@ -255,6 +260,8 @@ uint8_t MifareClassicCard::Transfer(int block) {
         return status::ParamRange;
     if (!auth_ || SectorOf(block) != auth_->sector)
         return status::NotAuthenticated;
+    if (KeyBIsData())
+        return status::Locked;
     if (!transfer_)
         return status::ValueError;
     if (block == 0 || IsTrailer(block))

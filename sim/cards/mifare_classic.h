@@ -66,6 +66,8 @@ protected:
 
 private:
     bool Allowed(int block, Op op) const;
+    // Authenticated with key B while the trailer lets key B be read: it is data then, and opens nothing.
+    bool KeyBIsData() const;
     struct Auth {
         int sector;
         bool keyB;

@@ -28,6 +28,8 @@ public:
 
 protected:
     std::optional<Bytes> HaltAnswer() const override { return Bytes{kAck}; }
+    // The card takes its commands right after a request: it has no anticollision of its own.
+    bool TakesCommandsWhenReady() const override { return true; }
     void OnSessionEnd() override {
         auth_ = false;
         write_page_ = -1;

@@ -18,10 +18,8 @@ static bool FieldOn(const ReaderState &st) {
     return st.rf_field != 0;
 }
 
-std::shared_ptr<Card> ActivateCard(ReaderState &st, bool wakeup, const Bytes *serial) {
-    st.selected.reset();
-    if (!FieldOn(st))
-        return nullptr;
+// One request on the air: every card hears it; the first that answers (and has `serial`) is chosen.
+static std::shared_ptr<Card> RequestOnce(ReaderState &st, bool wakeup, const Bytes *serial) {
     std::shared_ptr<Card> chosen;
     for (auto &e : st.field) {
         if (!e.card->OnRequest(wakeup))
@@ -29,6 +27,18 @@ std::shared_ptr<Card> ActivateCard(ReaderState &st, bool wakeup, const Bytes *se
         if (!chosen && (!serial || e.card->ShortSerial() == *serial))
             chosen = e.card;
     }
+    return chosen;
+}
+
+std::shared_ptr<Card> ActivateCard(ReaderState &st, bool wakeup, const Bytes *serial) {
+    st.selected.reset();
+    if (!FieldOn(st))
+        return nullptr;
+    // A card still READY or ACTIVE from an earlier command takes the first request for an error and
+    // falls back; the reader asks a second time, as its firmware does when nothing answers.
+    std::shared_ptr<Card> chosen = RequestOnce(st, wakeup, serial);
+    if (!chosen)
+        chosen = RequestOnce(st, wakeup, serial);
     if (!chosen)
         return nullptr;
     for (int level = 1; level <= chosen->CascadeLevels(); ++level) {
@@ -42,6 +52,21 @@ std::shared_ptr<Card> ActivateCard(ReaderState &st, bool wakeup, const Bytes *se
     return chosen;
 }
 
+// One REQA or WUPA on the air; the ATQA of every card that answers, overlaid.
+static std::optional<std::array<uint8_t, 2>> RequestAtqa(ReaderState &st, bool wakeup) {
+    std::optional<std::array<uint8_t, 2>> atqa;
+    for (auto &e : st.field) {
+        if (!e.card->OnRequest(wakeup))
+            continue;
+        auto a = e.card->Atqa();
+        if (!atqa)
+            atqa = std::array<uint8_t, 2>{};
+        (*atqa)[0] |= a[0];  // several cards: the answers overlay on the air
+        (*atqa)[1] |= a[1];
+    }
+    return atqa;
+}
+
 static std::optional<Bytes> DoRequest(Context &c) {
     if (c.p().size() != 1 || (c.p()[0] != 0x26 && c.p()[0] != 0x52))
         return Status(status::ParamRange);
@@ -49,19 +74,14 @@ static std::optional<Bytes> DoRequest(Context &c) {
     if (!FieldOn(c.st))
         return Status(status::NoCard);
     bool wakeup = c.p()[0] == 0x52;
-    uint8_t a0 = 0, a1 = 0;
-    bool any = false;
-    for (auto &e : c.st.field) {
-        if (!e.card->OnRequest(wakeup))
-            continue;
-        auto atqa = e.card->Atqa();
-        a0 |= atqa[0];  // several cards: the answers overlay on the air
-        a1 |= atqa[1];
-        any = true;
-    }
-    if (!any)
+    // When nothing answers, the reader asks once more: a card left READY or ACTIVE by earlier
+    // commands falls back on the first request and answers the second.
+    auto atqa = RequestAtqa(c.st, wakeup);
+    if (!atqa)
+        atqa = RequestAtqa(c.st, wakeup);
+    if (!atqa)
         return Status(status::NoCard);
-    return Bytes{status::Ok, a0, a1};
+    return Bytes{status::Ok, (*atqa)[0], (*atqa)[1]};
 }
 
 static Handler Anticoll(int level) {
@@ -71,14 +91,17 @@ static Handler Anticoll(int level) {
         if (!FieldOn(c.st))
             return Status(status::NoCard);
         // The reader resolves collisions; it ends up with the first card (in field order) that answers.
+        std::optional<Bytes> first;
         for (auto &e : c.st.field) {
-            if (auto uid = e.card->OnAnticoll(level)) {
-                Bytes r{status::Ok};
-                r.insert(r.end(), uid->begin(), uid->end());
-                return r;
-            }
+            auto uid = e.card->OnAnticoll(level);
+            if (uid && !first)
+                first = uid;
         }
-        return Status(status::NoCard);
+        if (!first)
+            return Status(status::NoCard);
+        Bytes r{status::Ok};
+        r.insert(r.end(), first->begin(), first->end());
+        return r;
     };
 }
 
@@ -108,8 +131,10 @@ static std::optional<Bytes> DoHalt(Context &c) {
     if (c.p().size() != 1)
         return Status(status::ParamRange);
     // HALT has no card answer by design, so the reader reports success whether or not a card heard it.
-    if (Card *card = ActiveCard(c.st))
-        card->OnHalt();
+    // Every card in the field hears it (a READY one takes it for an error).
+    if (FieldOn(c.st))
+        for (auto &e : c.st.field)
+            e.card->OnHalt();
     c.st.selected.reset();
     return Status(status::Ok);
 }
@@ -124,8 +149,9 @@ static std::optional<Bytes> DoPassThrough(Context &c) {
     bool crc = p[0] == 1;
     if (frame.size() == 2 && frame[0] == 0x50 && frame[1] == 0x00) {
         std::optional<CardAnswer> ack;  // a few cards acknowledge their halt
-        if (Card *card = ActiveCard(c.st))
-            ack = card->Transceive(frame, crc);
+        for (auto &e : c.st.field)
+            if (auto a = e.card->Transceive(frame, crc); a && !ack)
+                ack = a;
         c.st.selected.reset();
         Bytes r{status::Ok};
         if (ack)

@@ -109,12 +109,17 @@ TEST_F(LibMifareReader, TenByteUidLevelsInOrderAndItsShortSerial) {
     const uint8_t cl1[4] = {0x88, 0x04, 0x11, 0x22}, cl2[4] = {0x88, 0x33, 0x44, 0x55},
                   cl3[4] = {0x66, 0x77, 0xA8, 0xC9};
     uint8_t atqa[2], serial[4], check;
+    // Level 3 answers only after levels 1 and 2 have been selected; a frame for the wrong level
+    // sends the card back to IDLE, so the next step needs a new request.
     ASSERT_EQ(MF_Request(0, 0, atqa), 0);
-    // Level 3 answers only after levels 1 and 2 have been selected.
     EXPECT_EQ(MF_Anticoll3(0, serial, &check), 0x11);
-    EXPECT_EQ(MF_Select3(0, cl3), 0x11);
+    EXPECT_EQ(MF_Select(0, cl1), 0x11);
+    ASSERT_EQ(MF_Request(0, 0, atqa), 0);
     ASSERT_EQ(MF_Select(0, cl1), 0);
     EXPECT_EQ(MF_Select3(0, cl3), 0x11);
+    EXPECT_EQ(card->GetState(), Card::State::Idle);
+    ASSERT_EQ(MF_Request(0, 0, atqa), 0);
+    ASSERT_EQ(MF_Select(0, cl1), 0);
     ASSERT_EQ(MF_Select2(0, cl2), 0);
     ASSERT_EQ(MF_Select3(0, cl3), 0);
     EXPECT_EQ(card->GetState(), Card::State::Active);

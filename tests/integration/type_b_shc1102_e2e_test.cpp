@@ -96,3 +96,48 @@ TEST_F(LibTypeB, Shc1102AuthReadWriteHalt) {
     ASSERT_EQ(SHC1102_Halt(0), 0);
     EXPECT_EQ(SHC1102_Read(0, 3, page), 0x11);  // halted: silent
 }
+
+// The SHC1102 page's own flow: Request All, Auth, Read and Write, with no anticollision or select
+// in between. The card takes its commands right after the request.
+TEST_F(LibTypeB, Shc1102TakesItsCommandsRightAfterARequest) {
+    auto card = MakeCard({{"type", "shc1102"}, {"uid", "5A6B7C8D"}, {"key", "A0A1A2A3"}});
+    reader.AddCard(card);
+    uint8_t atqa[2];
+    ASSERT_EQ(MF_Request(0, 0, atqa), 0);
+    const uint8_t key[4] = {0xA0, 0xA1, 0xA2, 0xA3};
+    ASSERT_EQ(SHC1102_Auth(0, key), 0);
+    uint8_t page[4] = {};
+    for (uint8_t n = 0; n < 18; ++n)
+        ASSERT_EQ(SHC1102_Read(0, n, page), 0) << "page " << int(n);
+    for (uint8_t n = 2; n < 18; ++n) {
+        if (n == 8)
+            continue;  // the key
+        const uint8_t data[4] = {n, 0x11, 0x22, 0x33};
+        ASSERT_EQ(SHC1102_Write(0, n, data), 0) << "page " << int(n);
+    }
+    EXPECT_EQ(card->ToJson()["pages"],
+              "11020001"
+              "5A6B7C8D"
+              "02112233"
+              "03112233"
+              "04112233"
+              "05112233"
+              "06112233"
+              "07112233"
+              "A0A1A2A3"
+              "09112233"
+              "0A112233"
+              "0B112233"
+              "0C112233"
+              "0D112233"
+              "0E112233"
+              "0F112233"
+              "10112233"
+              "11112233");
+    EXPECT_EQ(card->GetState(), Card::State::Ready);
+    ASSERT_EQ(SHC1102_Halt(0), 0);
+    EXPECT_EQ(SHC1102_Read(0, 3, page), 0x11);  // halted: silent
+    ASSERT_EQ(MF_Request(0, 1, atqa), 0x11);    // and a request for idle cards does not wake it
+    ASSERT_EQ(MF_Request(0, 0, atqa), 0);
+    EXPECT_EQ(SHC1102_Read(0, 12, page), 22);  // a new session: the key is needed again
+}

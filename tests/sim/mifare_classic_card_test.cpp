@@ -89,8 +89,17 @@ TEST_F(SimClassic, RefusesWrongKeysAndUnauthenticatedAccess) {
     // A failed authentication leaves the card silent until the next request.
     EXPECT_EQ(StatusOf(Call(r, cmd::Read, H("04 01"))), status::NoCard);
     Activate();
-    // Transport configuration: key B is readable, so it cannot authenticate, even when it is right.
-    EXPECT_EQ(Auth(0x61, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 4), status::NoAuth);
+    // Transport configuration: key B is readable. It authenticates, and then opens nothing: every
+    // block of the sector, trailer and value operations included, is refused.
+    EXPECT_EQ(Auth(0x61, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 4), 0);
+    card->Raw(5) = MifareClassicCard::ValueBlock(7, 5);
+    for (const char *request : {"41:04 01", "41:07 01", "42:06 01 00000000000000000000000000000000",
+                                "44:C1 05 01000000", "44:C0 05 01000000", "44:C2 05 00000000", "43:05"}) {
+        Bytes p = H(request + 3);
+        EXPECT_EQ(Call(r, uint8_t(std::stoi(std::string(request, 2), nullptr, 16)), p), H("17")) << request;
+    }
+    EXPECT_EQ(card->Raw(5), MifareClassicCard::ValueBlock(7, 5));
+    EXPECT_EQ(card->GetState(), Card::State::Active);  // refusals keep the session
     Activate();
     EXPECT_EQ(StatusOf(Call(r, cmd::Auth, H("60 11223344 04"))), status::NoAuth);  // another card's serial
     Activate();
@@ -191,6 +200,8 @@ TEST_F(SimClassic, SevenByteUidOnTwoCascadeLevels) {
     EXPECT_EQ(Call(r, cmd::Request, H("26")), H("00 44 00"));
     EXPECT_EQ(Call(r, cmd::Anticoll), H("00 88041122 BF"));
     EXPECT_EQ(StatusOf(Call(r, cmd::Anticoll2)), status::NoCard);  // level 2 only after select 1
+    EXPECT_EQ(card->GetState(), Card::State::Idle);                // the wrong level is an error
+    EXPECT_EQ(Call(r, cmd::Request, H("26")), H("00 44 00"));
     EXPECT_EQ(Call(r, cmd::Select, H("88041122")), H("00 04"));
     EXPECT_EQ(Call(r, cmd::Anticoll2), H("00 33445566 44"));
     EXPECT_EQ(Call(r, cmd::Select2, H("33445566")), H("00 08"));
@@ -225,8 +236,8 @@ TEST_F(SimClassic, HighLevelCommandsUseTheKeyRegister) {
     EXPECT_EQ(rd, H("00 A1B2C3D4 00000000000000000000000000000000"));
     // Only the card with the given serial (mode bit 1): there is none.
     EXPECT_EQ(Call(r, cmd::HLRead, H("03 01 04 11223344")), H("11"));
-    // Key B (mode bit 2) is readable in the transport configuration, so it fails.
-    EXPECT_EQ(Call(r, cmd::HLRead, H("05 01 04 00000000")), H("20 A1B2C3D4"));
+    // Key B (mode bit 2) is readable in the transport configuration: it authenticates, the read is refused.
+    EXPECT_EQ(Call(r, cmd::HLRead, H("05 01 04 00000000")), H("17 A1B2C3D4"));
     EXPECT_EQ(Call(r, cmd::HLInitVal, H("01 00 02 00000000 64000000")), H("00 A1B2C3D4"));
     EXPECT_EQ(card->Raw(8), MifareClassicCard::ValueBlock(100, 8));  // sector 2's first block
     EXPECT_EQ(Call(r, cmd::HLInc, H("01 00 02 00000000 05000000")), H("00 A1B2C3D4 69000000"));

@@ -45,11 +45,15 @@ protected:
 TEST_F(SimUltralight, CascadeLevelsThroughTheTransparentExchange) {
     Activate();
     EXPECT_EQ(card->GetState(), Card::State::Active);
-    // Frames in the wrong CRC mode, or a select with a broken check byte, find no card.
+    // Frames in the wrong CRC mode, or a select with a broken check byte, find no card and send
+    // it back to IDLE.
     ASSERT_EQ(Call(r, cmd::Request, H("52")), H("00 44 00"));
     EXPECT_EQ(StatusOf(Pass(1, "93 20")), status::NoCard);
+    EXPECT_EQ(card->GetState(), Card::State::Idle);
+    ASSERT_EQ(Call(r, cmd::Request, H("52")), H("00 44 00"));
     EXPECT_EQ(Pass(0, "93 20"), H("00 8804A1B2 9F"));
     EXPECT_EQ(StatusOf(Pass(1, "93 70 8804A1B2 00")), status::NoCard);
+    EXPECT_EQ(card->GetState(), Card::State::Idle);
     EXPECT_EQ(StatusOf(Call(r, cmd::PassThrough, H("02 93 20"))), status::ParamRange);
 }
 

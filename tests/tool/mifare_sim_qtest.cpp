@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 
@@ -410,6 +411,28 @@ private slots:
         auto shown = [&](const char *name) { return Find<QLineEdit>(name, &form)->text(); };
         QCOMPARE(text->text(), QStringLiteral("FF0780"));
         QCOMPARE(input->text(), QStringLiteral("FF0780"));
+        // The card family's two tables, in its order: the trailer's (9 columns, grey where key B is readable)
+        // and the data blocks' (8).
+        QTableWidget *trailerTable = nullptr, *dataTable = nullptr;
+        for (auto *table : form.findChildren<QTableWidget *>())
+            (table->columnCount() == 9 ? trailerTable : dataTable) = table;
+        QVERIFY(trailerTable && dataTable);
+        auto cells = [](QTableWidget *table, int row) {
+            QStringList texts;
+            for (int c = 0; c < table->columnCount(); ++c)
+                texts << table->item(row, c)->text();
+            return texts;
+        };
+        QCOMPARE(cells(trailerTable, 4),
+                 (QStringList{"0", "0", "1", "never", "key A", "key A", "key A", "key A", "key A"}));
+        QCOMPARE(cells(trailerTable, 5),
+                 (QStringList{"0", "1", "1", "never", "key B", "key A|B", "key B", "never", "key B"}));
+        QCOMPARE(trailerTable->item(4, 0)->background().color(), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(trailerTable->item(5, 0)->background().style(), Qt::NoBrush);
+        QCOMPARE(cells(dataTable, 3),
+                 (QStringList{"1", "1", "0", "key A|B [1]", "key B [1]", "key B [1]", "key A|B [1]", "value block"}));
+        QCOMPARE(cells(dataTable, 7),
+                 (QStringList{"1", "1", "1", "never", "never", "never", "never", "read/write block"}));
         QVERIFY(
             memo->toPlainText().endsWith("For Block 3:\n    Write Key A using Key A\n    Read/Write Access Bits "
                                          "using Key A\n    Read/Write Key B using Key A"));
