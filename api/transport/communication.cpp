@@ -84,7 +84,7 @@ int TCommunication::CloseSerialPort() {
 std::string TCommunication::TraceName(int32_t type) const {
     std::string name = type == kLinkSerial ? "serial" : type == kLinkUsb ? "usb" : "udp";
     if (readerId_ != 0)
-        name += "#" + std::to_string(readerId_);
+        name.append("#").append(std::to_string(readerId_));
     return name;
 }
 

@@ -108,7 +108,7 @@ bool ParseSerial(std::string_view text, QXTarget &target, std::string &error) {
         return CopyText(TCOM::DevicePathForPort(static_cast<uint16_t>(target.comPort)), target.device,
                         "the device path", error);
     if (com) {
-        error = "'" + std::string(text) + "': serial ports are COM1-COM" + std::to_string(kMaxComPort);
+        error.assign(1, '\'').append(text).append("': serial ports are COM1-COM").append(std::to_string(kMaxComPort));
         return false;
     }
     error = "unknown target '" + std::string(text) + "': COMn, a device path, udp:HOST:PORT[:LOCAL] or usb[:N]";
