@@ -47,6 +47,7 @@ int main(int argc, char **argv) {
     AddMifareCommands(app, session, exitCode);
     AddDesfireCommands(app, session, exitCode);
     AddIso15693Commands(app, session, exitCode);
+    AddNdefCommands(app, session, exitCode);
     AddSimCommand(app, session, exitCode);
 
     struct sigaction action {};
