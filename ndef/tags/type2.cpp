@@ -47,6 +47,9 @@ Status Type2Mapping::LoadArea(Area *area) {
     if (Status s = LoadHead(area); !s)
         return s;
     const size_t size = size_t(area->head[14]) * 8;
+    if (kFirstDataPage + (size + 3) / 4 > 256)
+        return Status::Fail(Code::kUnsupported, "the capability container announces " + std::to_string(size) +
+                                                    " bytes; pages past 255 cannot be addressed");
     area->physical.assign((size + 15) / 16 * 16, 0);
     for (size_t at = 0; at < size; at += 16) {
         const auto page = uint8_t(kFirstDataPage + at / 4);
