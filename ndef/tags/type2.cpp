@@ -120,7 +120,7 @@ Status Type2Mapping::Write(const Bytes &message) {
                                                         "; the reader writes Ultralight pages up to 15");
     }
     for (int page : pages) {
-        if (int32_t r = card_.WritePage(uint8_t(page), wanted.data() + (page - kFirstDataPage) * 4); r != 0)
+        if (int32_t r = card_.WritePage(uint8_t(page), wanted.data() + size_t(page - kFirstDataPage) * 4); r != 0)
             return CardFailed("write " + PageText(page), r);
     }
     return Status{};

@@ -13,7 +13,7 @@ using ndef::Code;
 
 class FakeVicinityTag : public ndef::Type5Access {
 public:
-    Bytes memory = Bytes(28 * 4, 0);
+    Bytes memory = Bytes(size_t(28) * 4, 0);
     std::set<size_t> locked;
     std::vector<size_t> written;
     uint8_t blockSizeByte = 0x03;
@@ -30,7 +30,7 @@ public:
     }
     int32_t WriteBlock(uint8_t block, const uint8_t *data) override {
         written.push_back(block);
-        std::copy(data, data + 4, memory.begin() + block * 4);
+        std::copy(data, data + 4, memory.begin() + long(block) * 4);
         return 0;
     }
     int32_t BlockSecurity(size_t first, size_t count, uint8_t *out) override {
