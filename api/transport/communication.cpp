@@ -156,8 +156,12 @@ int TCommunication::ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t ti
             if (current_ == nullptr)
                 return -1;
             const int n = current_->Read(reply, capacity);
-            if (n <= 0)
+            if (n <= 0) {
+                if (!current_->RejectedReason().empty())
+                    qx::trace::RejectedReply(*this, current_->RejectedReason(), current_->RejectedBytes(),
+                                             current_->RejectedLength());
                 return -1;
+            }
             Trace("Received(RS232):", reply, static_cast<size_t>(n));
             *replyLen = static_cast<uint16_t>(n);
             return 0;

@@ -84,6 +84,13 @@ public:
     void Failure(int32_t type, const std::string &reason);
     void ClearFailure();
     std::string LastFailure() const;
+    // What the trace remembers of this link (guarded by the trace's lock): the command of the last
+    // request, by which its reply is masked, and whether that reply was refused by the link itself.
+    struct TraceMemo {
+        uint8_t lastCommand = 0;
+        bool rejected = false;
+    };
+    TraceMemo &Memo() const { return traceMemo_; }
     uint16_t UdpReceivedLength() const { return udpReceivedLength_; }
     // On UDP, takes one report that is already queued (from any sender) without waiting: 0 = taken,
     // 1 = none waiting or not on UDP, -1 = its second datagram is missing.
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<TUDPSvr> udp_;
     std::unique_ptr<TUSB> usb_;
     TraceSink trace_;
+    mutable TraceMemo traceMemo_;
     int32_t readerId_ = 0;
     mutable std::mutex failureLock_;  // the reason is read by QX_GetLastError from any thread
     std::string lastFailure_;

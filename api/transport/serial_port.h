@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/frame_format.h"
+
 class TCOM {
 public:
     static constexpr int kOpenFailed = 69;
@@ -33,6 +35,11 @@ public:
     static bool IsSupportedBaud(int32_t baud);
     // Why the last Open failed ("/dev/ttyUSB0: permission denied"), empty after a successful one.
     const std::string &Problem() const { return problem_; }
+    // The reply the last framed read refused itself (no STX, wrong BCC): why, and its bytes; empty
+    // reason when the last read refused none.
+    const std::string &RejectedReason() const { return rejectedReason_; }
+    const uint8_t *RejectedBytes() const { return rejected_; }
+    size_t RejectedLength() const { return rejectedLength_; }
 
     uint16_t portNumber = 1;
     int32_t baudRate = 9600;
@@ -47,7 +54,12 @@ private:
     int ReadReplyFrame(uint8_t *buffer, uint16_t capacity);
     void DropBuffered() { rxHead_ = rxTail_ = 0; }
 
+    void Reject(const std::string &reason, const uint8_t *frame, size_t length);
+
     std::string problem_;
+    std::string rejectedReason_;
+    uint8_t rejected_[qx::kMaxReplyFrame] = {};
+    size_t rejectedLength_ = 0;
     int fd_ = -1;
     uint8_t open_ = 0;
     uint8_t awaitingReply_ = 0;
