@@ -7,6 +7,11 @@
 set -u
 BUILD=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")
+# A tree configured for /usr gives its programs no RUNPATH (the loader searches /usr/lib anyway).
+if grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr' "$BUILD/CMakeCache.txt"; then
+    echo "SKIP: configured for the prefix /usr, where the driver needs no RUNPATH"
+    exit 77
+fi
 PREFIX=$(mktemp -d /tmp/qxpcsc-prefix.XXXXXX)
 trap 'rm -rf "$PREFIX"' EXIT
 for component in runtime pcsc; do
