@@ -12,6 +12,7 @@ packages=(
   dpkg-dev lintian scdoc desktop-file-utils appstream
   libpcsclite-dev pcscd pcsc-tools python3-pyscard opensc
   libcli11-dev clang-format clang-tidy
+  libssl-dev python3-cryptography
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,19 @@
 """PC/SC applications' view of the virtual reader through pcscd and libifdqx.so (pyscard).
 
 Usage: pyscard_check.py PHASE   with PHASE mifare (a MIFARE 1K A1B2C3D4 in the field), desfire (a
-DESFire EV1 04112233445566), apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh) or contact
+DESFire EV1 04112233445566), desfire-session (the same card through a whole EV1 session, and with
+QX_READBACK_PORT set read back through the library over UDP), apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh) or contact
 (the scripted card in the reader's ISO 7816 slot, the reader's second slot).
 """
+import os
 import sys
 import time
 
 from smartcard.Exceptions import CardConnectionException, NoCardException
 from smartcard.System import readers
 from smartcard.util import toBytes, toHexString
+
+import desfire_session_check
 
 
 def fail(text):
@@ -94,7 +98,16 @@ def contact(c):
     send(c, "80 CA 9F 7F 00", "90 00", "01 02 03")
 
 
-PHASES = {"mifare": mifare, "desfire": desfire, "apdu": apdu, "contact": contact}
+def desfire_session(c):
+    try:
+        desfire_session_check.session(c, print)
+        if os.environ.get("QX_READBACK_PORT"):
+            desfire_session_check.readback(int(os.environ["QX_READBACK_PORT"]), print)
+    except desfire_session_check.Failure as e:
+        fail("DESFire session: %s" % e)
+
+
+PHASES = {"mifare": mifare, "desfire": desfire, "desfire-session": desfire_session, "apdu": apdu, "contact": contact}
 
 if __name__ == "__main__":
     connection = card_connection(" 01" if sys.argv[1] == "contact" else " 00")
