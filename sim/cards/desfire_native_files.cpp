@@ -145,10 +145,13 @@ Answer Write(DesfireCard &card, const Bytes &c) {
 
 Answer GetValue(DesfireCard &card, const Bytes &c) {
     int32_t value = 0;
-    Answer a = Status(card.GetValue(c[1], Comm(card, c[1]), &value));
-    PutLe32(a.data, uint32_t(value));
-    a.mode = FileMode(card, c[1], kAny);
-    return a;
+    const uint8_t s = card.GetValue(c[1], Comm(card, c[1]), &value);
+    const auto v = uint32_t(value);
+    return Answer{s,
+                  Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)},
+                  FileMode(card, c[1], kAny),
+                  true,
+                  {}};
 }
 
 // 0C credit (read-and-write right), 1C limited credit (write), DC debit (any): file number, value.
