@@ -1,8 +1,5 @@
 // The UDP branch of TCommunication: starting and stopping the transport, the reader's address, and one
 // request/reply exchange of datagrams.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include "frame/frame_format.h"
 #include "transport/communication.h"
 #include "transport/link_trace.h"
+#include "transport/socket_headers.h"
 #include "transport/udp_svr.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "access_rights.h"
 #include "hex_key_filter.h"
 #include "workbench.h"
 
@@ -43,6 +44,18 @@ QTableWidget *AccessTable(const QStringList &header, const std::vector<QStringLi
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+// "C1", "C2", "C3" of a condition as three cells.
+QStringList BitCells(std::uint8_t condition) {
+    const std::string bits = mifare_access::Bits(condition);
+    return {QString(QChar(bits[0])), QString(QChar(bits[1])), QString(QChar(bits[2]))};
+}
+
+// "key A", "key B", "key A|B" or "never", with a note mark after a key.
+QString KeyCell(const char *keys, const char *note = "") {
+    const QString text = QString::fromLatin1(keys);
+    return text == QLatin1String("never") ? text : QStringLiteral("key ") + text + QString::fromLatin1(note);
 }
 
 QLabel *Remark(const char *text) {
@@ -99,7 +112,7 @@ QWidget *TModifyAccessBitsForm::CreateBitsGroup() {
             bit->setObjectName(QStringLiteral("C%1%2").arg(x).arg(block));
             bit->setAccessibleName(bit->objectName());
             bit->setRange(0, 1);
-            bit->setValue(accessbits::Bit(accessbits::kTransportConditions, x, block));
+            bit->setValue(mifare_access::Bit(mifare_access::kTransportConditions, x, block));
             connect(bit, &QSpinBox::valueChanged, this, &TModifyAccessBitsForm::BitsChanged);
             bits_[size_t(x - 1)][size_t(block)] = bit;
             grid->addWidget(bit, block + 1, x);
@@ -172,20 +185,18 @@ QWidget *TModifyAccessBitsForm::CreateTrailerTablePage() {
     const QStringList header = {
         "C1",         "C2",         "C3", "Key A read", "Key A write", "Access bits read", "Access bits write",
         "Key B read", "Key B write"};
-    const std::vector<QStringList> rows = {
-        {"0", "0", "0", "never", "key A", "key A", "never", "key A", "key A"},
-        {"0", "1", "0", "never", "never", "key A", "never", "key A", "never"},
-        {"1", "0", "0", "never", "key B", "key A|B", "never", "never", "key B"},
-        {"1", "1", "0", "never", "never", "key A|B", "never", "never", "never"},
-        {"0", "0", "1", "never", "key A", "key A", "key A", "key A", "key A"},
-        {"0", "1", "1", "never", "key B", "key A|B", "key B", "never", "key B"},
-        {"1", "0", "1", "never", "never", "key A|B", "key B", "never", "never"},
-        {"1", "1", "1", "never", "never", "key A|B", "never", "never", "never"},
-    };
+    std::vector<QStringList> rows;
+    std::vector<bool> grey;
+    for (const std::uint8_t condition : mifare_access::kTableOrder) {
+        const auto r = mifare_access::TrailerBlockRights(condition);
+        rows.push_back(BitCells(condition) << KeyCell(r.keyARead) << KeyCell(r.keyAWrite) << KeyCell(r.accessRead)
+                                           << KeyCell(r.accessWrite) << KeyCell(r.keyBRead) << KeyCell(r.keyBWrite));
+        grey.push_back(mifare_access::KeyBReadable({0, 0, 0, condition}));
+    }
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Access conditions for the sector trailer")));
-    layout->addWidget(AccessTable(header, rows, {true, true, false, false, true, false, false, false}));
+    layout->addWidget(AccessTable(header, rows, grey));
     layout->addWidget(
         Remark("Remark: the grey marked lines are access conditions where key B is readable and may "
                "be used for data"));
@@ -195,16 +206,14 @@ QWidget *TModifyAccessBitsForm::CreateTrailerTablePage() {
 QWidget *TModifyAccessBitsForm::CreateDataTablePage() {
     const QStringList header = {"C1",         "C2", "C3", "read", "write", "increment", "decrement, transfer, restore",
                                 "application"};
-    const std::vector<QStringList> rows = {
-        {"0", "0", "0", "key A|B [1]", "key A|B [1]", "key A|B [1]", "key A|B [1]", "transport configuration"},
-        {"0", "1", "0", "key A|B [1]", "never", "never", "never", "read/write block"},
-        {"1", "0", "0", "key A|B [1]", "key B [1]", "never", "never", "read/write block"},
-        {"1", "1", "0", "key A|B [1]", "key B [1]", "key B [1]", "key A|B [1]", "value block"},
-        {"0", "0", "1", "key A|B [1]", "never", "never", "key A|B [1]", "value block"},
-        {"0", "1", "1", "key B [1]", "key B [1]", "never", "never", "read/write block"},
-        {"1", "0", "1", "key B [1]", "never", "never", "never", "read/write block"},
-        {"1", "1", "1", "never", "never", "never", "never", "read/write block"},
-    };
+    std::vector<QStringList> rows;
+    for (const std::uint8_t condition : mifare_access::kTableOrder) {
+        const auto r = mifare_access::DataBlockRights(condition);
+        rows.push_back(BitCells(condition)
+                       << KeyCell(r.read, " [1]") << KeyCell(r.write, " [1]") << KeyCell(r.increment, " [1]")
+                       << KeyCell(r.decrementTransferRestore, " [1]")
+                       << QString::fromLatin1(mifare_access::Application(condition)));
+    }
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Access conditions for data blocks 0, 1 and 2")));
@@ -217,38 +226,38 @@ QWidget *TModifyAccessBitsForm::CreateDataTablePage() {
     return page;
 }
 
-accessbits::Conditions TModifyAccessBitsForm::Conditions() const {
-    accessbits::Conditions c{};
+mifare_access::Conditions TModifyAccessBitsForm::Conditions() const {
+    mifare_access::Conditions c{};
     for (int x = 1; x <= 3; ++x)
         for (int block = 0; block < 4; ++block)
-            accessbits::SetBit(c, x, block, bits_[size_t(x - 1)][size_t(block)]->value());
+            mifare_access::SetBit(c, x, block, bits_[size_t(x - 1)][size_t(block)]->value());
     return c;
 }
 
 void TModifyAccessBitsForm::BitsChanged() {
-    const accessbits::Conditions c = Conditions();
+    const mifare_access::Conditions c = Conditions();
     for (int x = 1; x <= 3; ++x) {
         for (int block = 0; block < 4; ++block) {
-            const int bit = accessbits::Bit(c, x, block);
+            const int bit = mifare_access::Bit(c, x, block);
             shown_[size_t(x - 1)][size_t(block)][0]->setText(QString::number(bit));
             shown_[size_t(x - 1)][size_t(block)][1]->setText(QString::number(1 - bit));
         }
     }
-    etAccessBits_->setText(QString::fromStdString(accessbits::AccessText(accessbits::Encode(c))));
+    etAccessBits_->setText(QString::fromStdString(mifare_access::AccessText(mifare_access::Encode(c))));
     QStringList memo;
-    for (const std::string &line : accessbits::Explanation(c))
+    for (const std::string &line : mifare_access::Explanation(c))
         memo << QString::fromStdString(line);
     memo_->setPlainText(memo.join('\n'));
 }
 
 void TModifyAccessBitsForm::ParseClick() {
-    const auto bytes = accessbits::ParseAccessText(edtAccessBitsEdit_->text().toStdString());
+    const auto bytes = mifare_access::ParseAccessText(edtAccessBitsEdit_->text().toStdString());
     if (!bytes) {
         bench_.ShowMessage(Workbench::MessageKind::Warning, windowTitle(),
                            QStringLiteral("The access bits must be hex digits (0-9, A-F)."));
         return;
     }
-    const auto conditions = accessbits::Decode(*bytes);
+    const auto conditions = mifare_access::Decode(*bytes);
     if (!conditions) {
         bench_.ShowMessage(Workbench::MessageKind::Warning, windowTitle(),
                            QStringLiteral("The AccessBit Invalid, try agin !!!"));
@@ -258,7 +267,7 @@ void TModifyAccessBitsForm::ParseClick() {
         for (int block = 0; block < 4; ++block) {
             QSpinBox *bit = bits_[size_t(x - 1)][size_t(block)];
             const QSignalBlocker blocker(bit);
-            bit->setValue(accessbits::Bit(*conditions, x, block));
+            bit->setValue(mifare_access::Bit(*conditions, x, block));
         }
     }
     BitsChanged();

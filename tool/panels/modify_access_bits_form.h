@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <array>
 
-#include "access_bits.h"
+#include "access_bytes.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -36,7 +36,7 @@ private:
     QWidget *CreateTextGroup();
     QWidget *CreateTrailerTablePage();
     QWidget *CreateDataTablePage();
-    accessbits::Conditions Conditions() const;
+    mifare_access::Conditions Conditions() const;
     void BitsChanged();
 
     Workbench &bench_;

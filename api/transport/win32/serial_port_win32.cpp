@@ -1,0 +1,203 @@
+// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven
+// through its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the
+// termios port: the same rates, 500 ms for each wait and stale input purged before a request.
+#include "transport/serial_port.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frame/frame_format.h"
+#include "transport/link_trace.h"
+#include "transport/win32/handle_slot.h"
+
+namespace {
+
+bool SupportedRate(int32_t baud) {
+    static constexpr int32_t kRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
+}
+
+std::string OpenError(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "no such device";
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return "busy: another program holds the port";
+        default:
+            return "cannot open the device (system error " + std::to_string(error) + ")";
+    }
+}
+
+// 8N1 at baud without flow control, then the timeouts: a read returns at once with what is buffered,
+// and with nothing buffered waits up to 500 ms for the first byte; a write may take 500 ms per byte
+// plus 2 s. Null, or why the port cannot be used.
+const char *Configure(HANDLE port, int32_t baud) {
+    SetupComm(port, 1024, 1024);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(port, &dcb))
+        return "not a serial port";
+    dcb.BaudRate = static_cast<DWORD>(baud);
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    DCB applied{};
+    applied.DCBlength = sizeof applied;
+    if (!SetCommState(port, &dcb) || !GetCommState(port, &applied))
+        return "the port refused its settings";
+    if (applied.BaudRate != dcb.BaudRate || applied.ByteSize != 8 || applied.Parity != NOPARITY ||
+        applied.StopBits != ONESTOPBIT)
+        return "the port refused its settings";
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = TCOM::kByteWaitMs;
+    timeouts.WriteTotalTimeoutMultiplier = 500;
+    timeouts.WriteTotalTimeoutConstant = 2000;
+    if (!SetCommTimeouts(port, &timeouts))
+        return "the port refused its timeouts";
+    PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    return nullptr;
+}
+
+}  // namespace
+
+std::string TCOM::DevicePathForPort(uint16_t port) {
+    char name[32];
+    std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
+    if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
+        return env;
+    // The device namespace form reaches every port number, also those above 9.
+    std::snprintf(name, sizeof name, "\\\\.\\COM%u", static_cast<unsigned>(port));
+    return name;
+}
+
+TCOM::~TCOM() {
+    Close();
+}
+
+int TCOM::Open() {
+    if (fd_ >= 0)
+        Close();
+    const std::string path = DeviceName();
+    if (!SupportedRate(baudRate)) {
+        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        return kOpenFailed;
+    }
+    const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE) {
+        qx::trace::Failure("serial", path + ": " + OpenError(GetLastError()));
+        return kOpenFailed;
+    }
+    if (const char *problem = Configure(port, baudRate)) {
+        CloseHandle(port);
+        qx::trace::Failure("serial", path + ": " + problem);
+        return kOpenFailed;
+    }
+    fd_ = qx::win32::ToSlot(port);
+    open_ = 1;
+    awaitingReply_ = 0;
+    DropBuffered();
+    qx::trace::ClearFailure();
+    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    return 0;
+}
+
+int TCOM::Close() {
+    if (fd_ < 0)
+        return kOpenFailed;
+    qx::trace::Event("serial", "close " + DeviceName());
+    const HANDLE port = qx::win32::FromSlot(fd_);
+    PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
+    CloseHandle(port);
+    fd_ = -1;
+    open_ = 0;
+    awaitingReply_ = 0;
+    DropBuffered();
+    return 0;
+}
+
+int TCOM::Write(const uint8_t *bytes, uint16_t count) {
+    if (fd_ < 0 || (bytes == nullptr && count != 0))
+        return -1;
+    const HANDLE port = qx::win32::FromSlot(fd_);
+    // Anything unread is stale once a new request goes out; the input is purged only when something
+    // is waiting.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(port, &errors, &status) || status.cbInQue > 0)
+        PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
+    DropBuffered();
+    DWORD done = 0;
+    if (!WriteFile(port, bytes, count, &done, nullptr) || done != count)
+        return -1;
+    awaitingReply_ = 1;
+    return static_cast<int>(done);
+}
+
+bool TCOM::Fill() {
+    DropBuffered();
+    // The timeout record makes this wait at most 500 ms for the first byte and return at once with
+    // whatever is buffered.
+    DWORD n = 0;
+    if (!ReadFile(qx::win32::FromSlot(fd_), rx_, sizeof rx_, &n, nullptr) || n == 0)
+        return false;
+    rxTail_ = n;
+    return true;
+}
+
+bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        if (rxHead_ == rxTail_ && !Fill())
+            return false;
+        const size_t n = std::min(count - done, rxTail_ - rxHead_);
+        std::memcpy(bytes + done, rx_ + rxHead_, n);
+        rxHead_ += n;
+        done += n;
+    }
+    return true;
+}
+
+int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
+    uint8_t frame[qx::kMaxReplyFrame];
+    constexpr size_t kHead = qx::kReplyLengthAt + 1;
+    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
+        return 0;
+    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
+    if (!ReadExactly(frame + kHead, total - kHead))
+        return 0;
+    awaitingReply_ = 0;
+    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
+        return 0;
+    const size_t n = std::min<size_t>(total, capacity);
+    std::memcpy(buffer, frame, n);
+    return static_cast<int>(n);
+}
+
+int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
+    if (fd_ < 0 || buffer == nullptr)
+        return 0;
+    if (awaitingReply_)
+        return ReadReplyFrame(buffer, capacity);
+    int count = 0;
+    while (count < capacity && ReadExactly(buffer + count, 1))
+        ++count;
+    return count;
+}

@@ -1,0 +1,23 @@
+# The Windows build, cross-compiled with MinGW-w64 (cmake/toolchains/mingw-w64.cmake): the library
+# QXAPIV01.dll, qxctl.exe, and the tests that run under Wine against the Linux qxsim. The workbench
+# (Qt for Windows), the virtual reader, the PC/SC driver and the Python binding are not part of it.
+# localtime_r and the other reentrant time functions of the C library.
+add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# The C++ runtime and the thread library go into each binary, so that QXAPIV01.dll and qxctl.exe
+# need nothing beside the system's own DLLs.
+add_link_options(-static)
+# Programs and the DLL side by side, so that Wine finds the DLL beside each program.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(QX_WITH_LIBUSB OFF)
+
+add_subdirectory(api)
+if(QX_BUILD_CLI)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsHeaderPackages.cmake)
+  if(TARGET CLI11::CLI11)
+    add_subdirectory(cli)
+  endif()
+endif()
+if(QX_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(tests/windows)
+endif()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# run_under_wine.sh udp|comN PROGRAM [ARGS...]: starts the Linux qxsim ($QXSIM) with wine_reader.json
+# on a UDP port or on a pseudo-terminal that Wine's COMn is mapped to (a dosdevices link), then runs
+# PROGRAM under Wine with ARGS and the link's name ("udp:PORT" or "com:N") as its last argument.
+# The library's frame trace goes to a file the program finds in QXAPI_TRACE.
+set -euo pipefail
+link=$1
+shift
+: "${QXSIM:?QXSIM names the Linux qxsim}" "${WINEPREFIX:?WINEPREFIX names the Wine prefix}"
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+config=$(cd "$(dirname "$0")" && pwd)/wine_reader.json
+work=$(mktemp -d "${TMPDIR:-/tmp}/qxwine.XXXXXX")
+sim=""
+cleanup() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
+  if [ -n "${com:-}" ]; then rm -f "$WINEPREFIX/dosdevices/com$com"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+case $link in
+  udp)
+    port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    "$QXSIM" --config "$config" --udp "$port" --no-stdin >"$work/sim.log" 2>&1 &
+    sim=$!
+    target=udp:$port
+    ;;
+  com[0-9]*)
+    com=${link#com}
+    "$QXSIM" --config "$config" --serial-link "$work/pty" --no-stdin >"$work/sim.log" 2>&1 &
+    sim=$!
+    for _ in $(seq 50); do [ -e "$work/pty" ] && break; sleep 0.1; done
+    mkdir -p "$WINEPREFIX/dosdevices"
+    ln -sfn "$(readlink -f "$work/pty")" "$WINEPREFIX/dosdevices/com$com"
+    target=com:$com
+    ;;
+  *)
+    echo "run_under_wine.sh: link udp or comN, not '$link'" >&2
+    exit 2
+    ;;
+esac
+# The reader is up once it reports its link.
+for _ in $(seq 50); do grep -q '^#' "$work/sim.log" 2>/dev/null && break; sleep 0.1; done
+
+: >"$work/trace"
+unix_trace=$(readlink -f "$work/trace")
+export QXAPI_TRACE="Z:${unix_trace//\//\\}" QXAPI_TRACE_KEYS=1
+status=0
+wine "$@" "$target" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "--- qxsim"; cat "$work/sim.log"
+  echo "--- library trace"; cat "$work/trace"
+fi
+exit "$status"
