@@ -128,11 +128,34 @@ std::string SerialDeviceProblem(const std::string &device) {
     return {};
 }
 
+namespace {
+
+// Whether a process holds the master side of pseudo-terminal number index: then it provides the
+// device (a virtual reader keeps its own slave open too) rather than holding it as a user.
+bool HoldsPtyMaster(const std::filesystem::path &proc, const std::string &index) {
+    std::error_code ec;
+    for (const auto &fd : std::filesystem::directory_iterator(proc / "fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) != "/dev/ptmx")
+            continue;
+        std::ifstream info(proc / "fdinfo" / fd.path().filename());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("tty-index:", 0) == 0 && line.substr(line.find_first_not_of(" \t", 10)) == index)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string DeviceHolders(const std::string &device) {
     std::error_code ec;
     const auto target = std::filesystem::canonical(device, ec);
     if (ec)
         return {};
+    const std::string pts = "/dev/pts/";
+    const std::string ptyIndex = target.string().rfind(pts, 0) == 0 ? target.string().substr(pts.size()) : "";
     std::string found;
     for (const auto &proc : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string pid = proc.path().filename();
@@ -142,6 +165,8 @@ std::string DeviceHolders(const std::string &device) {
             std::error_code linkError;
             if (std::filesystem::read_symlink(fd.path(), linkError) != target)
                 continue;
+            if (!ptyIndex.empty() && HoldsPtyMaster(proc.path(), ptyIndex))
+                break;
             std::string name;
             std::ifstream(proc.path() / "comm") >> name;
             found += (found.empty() ? "" : ", ") + pid + " (" + name + ")";
@@ -221,7 +246,7 @@ bool Link::OpenUsb() {
     if (target_.usbIndex >= found) {
         CloseUSBPorts();
         error_ = found == 0
-                     ? "no USB reader found (plugged in? udev rule installed? see: qxctl doctor --port usb)"
+                     ? "no USB reader found (plugged in? udev rule installed? try: qxctl --port usb doctor)"
                      : "no USB reader " + std::to_string(target_.usbIndex) + " (found " + std::to_string(found) + ")";
         return false;
     }

@@ -1,7 +1,7 @@
 // The environment's frame trace and the reason of the last failed link open.
 //
-// QXAPI_TRACE=stderr (or a file path, appended to) makes the library write one line per frame sent
-// and received, and one per link event (open, close, timeout, bad frame):
+// QXAPI_TRACE=stderr (or a file path, appended to and created with mode 0600) makes the library write one line per
+// frame sent and received, and one per link event (open, close, timeout, bad frame):
 //     2026-12-30 08:10:00.123 serial -> 0280004507000000000000004203
 //     2026-12-30 08:10:00.131 serial <- 020001010003
 //     2026-12-30 08:10:01.002 serial !! no reply within 500 ms
@@ -28,6 +28,9 @@ void Event(const char *link, const std::string &text);
 // A command that got no reply, and a reply frame that failed its check (the frame error code).
 void NoReply(int linkType, uint8_t command, uint16_t timeoutMs);
 void BadFrame(int linkType, int32_t code);
+// A reply that a link's own framed read refused (the serial port checks the BCC itself): traced with
+// the reason and its bytes, and the dispatcher's "no reply" for that request is left out.
+void RejectedReply(const char *link, const std::string &reason, const uint8_t *frame, size_t length);
 // A failed open: kept as the last error (QX_GetLastError) and traced.
 void Failure(const char *link, const std::string &reason);
 void ClearFailure();

@@ -226,14 +226,22 @@ bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
 int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
     uint8_t frame[qx::kMaxReplyFrame];
     constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
+    if (!ReadExactly(frame, kHead))
         return 0;
+    if (frame[0] != qx::kStx) {
+        qx::trace::RejectedReply("serial", "no STX", frame, kHead);
+        return 0;
+    }
     const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
     if (!ReadExactly(frame + kHead, total - kHead))
         return 0;
     awaitingReply_ = 0;
-    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
+    if (const uint8_t bcc = qx::CheckByte(frame + 1, total - 3); bcc != frame[total - 2]) {
+        char reason[48];
+        std::snprintf(reason, sizeof reason, "BCC %02X, expected %02X", frame[total - 2], bcc);
+        qx::trace::RejectedReply("serial", reason, frame, total);
         return 0;
+    }
     const size_t n = std::min<size_t>(total, capacity);
     std::memcpy(buffer, frame, n);
     return static_cast<int>(n);

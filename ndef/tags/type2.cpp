@@ -47,6 +47,9 @@ Status Type2Mapping::LoadArea(Area *area) {
     if (Status s = LoadHead(area); !s)
         return s;
     const size_t size = size_t(area->head[14]) * 8;
+    if (kFirstDataPage + (size + 3) / 4 > 256)
+        return Status::Fail(Code::kUnsupported, "the capability container announces " + std::to_string(size) +
+                                                    " bytes; pages past 255 cannot be addressed");
     area->physical.assign((size + 15) / 16 * 16, 0);
     for (size_t at = 0; at < size; at += 16) {
         const auto page = uint8_t(kFirstDataPage + at / 4);
@@ -117,7 +120,7 @@ Status Type2Mapping::Write(const Bytes &message) {
                                                         "; the reader writes Ultralight pages up to 15");
     }
     for (int page : pages) {
-        if (int32_t r = card_.WritePage(uint8_t(page), wanted.data() + (page - kFirstDataPage) * 4); r != 0)
+        if (int32_t r = card_.WritePage(uint8_t(page), wanted.data() + size_t(page - kFirstDataPage) * 4); r != 0)
             return CardFailed("write " + PageText(page), r);
     }
     return Status{};

@@ -45,7 +45,7 @@ Status Type5Mapping::LoadArea(Layout *layout) {
         return s;
     const size_t total = layout->blocks * layout->blockSize;
     layout->memory.assign(total, 0);
-    if (int32_t r = card_.ReadBlocks(0, uint8_t(std::min<size_t>(2, layout->blocks)), layout->memory.data()); r != 0)
+    if (int32_t r = card_.ReadBlocks(0, 2, layout->memory.data()); r != 0)
         return CardFailed("read the capability container", r);
     const uint8_t *cc = layout->memory.data();
     if (cc[0] != kMagic && cc[0] != kMagicLong)
@@ -64,7 +64,7 @@ Status Type5Mapping::LoadArea(Layout *layout) {
     layout->areaSize = std::min(size, total - layout->areaStart);
     const size_t end = layout->areaStart + layout->areaSize;
     const size_t lastBlock = (end + layout->blockSize - 1) / layout->blockSize;
-    if (int32_t r = card_.ReadBlocks(0, uint8_t(lastBlock), layout->memory.data()); r != 0)
+    if (int32_t r = card_.ReadBlocks(0, lastBlock, layout->memory.data()); r != 0)
         return CardFailed("read the data area", r);
     return Status{};
 }
@@ -88,7 +88,7 @@ Status Type5Mapping::WriteBlocks(const Layout &layout, const Bytes &wanted) {
     if (blocks.empty())
         return Status{};
     std::vector<uint8_t> security(blocks.back() + 1, 0);
-    if (int32_t r = card_.BlockSecurity(0, uint8_t(security.size()), security.data()); r != 0)
+    if (int32_t r = card_.BlockSecurity(0, security.size(), security.data()); r != 0)
         return CardFailed("block security", r);
     for (size_t b : blocks) {
         if (security[b] & kLocked)

@@ -16,15 +16,15 @@ using ndef::Code;
 
 class FakeUltralight : public ndef::Type2Access {
 public:
-    std::array<uint8_t, 64 * 4> memory{};  // pages past 15 stand for a larger tag of the family
+    std::array<uint8_t, size_t(64) * 4> memory{};  // pages past 15 stand for a larger tag of the family
     std::vector<int> written;
 
     FakeUltralight() {
         const uint8_t head[16] = {0x04, 0xA1, 0xB2, 0x9F, 0xC3, 0xD4, 0xE5, 0xF6, 0x04, 0x48, 0, 0, 0, 0, 0, 0};
         std::memcpy(memory.data(), head, 16);
     }
-    void Page(int page, std::array<uint8_t, 4> bytes) { std::memcpy(memory.data() + page * 4, bytes.data(), 4); }
-    Bytes Pages(int first, int count) const {
+    void Page(size_t page, std::array<uint8_t, 4> bytes) { std::memcpy(memory.data() + page * 4, bytes.data(), 4); }
+    Bytes Pages(long first, long count) const {
         return Bytes(memory.begin() + first * 4, memory.begin() + (first + count) * 4);
     }
     int32_t ReadPages(uint8_t page, uint8_t *out) override {
@@ -36,7 +36,7 @@ public:
     }
     int32_t WritePage(uint8_t page, const uint8_t *data) override {
         written.push_back(page);
-        std::memcpy(memory.data() + page * 4, data, 4);
+        std::memcpy(memory.data() + size_t(page) * 4, data, 4);
         return 0;
     }
 };

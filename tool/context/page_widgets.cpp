@@ -1,5 +1,6 @@
 #include "page_widgets.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -73,10 +74,26 @@ QGroupBox *NamedGroup(const char *name, const QString &title) {
     return g;
 }
 
+QLabel *NoteLabel(const QString &text) {
+    auto *l = new QLabel(text);
+    l->setWordWrap(true);
+    return l;
+}
+
 QLabel *CaptionFor(const QString &text, QWidget *buddy) {
     auto *l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
+}
+
+QString FieldName(const QWidget *control) {
+    QString name;
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control)))
+        name = face->text(QAccessible::Name);
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.isEmpty() ? control->objectName() : name;
 }
 
 void AddCaptionRow(QGridLayout *grid, int row, const QString &caption, QWidget *control) {

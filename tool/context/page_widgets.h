@@ -28,8 +28,13 @@ QComboBox *NamedCombo(const char *name, bool editable);
 // A list to pick from (not editable) with these items, the one at `current` picked.
 QComboBox *NamedList(const char *name, const QStringList &items, int current = 0);
 QGroupBox *NamedGroup(const char *name, const QString &title);
+// A hint or remark: wrapped to the width it gets, so that it never widens its page.
+QLabel *NoteLabel(const QString &text);
 // A caption whose buddy is the control, so the control takes its accessible name from it.
 QLabel *CaptionFor(const QString &text, QWidget *buddy);
+// The name a person knows a control by, for status lines about its input: its accessible name
+// (set, or taken from its caption), else its objectName.
+QString FieldName(const QWidget *control);
 // One row of a form grid: the control's caption in column 0, the control in column 1.
 void AddCaptionRow(QGridLayout *grid, int row, const QString &caption, QWidget *control);
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "desfire_background_call.h"
+#include "background_call.h"
 #include "desfire_form.h"
 #include "workbench.h"
 
@@ -141,15 +141,17 @@ QWidget *DataTab::CreateTransactionGroup() {
     return group;
 }
 
+// The length edit goes to "0" first, so ReadData reads the whole file (from the offset), whatever an
+// earlier WriteData left there.
 void DataTab::ReadDataClick() {
     InputReader in(bench_);
     const auto fileNo = static_cast<quint8>(in.Decimal(data_.fileNo, 0, 31));
     const auto offset = static_cast<quint32>(in.Decimal(dataOffset_, 0, 0xFFFFFF));
-    const auto length = static_cast<quint32>(in.Decimal(dataLength_, 0, 0xFFFFFF));
     if (!in.Ok())
         return;
     dataLength_->setText(QStringLiteral("0"));
     dataText_->clear();
+    const quint32 length = 0;
     auto buffer = std::make_shared<ReadBuffer>();
     const int address = bench_.state.deviceAddress;
     const auto cid = static_cast<quint8>(data_.cid->value());

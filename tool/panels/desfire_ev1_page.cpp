@@ -8,9 +8,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "background_call.h"
 #include "desfire_activation_tab.h"
 #include "desfire_application_tab.h"
-#include "desfire_background_call.h"
 #include "desfire_card_tab.h"
 #include "desfire_data_tab.h"
 #include "desfire_form.h"

@@ -76,8 +76,8 @@ QWidget *MifarePlusPage::CreateStrip() {
     row->addWidget(cid_);
     row->addWidget(CaptionFor(QStringLiteral("Card"), plusType_));
     row->addWidget(plusType_);
-    row->addWidget(new QLabel(QStringLiteral("Activate the card (RATS) on the first sub-page before the AES commands; "
-                                             "SL1 and SL2 authentication work on the selected card.")),
+    row->addWidget(NoteLabel(QStringLiteral("Activate the card (RATS) on the first sub-page before the AES commands; "
+                                            "SL1 and SL2 authentication work on the selected card.")),
                    1);
     return strip;
 }
@@ -123,8 +123,8 @@ QWidget *MifarePlusPage::CreateLevel0Page() {
     AddCaptionRow(grid, 1, QStringLiteral("Data or key (32 hex digits)"), persoData_);
     grid->addWidget(write, 2, 0);
     grid->addWidget(commit, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Write the keys (9000-9004, 4000-404F), configuration blocks (B000-B003) "
-                                              "and data blocks; Commit Perso moves the card to security level 1.")),
+    grid->addWidget(NoteLabel(QStringLiteral("Write the keys (9000-9004, 4000-404F), configuration blocks (B000-B003) "
+                                             "and data blocks; Commit Perso moves the card to security level 1.")),
                     3, 0, 1, 3);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
@@ -241,8 +241,8 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
     AddCaptionRow(grid, 0, QStringLiteral("Operation"), valueOp_);
     AddCaptionRow(grid, 1, QStringLiteral("Value"), value_);
     grid->addWidget(run, 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("On the block of the Blocks group; a change is kept\nby Transfer or by "
-                                              "the combined operations.")),
+    grid->addWidget(NoteLabel(QStringLiteral("On the block of the Blocks group; a change is kept\nby Transfer or by "
+                                             "the combined operations.")),
                     3, 0, 1, 2);
     grid->setRowStretch(4, 1);
     connect(run, &QPushButton::clicked, this, &MifarePlusPage::BtnValueClick);

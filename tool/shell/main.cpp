@@ -43,9 +43,13 @@ int main(int argc, char *argv[]) {
 
     // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
     // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
-    // (comma-separated objectNames) to press first, one per second.
+    // (comma-separated objectNames) to press first, one per second;
+    // QXREADER_SCREENSHOT_SIZE=WIDTHxHEIGHT sizes the window first.
     const QString shot = qEnvironmentVariable("QXREADER_SCREENSHOT");
     if (!shot.isEmpty()) {
+        const QStringList size = qEnvironmentVariable("QXREADER_SCREENSHOT_SIZE").split(u'x');
+        if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+            form.resize(size[0].toInt(), size[1].toInt());
         const QStringList clicks = qEnvironmentVariable("QXREADER_SCREENSHOT_CLICKS").split(',', Qt::SkipEmptyParts);
         int at = 1500;
         for (const QString &name : clicks) {
