@@ -128,12 +128,17 @@ print("reports", len(seen), flush=True)
 
 
 def test_a_running_auto_read_nothing_refers_to_stays_until_the_library_lets_go(sim_factory):
+    import os
     import subprocess
     import sys
+    from pathlib import Path
+
+    import qxapi
 
     sim = sim_factory("serial")
+    env = dict(os.environ, PYTHONPATH=str(Path(qxapi.__file__).resolve().parents[1]))
     child = subprocess.Popen([sys.executable, "-c", _COLLECTED_AUTO_READ, sim.path, READER_ENABLE.hex()],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
     try:
         assert child.stdout.readline().strip() == "running"
         sim.control("card add mifare1k uid=A1B2C3D4")
