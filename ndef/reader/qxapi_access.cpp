@@ -17,6 +17,9 @@ constexpr uint8_t kPlain = 0;
 constexpr uint8_t kAddressedFlags = 0x22;
 // What one DESFire write request carries at most.
 constexpr size_t kDesfireWritePart = 245;
+// DESFire reads: the library's multi-part read gathers at most 8192 bytes; asked for in smaller parts.
+constexpr size_t kDesfireReadBuffer = 8192;
+constexpr uint32_t kDesfireReadPart = 4096;
 // ISO 15693 blocks per read request (4 bytes each in a reply of at most 254 bytes).
 constexpr uint8_t kBlocksPerRead = 32;
 
@@ -74,13 +77,19 @@ int32_t QxDesfire::Authenticate(uint8_t keyNo, const uint8_t *key) {
 }
 
 int32_t QxDesfire::ReadData(uint8_t file, uint32_t offset, uint32_t length, std::vector<uint8_t> *out) {
-    std::vector<uint8_t> buffer(8192, 0);  // what a multi-part read may gather
-    int32_t count = 0;
-    const int32_t r = MF_DFEV1_ReadData(address_, kCid, file, kPlain, offset, length, buffer.data(), &count);
-    if (r != 0)
-        return r;
-    buffer.resize(size_t(std::clamp<int32_t>(count, 0, 8192)));
-    *out = std::move(buffer);
+    out->clear();
+    std::vector<uint8_t> buffer(kDesfireReadBuffer, 0);  // what one multi-part read may gather
+    for (uint32_t done = 0; done < length;) {
+        const uint32_t part = std::min<uint32_t>(kDesfireReadPart, length - done);
+        int32_t count = 0;
+        if (int32_t r = MF_DFEV1_ReadData(address_, kCid, file, kPlain, offset + done, part, buffer.data(), &count);
+            r != 0)
+            return r;
+        if (count <= 0 || uint32_t(count) > part)
+            return 8;  // not the length asked for
+        out->insert(out->end(), buffer.begin(), buffer.begin() + count);
+        done += uint32_t(count);
+    }
     return 0;
 }
 
@@ -111,34 +120,40 @@ int32_t QxType5::SystemInfo(std::vector<uint8_t> *out) {
     return r;
 }
 
-int32_t QxType5::ReadBlocks(uint8_t first, uint8_t count, uint8_t *out) {
-    for (uint8_t done = 0; done < count;) {
-        const auto part = uint8_t(std::min<int>(kBlocksPerRead, count - done));
+namespace {
+
+// A range of blocks in requests of kBlocksPerRead; request(first, count, out) fills count bytes per block.
+template <class Request>
+int32_t InParts(size_t first, size_t count, size_t bytesPerBlock, uint8_t *out, Request request) {
+    if (first + count > 256)
+        return -1;  // block numbers are 8 bits
+    for (size_t done = 0; done < count;) {
+        const size_t part = std::min<size_t>(kBlocksPerRead, count - done);
         uint8_t data[256] = {};
-        if (int32_t r = CMD_ISO15693_Read(address_, kAddressedFlags, uint8_t(first + done), part, uid_, data); r != 0)
+        if (int32_t r = request(uint8_t(first + done), uint8_t(part), data); r != 0)
             return r;
-        std::memcpy(out + done * 4, data, size_t(part) * 4);
-        done = uint8_t(done + part);
+        std::memcpy(out + done * bytesPerBlock, data, part * bytesPerBlock);
+        done += part;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t QxType5::ReadBlocks(size_t first, size_t count, uint8_t *out) {
+    return InParts(first, count, 4, out, [this](uint8_t block, uint8_t n, uint8_t *data) {
+        return CMD_ISO15693_Read(address_, kAddressedFlags, block, n, uid_, data);
+    });
 }
 
 int32_t QxType5::WriteBlock(uint8_t block, const uint8_t *data) {
     return CMD_ISO15693_Write(address_, kAddressedFlags, block, 1, uid_, data);
 }
 
-int32_t QxType5::BlockSecurity(uint8_t first, uint8_t count, uint8_t *out) {
-    for (uint8_t done = 0; done < count;) {
-        const auto part = uint8_t(std::min<int>(kBlocksPerRead, count - done));
-        uint8_t data[256] = {};
-        if (int32_t r = CMD_ISO15693_GetMultipleBlockSecurity(address_, kAddressedFlags, uint8_t(first + done), part,
-                                                              uid_, data);
-            r != 0)
-            return r;
-        std::memcpy(out + done, data, part);
-        done = uint8_t(done + part);
-    }
-    return 0;
+int32_t QxType5::BlockSecurity(size_t first, size_t count, uint8_t *out) {
+    return InParts(first, count, 1, out, [this](uint8_t block, uint8_t n, uint8_t *data) {
+        return CMD_ISO15693_GetMultipleBlockSecurity(address_, kAddressedFlags, block, n, uid_, data);
+    });
 }
 
 }  // namespace ndef

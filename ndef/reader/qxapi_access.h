@@ -53,9 +53,9 @@ class QxType5 : public Type5Access {
 public:
     QxType5(int32_t address, const uint8_t uid[8]);
     int32_t SystemInfo(std::vector<uint8_t> *out) override;
-    int32_t ReadBlocks(uint8_t first, uint8_t count, uint8_t *out) override;
+    int32_t ReadBlocks(size_t first, size_t count, uint8_t *out) override;
     int32_t WriteBlock(uint8_t block, const uint8_t *data) override;
-    int32_t BlockSecurity(uint8_t first, uint8_t count, uint8_t *out) override;
+    int32_t BlockSecurity(size_t first, size_t count, uint8_t *out) override;
 
 private:
     int32_t address_;

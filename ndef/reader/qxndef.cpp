@@ -68,7 +68,7 @@ extern "C" int32_t QXNDEF_Write(int32_t addr, const uint8_t *message, int32_t le
 extern "C" int32_t QXNDEF_Format(int32_t addr, int32_t writeTrailers, char *tagType, char *text) {
     return OnTag(addr, tagType, text, [&](ndef::TagMapping &tag, std::string *said) {
         std::vector<std::string> notes;
-        const ndef::Status s = tag.Format(ndef::FormatOptions{writeTrailers != 0}, &notes);
+        ndef::Status s = tag.Format(ndef::FormatOptions{writeTrailers != 0}, &notes);
         for (const auto &note : notes)
             *said += note + "\n";
         return s;

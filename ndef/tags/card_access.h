@@ -3,6 +3,7 @@
 // the library's result code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,11 +53,11 @@ public:
     virtual ~Type5Access() = default;
     // The tag's system information as it answers it: info flags, UID, then the fields the flags name.
     virtual int32_t SystemInfo(std::vector<uint8_t> *out) = 0;
-    // count blocks of blockSize bytes from first on.
-    virtual int32_t ReadBlocks(uint8_t first, uint8_t count, uint8_t *out) = 0;
+    // count 4-byte blocks from first on (block numbers 0-255).
+    virtual int32_t ReadBlocks(size_t first, size_t count, uint8_t *out) = 0;
     virtual int32_t WriteBlock(uint8_t block, const uint8_t *data) = 0;
     // One security byte per block (bit 0: locked).
-    virtual int32_t BlockSecurity(uint8_t first, uint8_t count, uint8_t *out) = 0;
+    virtual int32_t BlockSecurity(size_t first, size_t count, uint8_t *out) = 0;
 };
 
 }  // namespace ndef

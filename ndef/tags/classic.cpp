@@ -55,7 +55,7 @@ Result<std::vector<int>> ClassicMapping::NdefSectors() {
     if (!(trailer[9] & kMadAvailable))
         return noMad("the general purpose byte of sector 0 does not announce one");
     for (int b = 0; b < 2; ++b) {
-        if (int32_t r = card_.ReadBlock(1 + b, mad1.data() + b * 16); r != 0)
+        if (int32_t r = card_.ReadBlock(1 + b, mad1.data() + size_t(b) * 16); r != 0)
             return FailWith<std::vector<int>>(CardFailed("read the MAD", r));
     }
     auto aids = mad::Parse(mad1);
@@ -74,7 +74,7 @@ Result<std::vector<int>> ClassicMapping::NdefSectors() {
             return noMad(s.error);
         Bytes mad2(48);
         for (int b = 0; b < 3; ++b) {
-            if (int32_t r = card_.ReadBlock(64 + b, mad2.data() + b * 16); r != 0)
+            if (int32_t r = card_.ReadBlock(64 + b, mad2.data() + size_t(b) * 16); r != 0)
                 return FailWith<std::vector<int>>(CardFailed("read the MAD of sector 16", r));
         }
         auto more = mad::Parse(mad2);

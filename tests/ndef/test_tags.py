@@ -45,6 +45,17 @@ def check_classic(sim):
     assert (blocks[4] + blocks[5]).startswith(URI_TLV)
 
 
+def check_classic4k(sim):
+    blocks = sim.card()["blocks"]
+    mad1 = bytes.fromhex(blocks[1] + blocks[2])
+    mad2 = bytes.fromhex(blocks[64] + blocks[65] + blocks[66])
+    assert mad1[0] == mad_crc(mad1[1:]) and mad2[0] == mad_crc(mad2[1:])
+    assert mad2[1:] == bytes([0x00]) + bytes([0x03, 0xE1]) * 23
+    assert blocks[3][12:20] == "787788C2" and blocks[67][12:18] == "787788"
+    assert blocks[255][12:20] == "7F078840"  # the last sector: 16 blocks, its trailer at 255
+    assert (blocks[4] + blocks[5]).startswith(URI_TLV)
+
+
 def check_desfire(sim):
     code, out, err = qxctl("-p", sim.path, "desfire", "read", "--aid", "EEEE10", "--file", "1")
     assert code == 0, err
@@ -63,13 +74,15 @@ def check_iso15693(sim):
 TAGS = [
     ("ultralight", "Type 2", [], check_ultralight),
     ("mifare1k", "MIFARE Classic", ["--write-trailers"], check_classic),
+    ("mifare4k", "MIFARE Classic", ["--write-trailers"], check_classic4k),
     ("desfire", "Type 4", [], check_desfire),
     ("iso15693", "Type 5", [], check_iso15693),
 ]
 
 
 @pytest.mark.parametrize("card, tag_type, format_args, check", TAGS, ids=[t[0] for t in TAGS])
-def test_format_write_and_read_back_through_qxctl_and_python(sim_factory, card, tag_type, format_args, check):
+def test_format_write_and_read_back_through_qxctl_and_python(sim_factory, tmp_path, card, tag_type, format_args,
+                                                              check):
     sim = sim_factory("serial", card)
     blank = memory(sim)
     code, _, err = qxctl("-p", sim.path, "ndef", "write", "--uri", URI)
@@ -103,9 +116,21 @@ def test_format_write_and_read_back_through_qxctl_and_python(sim_factory, card, 
     assert code == 0, err
     assert out.splitlines()[1:] == ['record 1: text [en] "Hello, world"', "record 2: URI tel:+123"]
 
+    # A message saved by read goes back with --file; a media record from a file.
+    saved = tmp_path / "message.ndef"
+    assert qxctl("-p", sim.path, "ndef", "read", "-o", str(saved))[0] == 0
+    assert saved.read_bytes() == written.to_bytes()
+    (tmp_path / "note.txt").write_text("plain words")
+    code, _, err = qxctl("-p", sim.path, "ndef", "write", "--mime", "text/plain", str(tmp_path / "note.txt"))
+    assert code == 0, err
+    assert qxctl("-p", sim.path, "ndef", "read")[1].splitlines()[1] == 'record 1: media text/plain, 11 bytes: "plain words"'
+    code, _, err = qxctl("-p", sim.path, "ndef", "write", "--file", str(saved))
+    assert code == 0, err
+    assert qxctl("-p", sim.path, "ndef", "read")[1].splitlines()[1] == 'record 1: text [en] "Hello, world"'
+
     # Too big for the tag: refused before anything is written.
     before = memory(sim)
-    code, _, err = qxctl("-p", sim.path, "ndef", "write", "--text", "x" * 3000)
+    code, _, err = qxctl("-p", sim.path, "ndef", "write", "--text", "x" * 5000)
     assert code == 1 and "holds" in err, err
     assert memory(sim) == before
 

@@ -1,11 +1,13 @@
 """PC/SC applications' view of the virtual reader through pcscd and libifdqx.so (pyscard).
 
 Usage: pyscard_check.py PHASE   with PHASE mifare (a MIFARE 1K A1B2C3D4 in the field), desfire (a
-DESFire EV1 04112233445566), apdu (the scripted ISO 14443-4 card of run_pcscd_test.sh) or contact
-(the scripted card in the reader's ISO 7816 slot, the reader's second slot);
+DESFire EV1 04112233445566), desfire-session (the same card through a whole EV1 session, and with
+QX_READBACK_PORT set read back through the library over UDP), apdu (the scripted ISO 14443-4 card of
+run_pcscd_test.sh) or contact (the scripted card in the reader's ISO 7816 slot, the reader's second slot);
        pyscard_check.py removal CONTROL   puts cards into the field and takes them away through the
 virtual reader's control FIFO while a client keeps sending.
 """
+import os
 import sys
 import threading
 import time
@@ -15,6 +17,8 @@ from smartcard import scard
 from smartcard.Exceptions import CardConnectionException, NoCardException
 from smartcard.System import readers
 from smartcard.util import toBytes, toHexString
+
+import desfire_session_check
 
 
 def fail(text):
@@ -177,7 +181,16 @@ def removal(control_path):
                 pass
 
 
-PHASES = {"mifare": mifare, "desfire": desfire, "apdu": apdu, "contact": contact}
+def desfire_session(c):
+    try:
+        desfire_session_check.session(c, print)
+        if os.environ.get("QX_READBACK_PORT"):
+            desfire_session_check.readback(int(os.environ["QX_READBACK_PORT"]), print)
+    except desfire_session_check.Failure as e:
+        fail("DESFire session: %s" % e)
+
+
+PHASES = {"mifare": mifare, "desfire": desfire, "desfire-session": desfire_session, "apdu": apdu, "contact": contact}
 
 if __name__ == "__main__":
     if sys.argv[1] == "removal":

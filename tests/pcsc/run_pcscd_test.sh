@@ -133,6 +133,8 @@ cards_on_link() {
     control "card remove all"
     control "card add desfire name=d uid=04112233445566"
     pyscard desfire
+    # A whole EV1 session; on UDP the library reads the card back through the same reader.
+    if [ "$LINK" = udp ]; then QX_READBACK_PORT=$PORT pyscard desfire-session; else pyscard desfire-session; fi
     control "card remove all"
     control "$APDU_CARD"
     pyscard apdu
