@@ -11,6 +11,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(QX_WITH_LIBUSB OFF)
 
 add_subdirectory(api)
+# Tests that link the library's objects need the system libraries the DLL links.
+target_link_libraries(qxapi_internal INTERFACE ws2_32 setupapi)
 if(QX_BUILD_CLI)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsHeaderPackages.cmake)
   if(TARGET CLI11::CLI11)
