@@ -22,6 +22,32 @@ std::string ConfigPath() {
     return base + "/qxctl/config";
 }
 
+// A word where a command was expected ("qxctl frobnicate"): CLI11 only says that a subcommand is
+// required. Names the word and the commands that are there, from the deepest command parsed.
+bool SayUnknownCommand(CLI::App &app) {
+    CLI::App *at = &app;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (CLI::App *sub : at->get_subcommands()) {
+            at = sub;
+            deeper = true;
+            break;
+        }
+    }
+    const auto words = at->remaining();
+    if (words.empty() || at->get_subcommands({}).empty())
+        return false;
+    std::string names;
+    for (const CLI::App *sub : at->get_subcommands({}))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    std::string path;
+    for (const CLI::App *up = at; up != &app; up = up->get_parent())
+        path = " " + up->get_name() + path;
+    std::cerr << "qxctl: unknown command '" << words.front() << "' for qxctl" << path << " (commands: " << names
+              << "; see --help)\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -47,6 +73,7 @@ int main(int argc, char **argv) {
     AddMifareCommands(app, session, exitCode);
     AddDesfireCommands(app, session, exitCode);
     AddIso15693Commands(app, session, exitCode);
+    AddNdefCommands(app, session, exitCode);
     AddSimCommand(app, session, exitCode);
 
     struct sigaction action {};
@@ -56,6 +83,8 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
+        if (dynamic_cast<const CLI::RequiredError *>(&error) && SayUnknownCommand(app))
+            return kUsage;
         const int code = app.exit(error);
         return code == 0 ? kOk : kUsage;
     }

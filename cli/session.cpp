@@ -16,10 +16,13 @@ bool Session::Connect() {
         Fail(kUsage, error);
         return false;
     }
-    target->baud = baud;
-    target->address = address;
+    if (!target->baudGiven)
+        target->baud = baud;
+    if (!target->addressGiven)
+        target->address = address;
     if (!link_.Open(*target)) {
-        Fail(kNoLink, link_.Error() + " (try: qxctl doctor --port " + portText + ")");
+        const std::string &why = link_.Error();
+        Fail(kNoLink, why.find("qxctl ") != std::string::npos ? why : why + " (" + DoctorHint() + ")");
         return false;
     }
     return true;
@@ -49,8 +52,15 @@ int Session::Fail(int code, const std::string &message) {
     return Finish(code);
 }
 
+std::string Session::DoctorHint() const {
+    return "try: qxctl --port " + portText + " doctor";
+}
+
 int Session::CallFailed(const std::string &what, int32_t code) {
     result["result"] = code;
+    if (code == -1 && link_.IsOpen())  // the usual cause: the reader on this link did not answer
+        return Fail(kFailed, what + ": result -1 (no reply from the reader on " + link_.Target().Describe() + "; " +
+                                 DoctorHint() + ")");
     return Fail(kFailed, what + ": " + ResultText(code));
 }
 
@@ -67,39 +77,6 @@ void Session::EndProgress() {
     if (progressShown_)
         std::fprintf(stderr, "\n");
     progressShown_ = false;
-}
-
-std::string Hex(const uint8_t *data, size_t length) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
-bool ParseHex(const std::string &text, std::vector<uint8_t> *out) {
-    out->clear();
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ' || c == ':')
-            continue;
-        int v = (c >= '0' && c <= '9')   ? c - '0'
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                         : -1;
-        if (v < 0)
-            return false;
-        if (high < 0) {
-            high = v;
-        } else {
-            out->push_back(uint8_t(high << 4 | v));
-            high = -1;
-        }
-    }
-    return high < 0;
 }
 
 std::string ResultText(int32_t code) {

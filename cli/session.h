@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_text.h"
 #include "link.h"
 
 namespace qxctl {
@@ -43,8 +44,9 @@ public:
     int Finish(int code);
     // A failure with its message (stderr; also "error" in the JSON result).
     int Fail(int code, const std::string &message);
-    // A library call's failure: "what: result N (meaning)".
+    // A library call's failure: "what: result N (meaning)"; -1 names the link and the doctor hint.
     int CallFailed(const std::string &what, int32_t result);
+    std::string DoctorHint() const;  // "try: qxctl --port PORT doctor"
 
     void Progress(const std::string &what, int done, int total);
     void EndProgress();
@@ -55,12 +57,6 @@ private:
     bool progressShown_ = false;
 };
 
-std::string Hex(const uint8_t *data, size_t length);
-inline std::string Hex(const std::vector<uint8_t> &data) {
-    return Hex(data.data(), data.size());
-}
-// Hex text (blanks and colons allowed between pairs); nullopt-like false for anything else.
-bool ParseHex(const std::string &text, std::vector<uint8_t> *out);
 std::string ResultText(int32_t result);
 
 }  // namespace qxctl

@@ -16,6 +16,7 @@ packages=(
   dpkg-dev lintian scdoc desktop-file-utils appstream
   libpcsclite-dev pcscd pcsc-tools python3-pyscard opensc
   libcli11-dev clang-format clang-tidy
+  libssl-dev python3-cryptography
 )
 if [ "$windows" = 1 ]; then
   packages+=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 llvm ccache)

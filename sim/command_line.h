@@ -18,6 +18,7 @@ struct CommandLine {
     int address = -1;
     std::vector<std::string> cards;  // TYPE[:UID]
     bool use_stdin = true;
+    bool quit_at_eof = false;  // --quit-at-eof: the end of standard input (Ctrl-D) ends the reader
     bool help = false;
 };
 

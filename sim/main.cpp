@@ -75,8 +75,8 @@ void PrintLinks(const qxsim::Simulator &sim) {
 }
 
 // Control lines from standard input until a signal or "quit"; at the end of input the links keep
-// serving until a signal.
-void RunControl(qxsim::Simulator &sim, bool use_stdin) {
+// serving until a signal, or stop with quit_at_eof.
+void RunControl(qxsim::Simulator &sim, bool use_stdin, bool quit_at_eof) {
     qxsim::Control control(sim, std::cout);
     std::string pending;
     bool input = use_stdin;
@@ -89,6 +89,8 @@ void RunControl(qxsim::Simulator &sim, bool use_stdin) {
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
             input = false;
+            if (quit_at_eof)
+                g_stop = 1;
             continue;
         }
         pending.append(buf, size_t(n));
@@ -130,7 +132,7 @@ int main(int argc, char **argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    RunControl(sim, cl.use_stdin);
+    RunControl(sim, cl.use_stdin, cl.quit_at_eof);
     sim.Stop();
     return 0;
 }

@@ -1,14 +1,29 @@
 #include "transport/link_trace.h"
 
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "transport/communication.h"
+
+// Windows has neither flag: its C library's descriptors are not inherited by programs it starts, and
+// it has no controlling terminals.
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
 
 namespace qx::trace {
 
@@ -35,15 +50,16 @@ constexpr KeyField kKeyFields[] = {
     {0x55, 4, 16, false}, {0x5A, 3, 16, false}, {0x5B, 0, 0, true},   {0x9A, 0, 0, false}, {0x9C, 0, 0, false},
     {0x9D, 0, 0, false},  {0x9E, 0, 0, true},
 };
-constexpr uint8_t kMifareWrite = 0x42;
+// Writes whose data may hold keys, decided by the block they go to.
+constexpr uint8_t kMifareWrite = 0x42, kMifareHLWrite = 0x91, kPlusSL3Write = 0x58;
+// The transparent exchange, and the SHC1102 authentication frame (80 08, then the 4-byte key) in it.
+constexpr uint8_t kPassThrough = 0x34, kShcAuth = 0x80, kShcKeyFollows = 0x08;
 
 struct State {
     std::mutex lock;
     LineSink sink = nullptr;
     void *context = nullptr;
     bool showKeys = false;
-    uint8_t lastCommand = 0;
-    std::string lastFailure;
 };
 
 State &S() {
@@ -83,13 +99,16 @@ void MaskRange(std::string &hex, size_t from, size_t count) {
         hex[2 * i] = hex[2 * i + 1] = '*';
 }
 
-// Trailer writes carry key A (bytes 0-5) and key B (bytes 10-15) of each trailer block written.
-void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd) {
-    if (payloadEnd < kPayloadAt + 2)
+// Trailer writes carry key A (bytes 0-5) and key B (bytes 10-15) of each trailer block written. The
+// payload holds the first block at blockAt, the block count at countAt and the 16-byte blocks from dataAt.
+void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd, size_t blockAt, size_t countAt,
+                      size_t dataAt) {
+    const size_t need = kPayloadAt + std::max(blockAt, countAt) + 1;
+    if (payloadEnd < need)
         return;
-    const unsigned first = frame[kPayloadAt], count = frame[kPayloadAt + 1];
+    const unsigned first = frame[kPayloadAt + blockAt], count = frame[kPayloadAt + countAt];
     for (unsigned i = 0; i < count; ++i) {
-        const size_t at = kPayloadAt + 2 + 16 * i;
+        const size_t at = kPayloadAt + dataAt + 16 * i;
         if (!IsTrailer(first + i) || at >= payloadEnd)
             continue;
         MaskRange(hex, at, std::min<size_t>(6, payloadEnd - at));
@@ -98,15 +117,48 @@ void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd)
     }
 }
 
-void Sink(const char *prefix, const uint8_t *bytes, size_t length) {
+// MIFARE Plus block numbers that hold keys: the AES sector keys and the card's own keys.
+bool IsPlusKeyBlock(unsigned bnr) {
+    return (bnr >= 0x4000 && bnr <= 0x404F) || (bnr >= 0x9000 && bnr <= 0x9FFF);
+}
+
+// Masks the key bytes of the writes whose data are keys only for some blocks; false for other commands.
+bool MaskBlockDependent(std::string &hex, const uint8_t *frame, size_t end, uint8_t command) {
+    const auto payload = [&](size_t i) { return kPayloadAt + i < end ? frame[kPayloadAt + i] : 0; };
+    switch (command) {
+        case kMifareWrite:  // block, count, data
+            MaskTrailerWrite(hex, frame, end, 0, 1, 2);
+            return true;
+        case kMifareHLWrite:  // HL mode, count, block, serial (4), data
+            MaskTrailerWrite(hex, frame, end, 2, 1, 7);
+            return true;
+        case kPlusSL3Write:  // CID, card type, BNr (2, low byte first), plaintext, MAC flag, 16 data bytes
+            if (end >= kPayloadAt + 4 && IsPlusKeyBlock(unsigned(payload(2) | payload(3) << 8)))
+                MaskRange(hex, kPayloadAt + 6, end > kPayloadAt + 6 ? end - kPayloadAt - 6 : 0);
+            return true;
+        case kPassThrough:  // mode, then the card frame
+            if (end >= kPayloadAt + 3 && payload(1) == kShcAuth && payload(2) == kShcKeyFollows)
+                MaskRange(hex, kPayloadAt + 3, end - kPayloadAt - 3);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Sink(const TCommunication &link, const char *prefix, const uint8_t *bytes, size_t length) {
     // The link's prefixes: "Sent(RS232):", "Received(USB):", "Sent(UDP):" ...
     const bool sent = std::strncmp(prefix, "Sent", 4) == 0;
-    const char *link = std::strstr(prefix, "RS232") ? "serial" : std::strstr(prefix, "USB") ? "usb" : "udp";
+    const int type = std::strstr(prefix, "RS232") ? 0 : std::strstr(prefix, "USB") ? 1 : 2;
+    const std::string name = link.TraceName(type);
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
-    if (sent && length > kCommandAt)
-        s.lastCommand = bytes[kCommandAt];
-    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") + MaskedHex(sent, bytes, length, s.lastCommand, s.showKeys));
+    TCommunication::TraceMemo &memo = link.Memo();
+    if (sent && length > kCommandAt) {
+        memo.lastCommand = bytes[kCommandAt];
+        memo.rejected = false;
+    }
+    Write(Stamp() + " " + name + (sent ? " -> " : " <- ") +
+          MaskedHex(sent, bytes, length, memo.lastCommand, s.showKeys));
 }
 
 }  // namespace
@@ -124,10 +176,8 @@ std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t la
     const uint8_t command = sent ? frame[kCommandAt] : lastCommand;
     // Both frames end in BCC and ETX; the request's payload starts at 6, the reply's data at 5.
     const size_t end = length - 2;
-    if (sent && command == kMifareWrite) {
-        MaskTrailerWrite(hex, frame, end);
+    if (sent && MaskBlockDependent(hex, frame, end, command))
         return hex;
-    }
     for (const KeyField &f : kKeyFields) {
         if (f.command != command)
             continue;
@@ -142,14 +192,28 @@ std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t la
     return hex;
 }
 
+// The trace file: appended to, and created readable by its owner only (frames hold card data).
+FILE *OpenTraceFile(const char *path) {
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = ::fdopen(fd, "a");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 void InstallFromEnvironment(TCommunication &link) {
     const char *target = std::getenv("QXAPI_TRACE");
     if (!target || !*target)
         return;
     // The file stays open while the library is loaded; the system closes it at exit.
-    FILE *file = std::strcmp(target, "stderr") == 0 ? stderr : std::fopen(target, "ae");
-    if (!file)
+    FILE *file = std::strcmp(target, "stderr") == 0 ? stderr : OpenTraceFile(target);
+    if (!file) {
+        const int error = errno;
+        std::fprintf(stderr, "QXAPI_TRACE: cannot open %s: %s; no trace is written\n", target, std::strerror(error));
         return;
+    }
     const char *keys = std::getenv("QXAPI_TRACE_KEYS");
     Install(link, &ToFile, file, keys && std::strcmp(keys, "1") == 0);
 }
@@ -162,9 +226,17 @@ void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) 
         S().showKeys = showKeys;
     }
     if (sink)
-        link.SetTraceSink(&Sink);
+        Attach(link);
     else
         link.SetTraceSink(nullptr);
+}
+
+void Attach(TCommunication &link) {
+    if (!Enabled())
+        return;
+    const TCommunication *traced = &link;
+    link.SetTraceSink(
+        [traced](const char *prefix, const uint8_t *bytes, size_t length) { Sink(*traced, prefix, bytes, length); });
 }
 
 bool Enabled() {
@@ -178,20 +250,19 @@ void Event(const char *link, const std::string &text) {
         Write(Stamp() + " " + link + " !! " + text);
 }
 
-static const char *LinkName(int type) {
-    return type == 0 ? "serial" : type == 1 ? "usb" : "udp";
-}
-
-void NoReply(int linkType, uint8_t command, uint16_t timeoutMs) {
-    if (!Enabled())
-        return;
+void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        if (!S().sink || link.Memo().rejected)  // a reply came: RejectedReply has said why it was refused
+            return;
+    }
     char text[80];
     std::snprintf(text, sizeof text, "no reply to command %02X within %u ms (or the send failed)", command,
                   unsigned(timeoutMs));
-    Event(LinkName(linkType), text);
+    Event(link.TraceName(link.GetType()).c_str(), text);
 }
 
-void BadFrame(int linkType, int32_t code) {
+void BadFrame(const TCommunication &link, int32_t code) {
     if (!Enabled())
         return;
     static const char *const kReasons[] = {nullptr,
@@ -204,25 +275,22 @@ void BadFrame(int linkType, int32_t code) {
                                            "check byte wrong",
                                            "wrong address or length"};
     const char *reason = code > 0 && code < 9 && kReasons[code] ? kReasons[code] : "bad frame";
-    Event(LinkName(linkType), std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
+    Event(link.TraceName(link.GetType()).c_str(),
+          std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
 }
 
-void Failure(const char *link, const std::string &reason) {
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        S().lastFailure = reason;
-    }
-    Event(link, reason);
-}
-
-void ClearFailure() {
+void RejectedReply(const TCommunication &link, const std::string &reason, const uint8_t *frame, size_t length) {
+    const std::string name = link.TraceName(link.GetType());
     std::lock_guard<std::mutex> g(S().lock);
-    S().lastFailure.clear();
-}
-
-std::string LastFailure() {
-    std::lock_guard<std::mutex> g(S().lock);
-    return S().lastFailure;
+    State &s = S();
+    if (!s.sink)
+        return;
+    TCommunication::TraceMemo &memo = link.Memo();
+    memo.rejected = true;
+    char text[96];
+    std::snprintf(text, sizeof text, "reply to command %02X failed its check (%s), result -1: ", memo.lastCommand,
+                  reason.c_str());
+    Write(Stamp() + " " + name + " !! " + text + MaskedHex(false, frame, length, memo.lastCommand, s.showKeys));
 }
 
 }  // namespace qx::trace

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "frame/frame_format.h"
-#include "transport/link_trace.h"
 
 namespace {
 
@@ -116,6 +115,10 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
+bool TCOM::IsSupportedBaud(int32_t baud) {
+    return SpeedFor(baud) != 0;
+}
+
 TCOM::~TCOM() {
     Close();
 }
@@ -126,37 +129,35 @@ int TCOM::Open() {
     const std::string path = DeviceName();
     const speed_t speed = SpeedFor(baudRate);
     if (speed == 0) {
-        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        problem_ = path + ": " + std::to_string(baudRate) + " baud is not a supported rate";
         return kOpenFailed;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        qx::trace::Failure("serial", path + ": " +
-                                         (error == ENOENT   ? std::string("no such device")
-                                          : error == EACCES ? std::string("permission denied")
-                                          : error == EBUSY  ? std::string("busy: another program holds the port")
-                                                            : std::string(std::strerror(error))));
+        problem_ = path + ": " +
+                   (error == ENOENT   ? std::string("no such device")
+                    : error == EACCES ? std::string("permission denied")
+                    : error == EBUSY  ? std::string("busy: another program holds the port")
+                                      : std::string(std::strerror(error)));
         return kOpenFailed;
     }
     if (const char *problem = ClaimAndConfigure(fd, speed)) {
         ::close(fd);
-        qx::trace::Failure("serial", path + ": " + problem);
+        problem_ = path + ": " + problem;
         return kOpenFailed;
     }
     fd_ = fd;
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
-    qx::trace::ClearFailure();
-    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    problem_.clear();
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
-    qx::trace::Event("serial", "close " + DeviceName());
     ::tcflush(fd_, TCIFLUSH);
     ::close(fd_);
     fd_ = -1;
@@ -208,46 +209,4 @@ bool TCOM::Fill() {
         return false;
     rxTail_ = static_cast<size_t>(n);
     return true;
-}
-
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        if (rxHead_ == rxTail_ && !Fill())
-            return false;
-        const size_t n = std::min(count - done, rxTail_ - rxHead_);
-        std::memcpy(bytes + done, rx_ + rxHead_, n);
-        rxHead_ += n;
-        done += n;
-    }
-    return true;
-}
-
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
-    uint8_t frame[qx::kMaxReplyFrame];
-    constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
-        return 0;
-    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
-    if (!ReadExactly(frame + kHead, total - kHead))
-        return 0;
-    awaitingReply_ = 0;
-    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
-        return 0;
-    const size_t n = std::min<size_t>(total, capacity);
-    std::memcpy(buffer, frame, n);
-    return static_cast<int>(n);
-}
-
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
-    if (fd_ < 0 || buffer == nullptr)
-        return 0;
-    // No purge here: the write before the request already dropped stale input, and a purge now could
-    // throw away a reply (or auto-read reports) that has already arrived.
-    if (awaitingReply_)
-        return ReadReplyFrame(buffer, capacity);
-    int count = 0;
-    while (count < capacity && ReadExactly(buffer + count, 1))
-        ++count;
-    return count;
 }

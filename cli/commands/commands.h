@@ -14,6 +14,7 @@ void AddScanCommand(CLI::App &app, Session &session, int &exitCode);       // sc
 void AddMifareCommands(CLI::App &app, Session &session, int &exitCode);    // mf dump|restore|acl, ul dump
 void AddDesfireCommands(CLI::App &app, Session &session, int &exitCode);   // desfire ls|read|write
 void AddIso15693Commands(CLI::App &app, Session &session, int &exitCode);  // iso15693 inventory|read|write
+void AddNdefCommands(CLI::App &app, Session &session, int &exitCode);      // ndef read|write|format
 void AddSimCommand(CLI::App &app, Session &session, int &exitCode);        // sim
 
 }  // namespace qxctl

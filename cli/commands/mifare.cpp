@@ -2,6 +2,8 @@
 #include <qxapi.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +11,7 @@
 #include "access_rights.h"
 #include "card_session.h"
 #include "commands.h"
+#include "dump_file.h"
 #include "sector_layout.h"
 #include "session.h"
 
@@ -21,10 +24,28 @@ namespace mf = ::mifare_access;
 
 constexpr uint8_t kKeyA = 0x60, kKeyB = 0x61;
 
+// Where keys come from: -k (visible to every user in the process list), --key-file and the
+// environment variable QXCTL_KEYS (both private to the user).
+constexpr const char *kKeysVariable = "QXCTL_KEYS";
+
+// The key texts of a key file (one a line, # comments) or of QXCTL_KEYS (separated by commas).
+void SplitKeys(const std::string &text, std::vector<std::string> *out) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream parts(line.substr(0, line.find('#')));
+        for (std::string part; std::getline(parts, part, ',');) {
+            part.erase(part.find_last_not_of(" \t\r") + 1);
+            part.erase(0, part.find_first_not_of(" \t\r"));
+            if (!part.empty())
+                out->push_back(part);
+        }
+    }
+}
+
 struct KeyOptions {
     std::vector<std::string> keys;
     std::string keyFile;
-    // The keys to try, in order; the transport key when none is given.
+    // The keys to try, in order (-k, --key-file, QXCTL_KEYS); the transport key when none is given.
     bool Collect(Session &s, std::vector<std::vector<uint8_t>> *out) const {
         std::vector<std::string> texts = keys;
         if (!keyFile.empty()) {
@@ -33,14 +54,12 @@ struct KeyOptions {
                 s.Fail(kUsage, "cannot read key file " + keyFile);
                 return false;
             }
-            for (std::string line; std::getline(in, line);) {
-                line = line.substr(0, line.find('#'));
-                line.erase(0, line.find_first_not_of(" \t\r"));
-                line.erase(line.find_last_not_of(" \t\r") + 1);
-                if (!line.empty())
-                    texts.push_back(line);
-            }
+            std::stringstream content;
+            content << in.rdbuf();
+            SplitKeys(content.str(), &texts);
         }
+        if (const char *fromEnvironment = std::getenv(kKeysVariable))
+            SplitKeys(fromEnvironment, &texts);
         if (texts.empty())
             texts.push_back("FFFFFFFFFFFF");
         for (const auto &text : texts) {
@@ -145,6 +164,68 @@ bool ReadSector(Session &s, int sector, std::vector<uint8_t> *data, int32_t *res
     return true;
 }
 
+// One sector of a dump: authenticated with the first key that works, read, its trailer completed with
+// the keys that worked (key A always reads as zeros; a key B that access hides is searched among the keys).
+json DumpSector(Session &s, ClassicCard &card, int sector, const std::vector<std::vector<uint8_t>> &keys,
+                std::vector<uint8_t> *image) {
+    std::vector<uint8_t> key, data;
+    int32_t result = 0;
+    const char which = card.Authenticate(sector, keys, &key);
+    json entry{{"sector", sector}, {"first_block", mf::FirstBlock(sector)}};
+    if (!which || !ReadSector(s, sector, &data, &result)) {
+        entry["readable"] = false;
+        card.Activate(&result);
+        card.MarkFresh();
+        return entry;
+    }
+    uint8_t *trailer = data.data() + data.size() - 16;
+    entry["readable"] = true;
+    entry["auth"] = std::string(1, which);
+    entry[which == 'A' ? "key_a" : "key_b"] = Hex(key);
+    if (which == 'A') {
+        std::copy(key.begin(), key.end(), trailer);
+        const auto conditions = mf::Decode(trailer + 6);
+        std::vector<uint8_t> keyB;
+        if (conditions && std::string(mf::TrailerBlockRights((*conditions)[3]).keyBRead) == "never" &&
+            card.Authenticate(sector, keys, &keyB, true))
+            std::copy(keyB.begin(), keyB.end(), trailer + 10);
+        entry["key_b"] = Hex(trailer + 10, 6);
+    }
+    entry.update(AccessJson(trailer, sector));
+    json blocks = json::array();
+    for (size_t b = 0; b < data.size() / 16; ++b)
+        blocks.push_back(Hex(data.data() + b * 16, 16));
+    entry["blocks"] = blocks;
+    std::copy(data.begin(), data.end(), image->begin() + mf::FirstBlock(sector) * 16);
+    return entry;
+}
+
+// The dump on its way out: into a file (mode 0600: it holds keys), or the blocks as text lines.
+bool EmitDump(Session &s, const json &dump, const std::vector<uint8_t> &image, const std::string &output,
+              const std::string &format, int readable) {
+    if (output.empty()) {
+        for (const auto &entry : dump["sectors"]) {
+            if (!entry["readable"] || s.json)
+                continue;
+            for (size_t b = 0; b < entry["blocks"].size(); ++b)
+                s.Say(std::to_string(entry["first_block"].get<int>() + int(b)) + "  " +
+                      entry["blocks"][b].get<std::string>());
+        }
+        return true;
+    }
+    const std::string bytes = OutputFormat(output, format) == DumpFormat::Binary
+                                  ? std::string(image.begin(), image.end())
+                                  : dump.dump(2) + "\n";
+    std::string error;
+    if (!WritePrivateFile(output, bytes, &error)) {
+        s.Fail(kFailed, error);
+        return false;
+    }
+    s.Say("dumped " + std::to_string(readable) + "/" + std::to_string(dump["sectors"].size()) + " sectors of " +
+          dump["type"].get<std::string>() + " " + dump["uid"].get<std::string>() + " to " + output);
+    return true;
+}
+
 int Dump(Session &s, const KeyOptions &keyOptions, const std::string &output, const std::string &format,
          const std::string &size) {
     std::vector<std::vector<uint8_t>> keys;
@@ -158,41 +239,15 @@ int Dump(Session &s, const KeyOptions &keyOptions, const std::string &output, co
     const int sectors = mf::SectorCount(fourK);
     std::vector<uint8_t> image(fourK ? 4096 : 1024, 0);
     json sectorList = json::array();
-    std::vector<int> unreadable;
+    std::string unreadable;
+    int readable = 0;
     for (int sector = 0; sector < sectors && !gInterrupted; ++sector) {
         s.Progress("dump", sector, sectors);
-        std::vector<uint8_t> key, data;
-        const char which = card.Authenticate(sector, keys, &key);
-        json entry{{"sector", sector}, {"first_block", mf::FirstBlock(sector)}};
-        if (!which || !ReadSector(s, sector, &data, &result)) {
-            unreadable.push_back(sector);
-            entry["readable"] = false;
-            sectorList.push_back(entry);
-            card.Activate(&result);
-            card.MarkFresh();
-            continue;
-        }
-        uint8_t *trailer = data.data() + data.size() - 16;
-        if (which == 'A')
-            std::copy(key.begin(), key.end(), trailer);  // key A always reads as zeros
-        entry["readable"] = true;
-        entry["auth"] = std::string(1, which);
-        entry[which == 'A' ? "key_a" : "key_b"] = Hex(key);
-        if (which == 'A') {
-            const auto conditions = mf::Decode(trailer + 6);
-            std::vector<uint8_t> keyB;
-            if (conditions && std::string(mf::TrailerBlockRights((*conditions)[3]).keyBRead) == "never" &&
-                card.Authenticate(sector, keys, &keyB, true))  // key B hidden: find it among the keys
-                std::copy(keyB.begin(), keyB.end(), trailer + 10);
-            entry["key_b"] = Hex(trailer + 10, 6);
-        }
-        entry.update(AccessJson(trailer, sector));
-        json blocks = json::array();
-        for (size_t b = 0; b < data.size() / 16; ++b)
-            blocks.push_back(Hex(data.data() + b * 16, 16));
-        entry["blocks"] = blocks;
-        sectorList.push_back(entry);
-        std::copy(data.begin(), data.end(), image.begin() + mf::FirstBlock(sector) * 16);
+        sectorList.push_back(DumpSector(s, card, sector, keys, &image));
+        if (sectorList.back()["readable"])
+            ++readable;
+        else
+            unreadable += (unreadable.empty() ? "" : ",") + std::to_string(sector);
     }
     s.EndProgress();
     MF_Halt(s.Address(), 0);
@@ -202,81 +257,30 @@ int Dump(Session &s, const KeyOptions &keyOptions, const std::string &output, co
               {"atqa", card.Card().AtqaText()},
               {"type", fourK ? "mifare4k" : "mifare1k"},
               {"sectors", sectorList}};
-    if (!output.empty()) {
-        std::ofstream out(output, std::ios::binary);
-        if (format == "bin")
-            out.write(reinterpret_cast<const char *>(image.data()), std::streamsize(image.size()));
-        else
-            out << dump.dump(2) << "\n";
-        if (!out)
-            return s.Fail(kFailed, "cannot write " + output);
-        s.Say("dumped " + std::to_string(sectors - int(unreadable.size())) + "/" + std::to_string(sectors) +
-              " sectors of " + dump["type"].get<std::string>() + " " + dump["uid"].get<std::string>() + " to " +
-              output);
-    } else if (!s.json) {
-        for (const auto &entry : sectorList) {
-            if (!entry["readable"])
-                continue;
-            for (size_t b = 0; b < entry["blocks"].size(); ++b)
-                s.Say(std::to_string(entry["first_block"].get<int>() + int(b)) + "  " +
-                      entry["blocks"][b].get<std::string>());
-        }
-    }
+    if (!EmitDump(s, dump, image, output, format, readable))
+        return kFailed;
     s.result = dump;
     if (!unreadable.empty()) {
-        std::string list;
-        for (int u : unreadable)
-            list += (list.empty() ? "" : ",") + std::to_string(u);
-        std::cerr << "qxctl: sectors not readable with the given keys: " << list << "\n";
+        std::cerr << "qxctl: sectors not readable with the given keys: " << unreadable << "\n";
         return s.Finish(kFailed);
     }
     return s.Finish(kOk);
 }
 
 // The image of a dump file: JSON from "mf dump" or a plain binary image of 1024 or 4096 bytes.
-bool LoadImage(Session &s, const std::string &path, std::vector<uint8_t> *image, std::vector<bool> *known) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string content = text.str();
-    if (!in && content.empty()) {
-        s.Fail(kUsage, "cannot read " + path);
+bool LoadImage(Session &s, const std::string &path, DumpImage *image) {
+    std::string content, error;
+    if (!ReadDumpFile(path, &content, &error) || !ParseDump(path, content, image, &error)) {
+        s.Fail(kUsage, error);
         return false;
     }
-    if (content.size() == 1024 || content.size() == 4096) {
-        image->assign(content.begin(), content.end());
-        known->assign(content.size() / 16, true);
-        return true;
-    }
-    try {
-        const json dump = json::parse(content);
-        const bool fourK = dump.at("type") == "mifare4k";
-        image->assign(fourK ? 4096 : 1024, 0);
-        known->assign(image->size() / 16, false);
-        for (const auto &entry : dump.at("sectors")) {
-            if (!entry.value("readable", false))
-                continue;
-            const int first = entry.at("first_block");
-            const auto &blocks = entry.at("blocks");
-            for (size_t b = 0; b < blocks.size(); ++b) {
-                std::vector<uint8_t> bytes;
-                const size_t block = size_t(first) + b;
-                if (!ParseHex(blocks[b].get<std::string>(), &bytes) || bytes.size() != 16 || block >= known->size())
-                    throw std::invalid_argument("block " + std::to_string(block));
-                std::copy(bytes.begin(), bytes.end(), image->begin() + long(block * 16));
-                (*known)[block] = true;
-            }
-        }
-        return true;
-    } catch (const std::exception &error) {
-        s.Fail(kUsage, path + " is neither a 1K/4K binary image nor a dump of mf dump: " + error.what());
-        return false;
-    }
+    return true;
 }
 
 // Writes a sector's data blocks, reads them back, then (on request) its trailer, which may change the keys.
-int RestoreSector(Session &s, int sector, const std::vector<uint8_t> &image, const std::vector<bool> &known,
-                  bool writeTrailers, int *written) {
+int RestoreSector(Session &s, int sector, const DumpImage &dump, bool writeTrailers, int *written) {
+    const std::vector<uint8_t> &image = dump.bytes;
+    const std::vector<bool> &known = dump.known;
     const int first = mf::FirstBlock(sector), count = mf::BlocksInSector(sector), trailer = first + count - 1;
     for (int block = first; block < trailer; ++block) {
         if (block == 0 || !known[size_t(block)])
@@ -303,11 +307,12 @@ int RestoreSector(Session &s, int sector, const std::vector<uint8_t> &image, con
 }
 
 int Restore(Session &s, const KeyOptions &keyOptions, const std::string &input, bool writeTrailers) {
-    std::vector<uint8_t> image;
-    std::vector<bool> known;
+    DumpImage dump;
     std::vector<std::vector<uint8_t>> keys;
-    if (!LoadImage(s, input, &image, &known) || !keyOptions.Collect(s, &keys))
+    if (!LoadImage(s, input, &dump) || !keyOptions.Collect(s, &keys))
         return s.result.value("exit", int(kUsage));
+    const std::vector<uint8_t> &image = dump.bytes;
+    const std::vector<bool> &known = dump.known;
     const int sectors = image.size() == 4096 ? 40 : 16;
     if (writeTrailers) {  // refuse before anything is written
         for (int sector = 0; sector < sectors; ++sector) {
@@ -331,7 +336,7 @@ int Restore(Session &s, const KeyOptions &keyOptions, const std::string &input, 
         if (!card.Authenticate(sector, keys, &key))
             return s.Fail(kFailed, "sector " + std::to_string(sector) + ": no key of the card's works");
         int sectorWritten = 0;
-        if (int code = RestoreSector(s, sector, image, known, writeTrailers, &sectorWritten); code != kOk)
+        if (int code = RestoreSector(s, sector, dump, writeTrailers, &sectorWritten); code != kOk)
             return code;
         written += sectorWritten;
     }
@@ -414,9 +419,9 @@ int UltralightDump(Session &s, const std::string &output) {
         s.Say((page < 10 ? " " : "") + std::to_string(page) + "  " + list.back().get<std::string>());
     }
     s.result = {{"uid", Hex(pages, 3) + Hex(pages + 4, 4)}, {"pages", list}};
-    if (!output.empty()) {
-        std::ofstream(output, std::ios::binary).write(reinterpret_cast<const char *>(pages), 64);
-    }
+    std::string error;
+    if (!output.empty() && !WritePrivateFile(output, std::string(pages, pages + 64), &error))
+        return s.Fail(kFailed, error);
     return s.Finish(kOk);
 }
 
@@ -427,17 +432,23 @@ void AddMifareCommands(CLI::App &app, Session &s, int &exitCode) {
     mfApp->require_subcommand(1);
     static KeyOptions keys;
     auto addKeys = [](CLI::App *sub) {
-        sub->add_option("--key,-k", keys.keys, "a key to try (12 hex digits; repeatable; default FFFFFFFFFFFF)");
+        sub->add_option("--key,-k", keys.keys,
+                        "a key to try (12 hex digits; repeatable; default FFFFFFFFFFFF). Visible to every user "
+                        "in the process list (ps): pass secret keys with --key-file or QXCTL_KEYS");
         sub->add_option("--key-file", keys.keyFile, "a file of keys to try, one a line (# comments)");
+        sub->footer("Keys also come from the environment variable QXCTL_KEYS (keys separated by commas).");
     };
-    static std::string output, format = "json", size = "auto", input;
+    static std::string output, format, size = "auto", input;
     static bool writeTrailers = false;
     auto *dump = mfApp->add_subcommand("dump", "read every sector (JSON with access conditions, or binary)");
     addKeys(dump);
-    dump->add_option("--output,-o", output, "write the dump to this file");
-    dump->add_option("--format", format, "json or bin (the plain 1024/4096-byte image)")
+    dump->add_option("--output,-o", output, "write the dump to this file (mode 0600: it holds the keys)");
+    dump->add_option("--format", format,
+                     "json or bin (the plain 1024/4096-byte image); default from the extension of -o "
+                     "(.bin and .mfd binary, else JSON)")
         ->check(CLI::IsMember({"json", "bin"}));
-    dump->add_option("--size", size, "auto (from the ATQA), 1k or 4k")->check(CLI::IsMember({"auto", "1k", "4k"}));
+    dump->add_option("--size", size, "auto (from the card's SAK), 1k or 4k")
+        ->check(CLI::IsMember({"auto", "1k", "4k"}));
     dump->callback([&] { exitCode = Dump(s, keys, output, format, size); });
     auto *restore = mfApp->add_subcommand("restore", "write a dump onto a card (trailers only on request)");
     addKeys(restore);

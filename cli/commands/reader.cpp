@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -101,7 +102,11 @@ void DoctorSerial(Session &s, const LinkTarget &target, std::vector<Finding> *ou
     }
     s.link().Close();
     out->push_back({"port free", true, "it opens", ""});
-    for (int baud : {target.baud, 115200, 57600, 38400, 19200, 9600}) {
+    std::vector<int> rates{target.baud};  // the rate asked for first, then the usual ones, each once
+    for (int baud : {115200, 57600, 38400, 19200, 9600})
+        if (baud != target.baud)
+            rates.push_back(baud);
+    for (int baud : rates) {
         LinkTarget trial = target;
         trial.baud = baud;
         if (!s.link().Open(trial)) {
@@ -167,8 +172,10 @@ int Doctor(Session &s) {
     auto target = ParseLink(s.portText, &error);
     if (!target)
         return s.Fail(kUsage, error);
-    target->baud = s.baud;
-    target->address = s.address;
+    if (!target->baudGiven)
+        target->baud = s.baud;
+    if (!target->addressGiven)
+        target->address = s.address;
     std::vector<Finding> findings;
     if (target->kind == LinkTarget::Kind::Serial)
         DoctorSerial(s, *target, &findings);
@@ -252,27 +259,68 @@ void OnReport(const char *text, int32_t linkType, const char *source) {
     gReports.push({{"time", stamp.str()}, {"data", text}, {"link", linkType}, {"source", source ? source : ""}});
 }
 
+constexpr uint8_t kReaderEnable = 0x10;   // settings byte 3 and the Wiegand status byte
+constexpr uint8_t kUartOutEnable = 0x02;  // settings byte 5
+
+// Puts the reader into auto-read mode: "Reader Enable" (and serial output) in its output settings,
+// then the Wiegand status with the reader enabled. original receives the settings as they were, so
+// that EndAutoReadMode can put them back; changed tells whether they had to change.
+int32_t StartAutoReadMode(int32_t address, std::array<uint8_t, 11> *original, bool *changed) {
+    uint8_t held[254] = {};  // bytes 0-3, 55 AA, bytes 4-10
+    if (const int32_t result = GetWiegandMode(address, held); result != 0)
+        return result;
+    std::copy(held, held + 4, original->begin());
+    std::copy(held + 6, held + 13, original->begin() + 4);
+    std::array<uint8_t, 11> wanted = *original;
+    wanted[3] |= kReaderEnable;
+    wanted[5] |= kUartOutEnable;
+    *changed = wanted != *original;
+    if (*changed) {
+        if (const int32_t result = WiegandMode(address, wanted.data()); result != 0)
+            return result;
+    }
+    return SetWiegandStatus(address, uint8_t(kReaderEnable | (wanted[3] & 0x03)));
+}
+
+void EndAutoReadMode(int32_t address, const std::array<uint8_t, 11> &original, bool changed) {
+    SetWiegandStatus(address, 0);
+    if (changed)
+        WiegandMode(address, original.data());
+}
+
+void PrintReports(const Session &s, int *count) {
+    std::lock_guard lock(gReportLock);
+    for (; !gReports.empty(); gReports.pop(), ++*count) {
+        const json &r = gReports.front();
+        std::cout << (s.json ? r.dump()
+                             : r["time"].get<std::string>() + "  " + r["data"].get<std::string>() +
+                                   (r["source"] != "" ? "  from " + r["source"].get<std::string>() : ""))
+                  << std::endl;
+    }
+}
+
 int Watch(Session &s, double seconds) {
     if (!s.Connect())
         return s.result.value("exit", int(kNoLink));
+    std::array<uint8_t, 11> settings{};
+    bool changed = false;
+    // The reader sends its reports to the host of the most recent request (on UDP, this one).
+    if (const int32_t result = StartAutoReadMode(s.Address(), &settings, &changed); result != 0)
+        return s.CallFailed("turning auto-read mode on", result);
     SetOnAutoReadEx(OnReport);
     AutoRead_Run();
+    std::cerr << "qxctl: auto-read mode on; reports follow" << (seconds > 0 ? "" : " until Ctrl-C") << "\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int count = 0;
     while (!gInterrupted && (seconds <= 0 || std::chrono::steady_clock::now() < end)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard lock(gReportLock);
-        for (; !gReports.empty(); gReports.pop(), ++count) {
-            const json &r = gReports.front();
-            std::cout << (s.json ? r.dump()
-                                 : r["time"].get<std::string>() + "  " + r["data"].get<std::string>() +
-                                       (r["source"] != "" ? "  from " + r["source"].get<std::string>() : ""))
-                      << std::endl;
-        }
+        PrintReports(s, &count);
     }
     AutoRead_Stop();
     SetOnAutoReadEx(nullptr);
-    std::cerr << "qxctl: " << count << " reports\n";
+    PrintReports(s, &count);
+    EndAutoReadMode(s.Address(), settings, changed);
+    std::cerr << "qxctl: " << count << " reports; auto-read mode off\n";
     return gInterrupted ? kInterrupted : kOk;
 }
 
@@ -296,7 +344,8 @@ void AddReaderCommands(CLI::App &app, Session &s, int &exitCode) {
     raw->add_flag("--no-wait", noWait, "send only");
     raw->callback([&] { exitCode = Raw(s, code, payload, noWait); });
     static double seconds = 0;
-    auto *watch = app.add_subcommand("watch", "auto-read reports with timestamps until Ctrl-C");
+    auto *watch = app.add_subcommand(
+        "watch", "turn auto-read mode on, print its reports with timestamps until Ctrl-C, turn it off");
     watch->add_option("--seconds", seconds, "stop after this long (0: until interrupted)");
     watch->callback([&] { exitCode = Watch(s, seconds); });
 }

@@ -26,7 +26,7 @@ std::string FindSimulator() {
 }
 
 int Sim(const std::vector<std::string> &cards, int udpPort, const std::string &serialLink) {
-    std::vector<std::string> args{FindSimulator()};
+    std::vector<std::string> args{FindSimulator(), "--quit-at-eof"};
     if (udpPort > 0)
         args.insert(args.end(), {"--udp", std::to_string(udpPort)});
     else

@@ -28,6 +28,8 @@ const char *BlockErrorText(BlockError e) {
             return "the card breaks the block protocol";
         case BlockError::TooLong:
             return "the card's answer is too long";
+        case BlockError::Overrun:
+            return "the card's exchange runs past its bounds";
     }
     return "unknown error";
 }
@@ -40,8 +42,8 @@ struct BlockProtocol::Block {
 };
 
 BlockProtocol::BlockProtocol(FrameLink &link, BlockParams params) : link_(link), p_(params) {
-    if (p_.max_retries < 0)
-        p_.max_retries = 0;
+    p_.maxRetries = std::max(p_.maxRetries, 0);
+    p_.maxBlocks = std::max(p_.maxBlocks, 1);
 }
 
 Bytes BlockProtocol::IBlock(const Bytes &apdu, size_t from, size_t length, bool chain) const {
@@ -117,102 +119,136 @@ bool BlockProtocol::Parse(const FrameAnswer &a, Block *b) const {
     return false;
 }
 
+// One exchange in progress: the APDU's parts, the block to send next and when the card's answer to
+// the block in flight is due.
+struct BlockProtocol::Flow {
+    explicit Flow(const Bytes &a) : apdu(a) {}
+    const Bytes &apdu;
+    size_t chunk = 0;        // information bytes per I-block
+    size_t chunks = 0;       // I-blocks the APDU takes
+    size_t sent = 0;         // I-blocks sent so far, the one in flight included
+    Bytes lastI;             // our last I-block, sent again when the card did not get it
+    Bytes out;               // the next block to send
+    bool receiving = false;  // the card is chaining its answer to us
+    int errors = 0;          // recovery attempts for the current block
+    int wtx = 0;
+    FrameLink::Clock::time_point due;
+};
+
+Bytes BlockProtocol::NextIBlock(Flow &f) const {
+    const size_t from = f.sent * f.chunk;
+    const size_t length = std::min(f.chunk, f.apdu.size() - from);
+    ++f.sent;
+    return IBlock(f.apdu, from, length, f.sent < f.chunks);
+}
+
+void BlockProtocol::Expect(Flow &f, Bytes block, unsigned waitMs) {
+    f.out = std::move(block);
+    f.due = link_.Now() + std::chrono::milliseconds(waitMs);
+}
+
+unsigned BlockProtocol::WaitFor(const Flow &f) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(f.due - link_.Now()).count();
+    return left > 0 ? unsigned(left) : 1;
+}
+
 BlockError BlockProtocol::Transmit(const Bytes &apdu, Bytes *response) {
     response->clear();
     const size_t header = 1 + (p_.cid ? 1 : 0);
-    const size_t frame = std::min(p_.fsc > kCrcLength ? p_.fsc - kCrcLength : 0, p_.max_frame);
+    const size_t frame = std::min(p_.fsc > kCrcLength ? p_.fsc - kCrcLength : 0, p_.maxFrame);
     if (frame <= header)
         return BlockError::Protocol;
-    const size_t chunk = frame - header;
-    const size_t chunks = std::max<size_t>(1, (apdu.size() + chunk - 1) / chunk);
+    Flow f(apdu);
+    f.chunk = frame - header;
+    f.chunks = std::max<size_t>(1, (apdu.size() + f.chunk - 1) / f.chunk);
+    f.lastI = NextIBlock(f);
+    Expect(f, f.lastI, p_.fwtMs);
+    const auto limit = link_.Now() + std::chrono::milliseconds(p_.maxExchangeMs);
 
-    size_t sent = 0;  // chunks sent so far, the one in flight included
-    auto nextIBlock = [&]() {
-        const size_t from = sent * chunk;
-        const size_t length = std::min(chunk, apdu.size() - from);
-        ++sent;
-        return IBlock(apdu, from, length, sent < chunks);
-    };
-
-    Bytes lastI = nextIBlock();
-    Bytes out = lastI;
-    unsigned wait = p_.fwt_ms;
-    bool receiving = false;  // the card is chaining its answer to us
-    int errors = 0;
-    int wtx = 0;
-    BlockError lastFailure = BlockError::NoAnswer;
-
-    for (;;) {
-        const FrameAnswer a = link_.Exchange(out, wait);
-        wait = p_.fwt_ms;
+    for (int blocks = 1;; ++blocks) {
+        const FrameAnswer a = link_.Exchange(f.out, WaitFor(f));
         if (a.kind == FrameAnswer::Kind::LinkError)
             return BlockError::LinkError;
-
         Block b;
-        bool valid = Parse(a, &b);
-        if (valid) {
-            switch (b.kind) {
-                case Block::Kind::SWtx:
-                    if (++wtx > p_.max_wtx)
-                        return BlockError::Protocol;
-                    out = SBlock(kSWtx, b.inf[0]);
-                    wait = p_.fwt_ms * b.inf[0];
-                    continue;
-                case Block::Kind::RAck:
-                    if (receiving) {
-                        valid = false;
-                        break;
-                    }
-                    if (b.bn == bn_) {
-                        if (sent == chunks) {  // nothing left to chain: the card is confused
-                            valid = false;
-                            break;
-                        }
-                        bn_ ^= 1;
-                        lastI = nextIBlock();
-                        out = lastI;
-                        errors = 0;
-                        continue;
-                    }
-                    // The card did not get our last I-block: send it again.
-                    if (++errors > p_.max_retries)
-                        return BlockError::NoAnswer;
-                    out = lastI;
-                    continue;
-                case Block::Kind::I:
-                    if (sent < chunks || b.bn != bn_) {
-                        valid = false;
-                        break;
-                    }
-                    bn_ ^= 1;
-                    if (response->size() + b.inf.size() > p_.max_response)
-                        return BlockError::TooLong;
-                    response->insert(response->end(), b.inf.begin(), b.inf.end());
-                    errors = 0;
-                    if (!b.chain)
-                        return BlockError::None;
-                    receiving = true;
-                    out = RBlock(false);
-                    continue;
-                case Block::Kind::RNak:
-                case Block::Kind::SDeselect:
-                    valid = false;
-                    break;
-            }
-        }
-        // A lost or damaged block: R(NAK), or R(ACK) while the card chains its answer.
-        lastFailure = a.kind == FrameAnswer::Kind::Data ? BlockError::Protocol : BlockError::NoAnswer;
-        if (++errors > p_.max_retries)
-            return lastFailure;
-        out = RBlock(!receiving);
+        Step step;
+        if (!Parse(a, &b))
+            step = OnLost(f, a.kind == FrameAnswer::Kind::Data);
+        else if (b.kind == Block::Kind::SWtx)
+            step = OnWtx(f, b);
+        else if (b.kind == Block::Kind::RAck)
+            step = OnAck(f, b);
+        else if (b.kind == Block::Kind::I)
+            step = OnIBlock(f, b, response);
+        else
+            step = OnLost(f, true);  // R(NAK) or S(DESELECT) from the card: nothing it may send here
+        if (step)
+            return *step;
+        // A card that keeps the exchange going (empty chained blocks, endless recoveries) is cut off.
+        if (blocks >= p_.maxBlocks || link_.Now() >= limit)
+            return BlockError::Overrun;
     }
+}
+
+BlockProtocol::Step BlockProtocol::OnWtx(Flow &f, const Block &b) {
+    if (++f.wtx > p_.maxWtx)
+        return BlockError::Protocol;
+    Expect(f, SBlock(kSWtx, b.inf[0]), p_.fwtMs * b.inf[0]);
+    return std::nullopt;
+}
+
+BlockProtocol::Step BlockProtocol::OnAck(Flow &f, const Block &b) {
+    if (f.receiving)
+        return OnLost(f, true);
+    if (b.bn == bn_) {
+        if (f.sent == f.chunks)  // nothing left to chain: the card is confused
+            return OnLost(f, true);
+        bn_ ^= 1;
+        f.lastI = NextIBlock(f);
+        f.errors = 0;
+        Expect(f, f.lastI, p_.fwtMs);
+        return std::nullopt;
+    }
+    // The card did not get our last I-block: send it again.
+    if (++f.errors > p_.maxRetries)
+        return BlockError::NoAnswer;
+    Expect(f, f.lastI, p_.fwtMs);
+    return std::nullopt;
+}
+
+BlockProtocol::Step BlockProtocol::OnIBlock(Flow &f, const Block &b, Bytes *response) {
+    if (f.sent < f.chunks || b.bn != bn_)
+        return OnLost(f, true);
+    bn_ ^= 1;
+    if (response->size() + b.inf.size() > p_.maxResponse)
+        return BlockError::TooLong;
+    response->insert(response->end(), b.inf.begin(), b.inf.end());
+    f.errors = 0;
+    if (!b.chain)
+        return BlockError::None;
+    f.receiving = true;
+    Expect(f, RBlock(false), p_.fwtMs);
+    return std::nullopt;
+}
+
+// A lost or damaged block: R(NAK), or R(ACK) while the card chains its answer. Silence before the
+// card's answer is due is no error: the card is still at work (it may have asked for more time) and
+// is asked again, without counting it, until its time is up.
+BlockProtocol::Step BlockProtocol::OnLost(Flow &f, bool damaged) {
+    if (!damaged && link_.Now() < f.due) {
+        f.out = RBlock(!f.receiving);
+        return std::nullopt;
+    }
+    if (++f.errors > p_.maxRetries)
+        return damaged ? BlockError::Protocol : BlockError::NoAnswer;
+    Expect(f, RBlock(!f.receiving), p_.fwtMs);
+    return std::nullopt;
 }
 
 // One S(DESELECT) or R(NAK) exchange, retried; true when the card answers with the block kind
 // that confirms it.
 bool BlockProtocol::Probe(const Bytes &block, int expected) {
-    for (int attempt = 0; attempt <= p_.max_retries; ++attempt) {
-        const FrameAnswer a = link_.Exchange(block, p_.fwt_ms);
+    for (int attempt = 0; attempt <= p_.maxRetries; ++attempt) {
+        const FrameAnswer a = link_.Exchange(block, p_.fwtMs);
         if (a.kind == FrameAnswer::Kind::LinkError)
             return false;
         Block b;

@@ -2,12 +2,14 @@
 // I-blocks (chained when it does not fit the card's frame size), the answer comes back as I-blocks
 // (chained by the card and acknowledged with R(ACK)), waiting-time extensions are granted, the CID
 // is carried when the card takes one, and a lost or damaged block is recovered with R(NAK) / R(ACK)
-// and retransmission. Every loop is bounded: a mute or babbling card ends in an error, never a hang.
+// and retransmission. Every loop is bounded: a mute or babbling card ends in an error, never a hang;
+// one exchange is bounded by its number of blocks and by time.
 //
 // The frames travel over a FrameLink: the reader adds and checks the CRC, so a block here is PCB,
 // [CID], INF.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -28,19 +30,25 @@ struct FrameAnswer {
 
 class FrameLink {
 public:
+    using Clock = std::chrono::steady_clock;
     virtual ~FrameLink() = default;
-    // Sends one block and waits up to waitMs for the card's block.
+    // Sends one block and waits up to waitMs for the card's block. A link may give up earlier (the
+    // reader's own wait for the card): the block protocol keeps listening until waitMs has passed.
     virtual FrameAnswer Exchange(const Bytes &block, unsigned waitMs) = 0;
+    // The clock the waits are measured by.
+    virtual Clock::time_point Now() { return Clock::now(); }
 };
 
 struct BlockParams {
-    size_t fsc = 32;              // the card's frame size, CRC included (from the ATS)
-    size_t max_frame = 253;       // the largest block (without CRC) the reader's exchange carries
-    std::optional<uint8_t> cid;   // sent in every block when the card takes a CID
-    unsigned fwt_ms = 5;          // the card's frame waiting time
-    int max_retries = 3;          // attempts to recover one lost or damaged block
-    int max_wtx = 32;             // waiting-time extensions granted in one exchange
-    size_t max_response = 65538;  // the longest answer accepted (data and status word)
+    size_t fsc = 32;                 // the card's frame size, CRC included (from the ATS)
+    size_t maxFrame = 253;           // the largest block (without CRC) the reader's exchange carries
+    std::optional<uint8_t> cid;      // sent in every block when the card takes a CID
+    unsigned fwtMs = 5;              // the card's frame waiting time
+    int maxRetries = 3;              // attempts to recover one lost or damaged block
+    int maxWtx = 32;                 // waiting-time extensions granted in one exchange
+    size_t maxResponse = 65538;      // the longest answer accepted (data and status word)
+    int maxBlocks = 4096;            // blocks sent in one exchange, every kind counted
+    unsigned maxExchangeMs = 20000;  // one exchange from its first block to the card's last
 };
 
 enum class BlockError {
@@ -48,7 +56,8 @@ enum class BlockError {
     LinkError,  // the reader cannot be reached
     NoAnswer,   // the card stays silent after every retry: it has left the field
     Protocol,   // the card answers blocks that make no sense, or asks for waits without end
-    TooLong,    // the answer exceeds max_response
+    TooLong,    // the answer exceeds maxResponse
+    Overrun,    // the card keeps the exchange going past maxBlocks or maxExchangeMs
 };
 
 const char *BlockErrorText(BlockError e);
@@ -71,6 +80,18 @@ public:
 
 private:
     struct Block;
+    struct Flow;
+    // What one received block (or its loss) does to the exchange: nullopt, go on with flow.out.
+    using Step = std::optional<BlockError>;
+    Step OnWtx(Flow &f, const Block &b);
+    Step OnAck(Flow &f, const Block &b);
+    Step OnIBlock(Flow &f, const Block &b, Bytes *response);
+    Step OnLost(Flow &f, bool damaged);
+    Bytes NextIBlock(Flow &f) const;
+    // Sends block next; the card's answer is due waitMs from now.
+    void Expect(Flow &f, Bytes block, unsigned waitMs);
+    // How long the link is to wait for the answer due (at least 1 ms).
+    unsigned WaitFor(const Flow &f);
     Bytes IBlock(const Bytes &apdu, size_t from, size_t length, bool chain) const;
     Bytes RBlock(bool nak) const;
     Bytes SBlock(uint8_t pcb, std::optional<uint8_t> inf) const;

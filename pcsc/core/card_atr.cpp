@@ -53,8 +53,8 @@ std::optional<AtsParams> ParseAts(const Bytes &ats) {
             p.fwi = 4;  // reserved value: the default
     }
     if (auto tc = take(0x40)) {
-        p.nad_supported = *tc & 0x01;
-        p.cid_supported = *tc & 0x02;
+        p.nadSupported = *tc & 0x01;
+        p.cidSupported = *tc & 0x02;
     }
     p.historical.assign(ats.begin() + long(at), ats.end());
     return p;

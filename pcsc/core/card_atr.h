@@ -24,8 +24,8 @@ bool IsStorageCard(CardKind k);
 struct AtsParams {
     size_t fsc = 32;
     unsigned fwi = 4;
-    bool cid_supported = false;
-    bool nad_supported = false;
+    bool cidSupported = false;
+    bool nadSupported = false;
     Bytes historical;
 };
 // nullopt for an ATS whose length byte does not match or whose interface bytes run past it.

@@ -52,11 +52,11 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
     // Options are the trailing ":KEY=VALUE" fields (pcscd's reader.conf takes ':' and '=' in a
     // DEVICENAME, but not ',').
     auto fields = SplitAt(name, ':');
-    size_t first_option = fields.size();
-    while (first_option > 1 && fields[first_option - 1].find('=') != std::string::npos)
-        --first_option;
+    size_t firstOption = fields.size();
+    while (firstOption > 1 && fields[firstOption - 1].find('=') != std::string::npos)
+        --firstOption;
     std::string base = fields[0];
-    for (size_t i = 1; i < first_option; ++i)
+    for (size_t i = 1; i < firstOption; ++i)
         base += ":" + fields[i];
     ChannelName c;
 
@@ -80,15 +80,15 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
         c.kind = ChannelName::Kind::Udp;
         c.host = parts[0];
         c.port = *port;
-        c.local_port = *local;
+        c.localPort = *local;
     } else if (StartsWithNoCase(base, "usb")) {
         c.kind = ChannelName::Kind::Usb;
         if (base.size() == 3) {
-            c.usb_index = 0;
+            c.usbIndex = 0;
         } else if (base[3] != ':') {
             return std::nullopt;
         } else if (auto n = Number(base.substr(4), 0, 255)) {
-            c.usb_index = *n;
+            c.usbIndex = *n;
         } else if (base.find('/') == std::string::npos) {
             return std::nullopt;  // neither usb:N nor pcscd's usb:VVVV/PPPP form
         }
@@ -96,7 +96,7 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
         return std::nullopt;
     }
 
-    for (size_t i = first_option; i < fields.size(); ++i) {
+    for (size_t i = firstOption; i < fields.size(); ++i) {
         const size_t eq = fields[i].find('=');
         const std::string key = fields[i].substr(0, eq), value = fields[i].substr(eq + 1);
         if (key == "address") {
@@ -108,7 +108,7 @@ std::optional<ChannelName> ParseChannelName(const std::string &name) {
             auto v = Number(value, 0, 255);
             if (!v)
                 return std::nullopt;
-            c.contact_selector = *v;
+            c.contactSelector = *v;
         } else if (key == "baud" && c.kind == ChannelName::Kind::Serial) {
             auto v = Number(value, 1200, 921600);
             if (!v)

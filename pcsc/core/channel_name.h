@@ -23,11 +23,11 @@ struct ChannelName {
     std::string device;  // serial: a device path, or empty when port is set
     int port = 0;        // serial: COMn; UDP: the reader's port
     std::string host;    // UDP
-    int local_port = 0;  // UDP
-    int usb_index = 0;   // USB
+    int localPort = 0;   // UDP
+    int usbIndex = 0;    // USB
     int address = 0;
     int baud = 115200;
-    std::optional<int> contact_selector;
+    std::optional<int> contactSelector;
 };
 
 // nullopt for a name that is none of the forms above, or an option out of range.

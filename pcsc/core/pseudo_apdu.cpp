@@ -15,6 +15,9 @@ constexpr uint16_t kEndOfData = 0x6282;
 constexpr uint16_t kFailed = 0x6300;
 constexpr uint16_t kWrongLength = 0x6700;
 constexpr uint16_t kSecurityNotSatisfied = 0x6982;
+constexpr uint16_t kReaderKeyNotSupported = 0x6983;
+constexpr uint16_t kSecuredNotSupported = 0x6985;
+constexpr uint16_t kNonVolatileNotAvailable = 0x6987;
 constexpr uint16_t kKeyNumberInvalid = 0x6988;
 constexpr uint16_t kNotSupported = 0x6A81;
 constexpr uint16_t kWrongP1P2 = 0x6B00;
@@ -141,7 +144,16 @@ Bytes PseudoApdus::LoadKey(const Bytes &apdu) {
     const Parts p = Split(apdu);
     if (!p.ok || p.data.size() != 6 || p.le)
         return Sw(kWrongLength);
-    if (apdu[2] != 0x00)  // only card keys, in plain, in volatile memory
+    // The key structure (P1): b8 reader key, b7 secured transmission, b6 non-volatile memory, the
+    // rest reserved. Only card keys, in plain, into the volatile slots are taken.
+    const uint8_t structure = apdu[2];
+    if (structure & 0x80)
+        return Sw(kReaderKeyNotSupported);
+    if (structure & 0x40)
+        return Sw(kSecuredNotSupported);
+    if (structure & 0x20)
+        return Sw(kNonVolatileNotAvailable);
+    if (structure != 0x00)
         return Sw(kWrongP1P2);
     if (apdu[3] >= keys_.size())
         return Sw(kKeyNumberInvalid);

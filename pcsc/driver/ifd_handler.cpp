@@ -86,8 +86,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHCreateChannelByName(DWORD Lun, LPSTR DeviceName) 
         qxpcsc::LibraryLink::Release();
         return IFD_COMMUNICATION_ERROR;
     }
-    if (name->contact_selector)
-        reader.contact = std::make_unique<qxpcsc::ContactSlot>(name->address, *name->contact_selector);
+    if (name->contactSelector)
+        reader.contact = std::make_unique<qxpcsc::ContactSlot>(name->address, *name->contactSelector);
     g_readers[Lun >> 16] = std::move(reader);
     return IFD_SUCCESS;
 }
@@ -217,6 +217,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHTransmitToICC(DWORD Lun, SCARD_IO_HEADER SendPci,
         case Slot::TransmitResult::Error:
             return IFD_COMMUNICATION_ERROR;
     }
+    if (response.size() < 2)  // no status word: not a response an application can read
+        return IFD_COMMUNICATION_ERROR;
     if (response.size() > capacity)
         return IFD_ERROR_INSUFFICIENT_BUFFER;
     std::memcpy(RxBuffer, response.data(), response.size());

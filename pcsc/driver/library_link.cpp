@@ -26,9 +26,9 @@ bool SameLink(const ChannelName &a, const ChannelName &b) {
         case ChannelName::Kind::Serial:
             return a.device == b.device && a.port == b.port && a.baud == b.baud;
         case ChannelName::Kind::Udp:
-            return a.host == b.host && a.port == b.port && a.local_port == b.local_port;
+            return a.host == b.host && a.port == b.port && a.localPort == b.localPort;
         case ChannelName::Kind::Usb:
-            return a.usb_index == b.usb_index;
+            return a.usbIndex == b.usbIndex;
     }
     return false;
 }
@@ -46,7 +46,7 @@ bool Open(const ChannelName &n) {
         }
         case ChannelName::Kind::Udp:
             QX_SetCommunicationType(2);
-            if (QX_UDPRun(uint16_t(n.local_port)) != 0)
+            if (QX_UDPRun(uint16_t(n.localPort)) != 0)
                 return false;
             if (QX_SetRemoteIPPort(n.host.c_str(), uint16_t(n.port)) != 0) {
                 QX_UDPStop();
@@ -55,11 +55,11 @@ bool Open(const ChannelName &n) {
             return true;
         case ChannelName::Kind::Usb:
             QX_SetCommunicationType(1);
-            if (SearchAndOpenUSBPorts() <= n.usb_index) {
+            if (SearchAndOpenUSBPorts() <= n.usbIndex) {
                 CloseUSBPorts();
                 return false;
             }
-            UsingUSBPort(n.usb_index);
+            UsingUSBPort(n.usbIndex);
             return true;
     }
     return false;

@@ -15,8 +15,14 @@ constexpr int kNotAuthenticated = 0x22;
 
 constexpr uint8_t kCid = 0;
 constexpr uint8_t kFsdi = 8;  // 256 bytes: the reader's exchange carries up to 254 of them
-// A powered card idle for this long is checked by the presence poll.
-constexpr auto kIdleBeforeCheck = std::chrono::milliseconds(1500);
+// A powered card idle for this long is checked by the presence poll (pcscd polls every 400 ms). A card
+// in use is checked by its own operations: one that gets no answer looks for the card at once.
+constexpr auto kIdleBeforeCheck = std::chrono::milliseconds(500);
+constexpr uint8_t kGetData = 0xCA;
+// A card found gone by an operation leaves the slot empty for this long, whatever comes back into the
+// field: longer than two of pcscd's polls, so that its card-event thread sees the removal even when
+// pcscd has asked for the presence elsewhere, or another card is there by the next poll.
+constexpr auto kGoneHold = std::chrono::milliseconds(900);
 
 CardOp OpFor(int32_t r) {
     if (r == 0)
@@ -39,6 +45,8 @@ bool QxReader::Alive() {
     return GetVersionNum(addr_, version) == 0;
 }
 
+// The reader waits for the card as long as its own exchange allows; a card that asked for more time
+// is given it by the block protocol, which keeps asking until the time is up.
 FrameAnswer QxReader::Exchange(const Bytes &block, unsigned) {
     uint8_t buffer[256] = {};
     if (block.empty() || block.size() > 253)
@@ -83,8 +91,11 @@ bool QxReader::Select(Bytes *uid, uint8_t atqa[2], uint8_t *sak) {
 }
 
 Slot::Presence QxReader::Poll() {
+    if (goneAt_ && std::chrono::steady_clock::now() - *goneAt_ < kGoneHold)
+        return Presence::Absent;
+    goneAt_.reset();
     if (powered_) {
-        if (std::chrono::steady_clock::now() - last_use_ < kIdleBeforeCheck)
+        if (std::chrono::steady_clock::now() - lastUse_ < kIdleBeforeCheck)
             return Presence::Present;
         Touch();
         if (view_.kind == CardKind::Iso14443_4) {
@@ -95,20 +106,20 @@ Slot::Presence QxReader::Poll() {
             return Presence::Present;
         }
         powered_ = false;
-        seen_uid_.clear();
+        seenUid_.clear();
         return Presence::Absent;
     }
     Bytes uid;
     uint8_t atqa[2] = {}, sak = 0;
     if (!Select(&uid, atqa, &sak)) {
-        seen_uid_.clear();
+        seenUid_.clear();
         return Presence::Absent;
     }
-    if (!seen_uid_.empty() && uid != seen_uid_) {
-        seen_uid_.clear();  // another card: report the first one gone before the new one arrives
+    if (!seenUid_.empty() && uid != seenUid_) {
+        seenUid_.clear();  // another card: report the first one gone before the new one arrives
         return Presence::Changed;
     }
-    seen_uid_ = uid;
+    seenUid_ = uid;
     return Presence::Present;
 }
 
@@ -132,8 +143,8 @@ std::optional<Bytes> QxReader::PowerUp() {
             return std::nullopt;
         BlockParams bp;
         bp.fsc = params->fsc;
-        bp.fwt_ms = FwtMs(params->fwi);
-        if (params->cid_supported)
+        bp.fwtMs = FwtMs(params->fwi);
+        if (params->cidSupported)
             bp.cid = kCid;
         FrameLink &link = *this;
         blocks_ = std::make_unique<BlockProtocol>(link, bp);
@@ -146,10 +157,29 @@ std::optional<Bytes> QxReader::PowerUp() {
     }
     view_ = view;
     atr_ = atr;
-    seen_uid_ = uid;
+    seenUid_ = uid;
     powered_ = true;
     Touch();
     return atr;
+}
+
+void QxReader::MarkGone() {
+    powered_ = false;
+    seenUid_.clear();
+    goneAt_ = std::chrono::steady_clock::now();
+}
+
+bool QxReader::StillPresent() {
+    const bool present = view_.kind == CardKind::Iso14443_4 ? blocks_ && blocks_->PresenceCheck() : Reactivate();
+    if (!present)
+        MarkGone();
+    return present;
+}
+
+CardOp QxReader::Checked(CardOp op) {
+    if (op == CardOp::Failed)
+        StillPresent();
+    return op;
 }
 
 void QxReader::PowerDown() {
@@ -175,7 +205,7 @@ bool QxReader::Reactivate() {
         MF_LoadKey(addr_, auth_->key.data());
         uint8_t serial[5] = {};
         std::memcpy(serial, view_.uid.data() + (view_.uid.size() - 4), 4);
-        if (MF_Auth(addr_, auth_->key_type, serial, auth_->block) != 0)
+        if (MF_Auth(addr_, auth_->keyType, serial, auth_->block) != 0)
             auth_.reset();
     }
     return true;
@@ -186,8 +216,12 @@ Slot::TransmitResult QxReader::Transmit(const Bytes &apdu, Bytes *response) {
     if (!powered_)
         return TransmitResult::CardGone;
     if (PseudoApdus::Is(apdu)) {
+        // Get data answers from what the activation read: only for a card that is still there.
+        if (apdu[1] == kGetData && !StillPresent())
+            return TransmitResult::CardGone;
         *response = pseudo_.Handle(apdu, view_, IsStorageCard(view_.kind) ? this : nullptr);
-        return TransmitResult::Ok;
+        // An operation that got no answer has looked for the card: gone means gone for this APDU too.
+        return powered_ ? TransmitResult::Ok : TransmitResult::CardGone;
     }
     if (view_.kind != CardKind::Iso14443_4 || !blocks_) {
         *response = {0x6A, 0x81};  // a storage card takes only the pseudo-APDUs
@@ -197,7 +231,7 @@ Slot::TransmitResult QxReader::Transmit(const Bytes &apdu, Bytes *response) {
         case BlockError::None:
             return TransmitResult::Ok;
         case BlockError::NoAnswer:
-            powered_ = false;
+            MarkGone();
             return TransmitResult::CardGone;
         default:
             return TransmitResult::Error;
@@ -216,7 +250,7 @@ CardOp QxReader::Authenticate(uint8_t block, uint8_t keyType, const MifareKey &k
     if (op == CardOp::Ok)
         auth_ = Auth{block, keyType, key};
     else
-        Reactivate();  // a failed authentication leaves the card idle: wake it for what follows
+        StillPresent();  // a failed authentication leaves the card idle: wake it for what follows
     return op;
 }
 
@@ -226,18 +260,18 @@ CardOp QxReader::Read(uint8_t block, uint8_t count, Bytes *out) {
         const int32_t r = MF_UL_Read(addr_, block, data);
         if (r == 0)
             out->assign(data, data + 16);
-        return r == 0 ? CardOp::Ok : CardOp::Failed;
+        return Checked(r == 0 ? CardOp::Ok : CardOp::Failed);
     }
     const int32_t r = MF_Read(addr_, block, count, data);
     if (r == 0)
-        out->assign(data, data + 16 * count);
-    return OpFor(r);
+        out->assign(data, data + size_t{16} * count);
+    return Checked(OpFor(r));
 }
 
 CardOp QxReader::Write(uint8_t block, const Bytes &data) {
     if (view_.kind == CardKind::Ultralight)
-        return MF_UL_Write(addr_, block, data.data()) == 0 ? CardOp::Ok : CardOp::Failed;
-    return OpFor(MF_Write(addr_, block, uint8_t(data.size() / 16), data.data()));
+        return Checked(MF_UL_Write(addr_, block, data.data()) == 0 ? CardOp::Ok : CardOp::Failed);
+    return Checked(OpFor(MF_Write(addr_, block, uint8_t(data.size() / 16), data.data())));
 }
 
 }  // namespace qxpcsc

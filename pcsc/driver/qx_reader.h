@@ -28,7 +28,7 @@ public:
 
     // Polls the field. A powered card that is in use is not disturbed: it is checked only when it
     // has been idle for a while, and then restored (ISO 14443-4: R(NAK) presence check; MIFARE:
-    // reactivated and authenticated again as before).
+    // reactivated and authenticated again as before). A card in use is checked by its operations.
     Presence Poll() override;
 
     // Activates the card: ATR, or nullopt when no usable card answers.
@@ -48,23 +48,31 @@ private:
     // Request all, anticollision and select over the cascade levels: UID, ATQA and SAK.
     bool Select(Bytes *uid, uint8_t atqa[2], uint8_t *sak);
     bool Reactivate();
-    void Touch() { last_use_ = std::chrono::steady_clock::now(); }
+    // The card is no longer in the field: the slot is empty until the next power-up.
+    void MarkGone();
+    // Looks for the powered card now (ISO 14443-4: R(NAK); MIFARE: reactivated as before).
+    bool StillPresent();
+    // An operation that got no answer from the card looks for it at once.
+    CardOp Checked(CardOp op);
+    void Touch() { lastUse_ = std::chrono::steady_clock::now(); }
 
     ChannelName name_;
     int addr_ = 0;
     bool powered_ = false;
     CardView view_;
     Bytes atr_;
-    Bytes seen_uid_;  // the card the last poll saw
+    Bytes seenUid_;  // the card the last poll saw
+    // When an operation found the card gone: polls see the slot empty for a while.
+    std::optional<std::chrono::steady_clock::time_point> goneAt_;
     PseudoApdus pseudo_;
     std::unique_ptr<BlockProtocol> blocks_;
     struct Auth {
         uint8_t block;
-        uint8_t key_type;
+        uint8_t keyType;
         MifareKey key;
     };
     std::optional<Auth> auth_;  // the sector the card is authenticated for
-    std::chrono::steady_clock::time_point last_use_{};
+    std::chrono::steady_clock::time_point lastUse_{};
 };
 
 }  // namespace qxpcsc

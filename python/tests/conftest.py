@@ -1,6 +1,13 @@
 """Fixtures: the virtual reader on a link, and a Reader of the binding opened on it."""
 
+import sys
+from pathlib import Path
+
 import pytest
+
+# The package beside the tests, so that "pytest python/tests" runs from a checkout without PYTHONPATH
+# (ahead of an installed one).
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from virtual_reader import open_reader, sim_factory  # noqa: F401  (sim_factory is a fixture)
 

@@ -539,6 +539,27 @@ void RegisterDesfire(CommandTable &t) {
     t.Add(cmd::DfContinue, "MF_DFEV1 continuation", f, Continue);
 }
 
+namespace {
+
+// A standard data file of an application in a config: {"no", "size", "access" (4 hex digits), "data"}.
+std::pair<uint8_t, DesfireCard::File> StandardFileFromJson(const nlohmann::json &f) {
+    const auto no = uint8_t(JsonWhole(f.at("no"), "files: no", 0, 31));
+    DesfireCard::File file;
+    const auto data = FromHex(f.value("data", ""));
+    const auto access = FromHex(f.value("access", "EEEE"));
+    if (!data || !access || access->size() != 2)
+        throw std::invalid_argument("files: data is hex, access 4 hex digits");
+    file.access = uint16_t((*access)[0] << 8 | (*access)[1]);
+    file.data = *data;
+    file.data.resize(JsonWhole<size_t>(f, "size", data->size(), 1, 65536));
+    if (file.data.size() < data->size())
+        throw std::invalid_argument("files: data is longer than size");
+    file.shadow = file.data;
+    return {no, file};
+}
+
+}  // namespace
+
 std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
     auto uid = FromHex(cfg.value("uid", "04112233445566"));
     if (!uid || uid->size() != 7)
@@ -563,6 +584,8 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
         app.crypto = crypto;
         app.keys.assign(keys, DesfireCard::Key{});
         app.versions.assign(keys, 0);
+        for (const auto &f : a.value("files", nlohmann::json::array()))
+            app.files.insert(StandardFileFromJson(f));
         card->Apps()[aid] = app;
     }
     return card;

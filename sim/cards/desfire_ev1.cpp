@@ -64,8 +64,10 @@ const DesfireCard::App *DesfireCard::Current() const {
 void DesfireCard::OnLayer4End() {
     Abort();
     aid_ = 0;
-    auth_ = -1;
+    Deauthenticate();
     native_parts_.clear();
+    native_command_.clear();
+    native_command_length_ = 0;
 }
 
 size_t DesfireCard::Used() const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "desfire_session.h"
 #include "iso14443_4.h"
 
 namespace qxsim {
@@ -62,6 +63,9 @@ public:
         std::vector<Key> keys;
         std::vector<uint8_t> versions;
         std::map<uint8_t, File> files;
+        bool isoIds = false;  // created with ISO file IDs (then the file creations carry one)
+        uint16_t isoFid = 0;
+        Bytes dfName;  // ISO 7816-4 DF name, 1-16 bytes, or none
     };
 
     // memory: bytes of file memory (2048, 4096 or 8192 on real cards; 1024-65536 here).
@@ -77,6 +81,16 @@ public:
     std::map<uint32_t, App> &Apps() { return apps_; }
     uint32_t SelectedAid() const { return aid_; }
     int AuthenticatedKey() const { return auth_; }
+    // The selected application (the card level for AID 0), or nullptr.
+    App *Current();
+    const App *Current() const;
+    // The crypto session of the native frames (desfire_native*.cpp).
+    DesfireSession &Session() { return session_; }
+    // Ends the authentication (an error, a new selection or a new authentication).
+    void Deauthenticate() {
+        auth_ = -1;
+        session_.End();
+    }
 
     uint8_t Authenticate(uint8_t crypto, uint8_t keyNo, const uint8_t *key);
     uint8_t ChangeKeySettings(uint8_t settings);
@@ -120,11 +134,13 @@ protected:
     // InDataExchange delivers the information field of the block).
     std::optional<CardAnswer> Exchange(const Bytes &frame, bool crc) override;
     void OnLayer4End() override;
+    // Native frames (desfire_native.cpp): status and the answer data of one frame.
+    std::pair<uint8_t, Bytes> Native(const Bytes &frame);
+    std::pair<uint8_t, Bytes> RunNative(const Bytes &command);
+    std::pair<uint8_t, Bytes> ContinueNative(const Bytes &frame);
     void SaveJson(nlohmann::json &j) const override;
 
 private:
-    App *Current();
-    const App *Current() const;
     // Whether the authenticated key grants one of the rights; on refusal the status to give.
     uint8_t Check(const File &f, std::initializer_list<Right> rights) const;
     // File `no` of the selected application, of one of `types` (any when empty); on refusal the
@@ -148,8 +164,11 @@ private:
     std::map<uint32_t, App> apps_;
     uint32_t aid_ = 0;
     int auth_ = -1;
-    uint8_t config_ = 0;               // SetConfiguration option 0: bit 0 format disabled, bit 1 random ID
-    std::vector<Bytes> native_parts_;  // parts of a native answer still to come (each fetched with 0xAF)
+    uint8_t config_ = 0;                // SetConfiguration option 0: bit 0 format disabled, bit 1 random ID
+    std::vector<Bytes> native_parts_;   // parts of a native answer still to come (each fetched with 0xAF)
+    Bytes native_command_;              // a native command that comes in parts (each sent after 0xAF)
+    size_t native_command_length_ = 0;  // its whole length
+    DesfireSession session_;
 };
 
 }  // namespace qxsim

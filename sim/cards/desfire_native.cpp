@@ -1,171 +1,161 @@
-// Native DESFire commands that reach the card over its ISO 14443-4 link (the PN532's InDataExchange
-// hands over the information field of each block). A frame is a command code and its parameters; the
-// answer is the card's status byte and the data. The same commands come ISO 7816-4 wrapped as
-// 90 <code> 00 00 [Lc data] 00, answered data, 91 <status> (67 00 for a wrong length, 6A 86 for P1 P2
-// other than 00 00). Outside the protocol (no RATS since the activation) the card stays silent.
-//
-// The subset needs no session cryptography: GetVersion, GetApplicationIDs, SelectApplication,
-// GetFileIDs, GetFreeMemory, GetKeySettings, GetKeyVersion, GetFileSettings, and ReadData, GetValue
-// and ReadRecords where the file grants free access (0xE). The card model keeps the access rules:
-// every command goes through DesfireCard's own operations in an unauthenticated session, so a file
-// that needs a key answers 0xAE. Free access travels plain whatever the file's communication
-// setting. Should the reader have authenticated the card through its own commands, a native read
-// is served only from a plain file, since these frames carry neither MAC nor cipher (others: 0x1E).
-//
-// The virtual reader models DESFire keys by value through the reader's own commands (the reader does
-// the card cryptography), not by the native mutual authentication: Authenticate (0x0A),
-// AuthenticateISO (0x1A), AuthenticateAES (0xAA) and every other code answer 0x1C (illegal
-// command). A frame of the wrong length for its command answers 0x7E.
+// Native DESFire frames that reach the card over its ISO 14443-4 link (the information field of
+// each block, through the transparent exchange or the PN532's InDataExchange). A frame is a command
+// code and its parameters; the answer is the card's status byte and the data. The same commands
+// come ISO 7816-4 wrapped as 90 <code> 00 00 [Lc data] 00, answered data, 91 <status> (67 00 for a
+// wrong length, 6A 86 for P1 P2 other than 00 00). ISO 7816-4 SELECT (00 A4) by DF name (P1 04) or
+// file ID (P1 00) selects an application or the card level (DF name D2760000850100, file 3F00):
+// 90 00, or 6A 82 when there is none. Outside the protocol (no RATS since the activation) the card
+// stays silent.
 //
 // Answers longer than one frame come in parts, status 0xAF on all but the last, each further part
 // asked for with the single byte 0xAF: GetVersion in its three parts (hardware 7 bytes, software 7,
-// UID, batch, week and year 14), AIDs 19 to a frame, read data 59 bytes to a frame. Any other
-// command drops what was still to come; 0xAF with nothing to come answers 0x1C.
-#include "desfire_ev1.h"
+// UID, batch, week and year 14), AIDs 19 to a frame, other data 59 bytes to a frame. Any other
+// command drops what was still to come; 0xAF with nothing to come answers 0x1C. Writes longer than
+// one frame come the same way: the card answers 0xAF until it has the whole length.
+//
+// A command the card does not know answers 0x1C, a frame of the wrong length 0x7E. Any error ends
+// the authentication. The commands themselves: desfire_native_keys.cpp, desfire_native_files.cpp;
+// the session cryptography: desfire_session.h.
+#include "desfire_native.h"
 
 namespace qxsim {
 
 using namespace desfire;
+using namespace desfire_native;
 
 namespace {
 
 constexpr size_t kDataPart = 59;
-constexpr size_t kAidsPerPart = 19;
+// The card level's DF name and the file ID of the master file.
+const Bytes kPiccDfName{0xD2, 0x76, 0x00, 0x00, 0x85, 0x01, 0x00};
+constexpr uint16_t kMasterFile = 0x3F00;
 
-// Cuts data into parts of `size` bytes; at least one part, empty when there are no data.
-std::vector<Bytes> Split(const Bytes &data, size_t size) {
+const Command *Find(uint8_t code) {
+    for (auto group : {KeyCommands(), FileCommands()})
+        for (const Command &c : group)
+            if (c.code == code)
+                return &c;
+    return nullptr;
+}
+
+// Cuts the answer into its parts: the given first sizes, then parts of 59 bytes; at least one.
+std::vector<Bytes> Split(const Bytes &data, const std::vector<size_t> &sizes) {
     std::vector<Bytes> parts;
-    for (size_t at = 0; at < data.size(); at += size)
-        parts.emplace_back(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + size)));
+    size_t at = 0;
+    for (size_t i = 0; at < data.size(); ++i) {
+        size_t n = std::min(data.size() - at, i < sizes.size() ? sizes[i] : kDataPart);
+        parts.emplace_back(data.begin() + long(at), data.begin() + long(at + n));
+        at += n;
+    }
     if (parts.empty())
         parts.emplace_back();
     return parts;
 }
 
-// Which command codes take how many frame bytes (code included).
-size_t FrameLength(uint8_t code) {
-    switch (code) {
-        case 0x60:
-        case 0x6A:
-        case 0x6F:
-        case 0x6E:
-        case 0x45:
-        case 0xAF:
-            return 1;
-        case 0x64:
-        case 0xF5:
-        case 0x6C:
-            return 2;
-        case 0x5A:
-            return 4;
-        case 0xBD:
-        case 0xBB:
-            return 8;
-        default:
-            return 0;  // not in the native subset
-    }
-}
-
-// One native command on the card: status and answer parts (status alone on refusal).
-struct Native {
-    uint8_t status = Ok;
-    std::vector<Bytes> parts;
-};
-
-// The communication setting a native read of file `no` goes with (see the head of this file).
-uint8_t ReadComm(DesfireCard &card, uint8_t no) {
-    if (card.AuthenticatedKey() >= 0)
-        return 0;
-    const DesfireCard::App *app = nullptr;
-    if (card.SelectedAid() == 0)
-        app = &card.Picc();
-    else if (auto it = card.Apps().find(card.SelectedAid()); it != card.Apps().end())
-        app = &it->second;
-    if (!app)
-        return 0;
-    auto f = app->files.find(no);
-    return f == app->files.end() ? 0 : f->second.comm;
-}
-
-Native Run(DesfireCard &card, const Bytes &f) {
-    const uint8_t code = f[0];
-    const size_t length = FrameLength(code);
-    if (length == 0)
-        return {IllegalCommand, {}};
-    if (f.size() != length)
-        return {LengthError, {}};
-    Native r;
-    Bytes out;
-    switch (code) {
-        case 0x60: {
-            Bytes v = card.Version();
-            r.parts = {Bytes(v.begin(), v.begin() + 7), Bytes(v.begin() + 7, v.begin() + 14),
-                       Bytes(v.begin() + 14, v.end())};
-            return r;
-        }
-        case 0x6A: {
-            std::vector<uint32_t> aids;
-            r.status = card.GetApplicationIds(&aids);
-            for (uint32_t aid : aids)
-                PutLe24(out, aid);
-            r.parts = Split(out, 3 * kAidsPerPart);
-            break;
-        }
-        case 0x5A:
-            r.status = card.SelectApplication(GetLe24(f, 1));
-            break;
-        case 0x6F:
-            r.status = card.GetFileIds(&out);
-            r.parts = {out};
-            break;
-        case 0x6E: {
-            size_t free = card.FreeMemory();
-            r.parts = {Bytes{uint8_t(free), uint8_t(free >> 8), uint8_t(free >> 16)}};
-            break;
-        }
-        case 0x45: {
-            uint8_t settings = 0, keys = 0, crypto = 0;
-            r.status = card.GetKeySettings(&settings, &keys, &crypto);
-            // The number of keys carries the crypto method in its top bits: 0x40 3K3DES, 0x80 AES.
-            r.parts = {Bytes{settings, uint8_t(keys | crypto << 6)}};
-            break;
-        }
-        case 0x64: {
-            uint8_t version = 0;
-            r.status = card.GetKeyVersion(f[1], &version);
-            r.parts = {Bytes{version}};
-            break;
-        }
-        case 0xF5:
-            r.status = card.GetFileSettings(f[1], &out);
-            r.parts = {out};
-            break;
-        case 0xBD:
-            r.status = card.ReadData(f[1], ReadComm(card, f[1]), GetLe24(f, 2), GetLe24(f, 5), &out);
-            r.parts = Split(out, kDataPart);
-            break;
-        case 0x6C: {
-            int32_t value = 0;
-            r.status = card.GetValue(f[1], ReadComm(card, f[1]), &value);
-            const auto v = uint32_t(value);
-            r.parts = {Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}};
-            break;
-        }
-        case 0xBB:
-            r.status = card.ReadRecords(f[1], ReadComm(card, f[1]), GetLe24(f, 2), GetLe24(f, 5), &out);
-            r.parts = Split(out, kDataPart);
-            break;
-    }
-    if (r.status != Ok)
-        r.parts.clear();
-    return r;
+// ISO 7816-4 SELECT by DF name or file ID; the status word.
+Bytes IsoSelect(DesfireCard &card, const Bytes &apdu) {
+    if (apdu.size() < 5 || apdu.size() < size_t(5 + apdu[4]))
+        return {0x67, 0x00};
+    const Bytes id(apdu.begin() + 5, apdu.begin() + 5 + apdu[4]);
+    const uint8_t p1 = apdu[2];
+    if (p1 != 0x00 && p1 != 0x04)
+        return {0x6A, 0x86};
+    std::optional<uint32_t> aid;
+    const uint16_t fid = id.size() == 2 ? uint16_t(id[0] << 8 | id[1]) : 0;
+    if ((p1 == 0x04 && id == kPiccDfName) || (p1 == 0x00 && (id.empty() || fid == kMasterFile)))
+        aid = 0;
+    for (const auto &[a, app] : card.Apps())
+        if (!aid && app.isoIds && (p1 == 0x04 ? !id.empty() && app.dfName == id : id.size() == 2 && app.isoFid == fid))
+            aid = a;
+    if (!aid)
+        return {0x6A, 0x82};
+    card.Deauthenticate();
+    card.SelectApplication(*aid);
+    return {0x90, 0x00};
 }
 
 }  // namespace
 
+// Runs one whole native command (code first) and returns the status and the secured answer data.
+std::pair<uint8_t, Bytes> DesfireCard::RunNative(const Bytes &command) {
+    const Command *c = Find(command[0]);
+    if (!c)
+        return {IllegalCommand, {}};
+    if (command.size() < c->min_length || command.size() > c->max_length)
+        return {LengthError, {}};
+    if (!session_.Active())
+        auth_ = -1;  // an authentication by the reader's own commands carries no native session
+    Answer a;
+    if (c->plain && !session_.Unwrap(command, 0, Mode::Plain, 0))
+        a = desfire_native::Status(IntegrityError);
+    else
+        a = c->run(*this, command);
+    if (a.status != Ok && a.status != AdditionalFrame) {
+        if (!session_.Pending())
+            Deauthenticate();
+        return {a.status, {}};
+    }
+    Bytes data = a.secure ? session_.Wrap(a.data, a.mode) : a.data;
+    std::vector<Bytes> parts = Split(data, a.part_sizes);
+    if (a.status == AdditionalFrame)  // the authentication's challenge: one frame
+        parts = {data};
+    native_parts_.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+    return {a.status, parts.front()};
+}
+
+// One frame after 0xAF: the second step of an authentication, more of a long command, or the
+// request for the next part of an answer.
+std::pair<uint8_t, Bytes> DesfireCard::ContinueNative(const Bytes &frame) {
+    if (session_.Pending()) {
+        Answer a = FinishAuthentication(*this, Bytes(frame.begin() + 1, frame.end()));
+        return {a.status, a.data};
+    }
+    if (native_command_length_) {
+        native_command_.insert(native_command_.end(), frame.begin() + 1, frame.end());
+        if (native_command_.size() < native_command_length_)
+            return {AdditionalFrame, {}};
+        Bytes whole = std::move(native_command_);
+        native_command_.clear();
+        native_command_length_ = 0;
+        if (whole.size() != Find(whole[0])->whole_length(*this, whole))
+            return {LengthError, {}};
+        return RunNative(whole);
+    }
+    if (frame.size() != 1 || native_parts_.empty())
+        return {IllegalCommand, {}};
+    Bytes part = std::move(native_parts_.front());
+    native_parts_.erase(native_parts_.begin());
+    return {native_parts_.empty() ? Ok : AdditionalFrame, part};
+}
+
+std::pair<uint8_t, Bytes> DesfireCard::Native(const Bytes &frame) {
+    if (frame[0] == AdditionalFrame && (session_.Pending() || native_command_length_ || frame.size() == 1))
+        return ContinueNative(frame);
+    native_parts_.clear();
+    native_command_.clear();
+    native_command_length_ = 0;
+    if (session_.Pending())
+        Deauthenticate();  // an authentication left half-way
+    // A write longer than one frame: gather the parts first.
+    if (const Command *c = Find(frame[0]); c && c->whole_length && frame.size() >= 8) {
+        size_t whole = c->whole_length(*this, frame);
+        if (frame.size() < whole) {
+            native_command_ = frame;
+            native_command_length_ = whole;
+            return {AdditionalFrame, {}};
+        }
+    }
+    auto answer = RunNative(frame);
+    if (answer.first == Ok && !native_parts_.empty())
+        answer.first = AdditionalFrame;
+    return answer;
+}
+
 std::optional<CardAnswer> DesfireCard::Exchange(const Bytes &frame, bool) {
     if (!Layer4() || frame.empty())
         return std::nullopt;
+    if (frame[0] == 0x00)
+        return CardAnswer{frame.size() >= 2 && frame[1] == 0xA4 ? IsoSelect(*this, frame) : Bytes{0x6D, 0x00}};
 
     // ISO 7816-4 wrapping: the native frame is the INS and the command data.
     const bool wrapped = frame[0] == 0x90;
@@ -186,27 +176,7 @@ std::optional<CardAnswer> DesfireCard::Exchange(const Bytes &frame, bool) {
         native = frame;
     }
 
-    uint8_t status = Ok;
-    Bytes data;
-    if (native[0] == AdditionalFrame && native.size() == 1) {
-        if (native_parts_.empty()) {
-            status = IllegalCommand;
-        } else {
-            data = std::move(native_parts_.front());
-            native_parts_.erase(native_parts_.begin());
-        }
-    } else {
-        native_parts_.clear();
-        Native r = Run(*this, native);
-        status = r.status;
-        if (!r.parts.empty()) {
-            data = std::move(r.parts.front());
-            native_parts_.assign(std::make_move_iterator(r.parts.begin() + 1), std::make_move_iterator(r.parts.end()));
-        }
-    }
-    if (status == Ok && !native_parts_.empty())
-        status = AdditionalFrame;
-
+    auto [status, data] = Native(native);
     Bytes answer;
     answer.reserve(data.size() + 2);
     if (wrapped) {

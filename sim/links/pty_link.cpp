@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "serial_link_name.h"
+
 namespace qxsim {
 
 namespace {
@@ -80,16 +82,14 @@ void PtyLink::OpenPty() {
     tcsetattr(s, TCSANOW, &t);
     fcntl(m, F_SETFL, fcntl(m, F_GETFL) | O_NONBLOCK);
     if (!link_path_.empty()) {
-        // Replace the link atomically, so a host never sees it missing.
-        std::string tmp = link_path_ + ".tmp" + std::to_string(getpid());
-        unlink(tmp.c_str());
-        if (symlink(name, tmp.c_str()) != 0 || rename(tmp.c_str(), link_path_.c_str()) != 0) {
-            int e = errno;
-            unlink(tmp.c_str());
+        try {
+            PlaceSerialLink(link_path_, name, linked_to_);
+        } catch (...) {
             close(s);
             close(m);
-            throw std::runtime_error("cannot link " + link_path_ + ": " + strerror(e));
+            throw;
         }
+        linked_to_ = name;
     }
     std::lock_guard<std::mutex> l(mu_);
     master_ = m;
@@ -113,8 +113,8 @@ void PtyLink::Open() {
 
 void PtyLink::Close() {
     ClosePty();
-    if (!link_path_.empty())
-        unlink(link_path_.c_str());
+    RemoveSerialLink(link_path_, linked_to_);
+    linked_to_.clear();
 }
 
 std::string PtyLink::SlavePath() const {

@@ -38,6 +38,7 @@ private:
     bool Send(const Bytes &b);
 
     std::string link_path_;
+    std::string linked_to_;  // the slave path that link_path_ was made to name ("" before)
     bool pace_;
     mutable std::mutex mu_;  // master/slave descriptors and the slave path
     std::mutex write_mu_;    // one writer at a time (replies, reports)

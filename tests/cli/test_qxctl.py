@@ -169,3 +169,156 @@ def test_a_busy_port_names_its_holder(sim_factory):
         assert code == 3 and "busy" in err and "qxctl" in err
     finally:
         holder.join()
+
+
+@pytest.mark.parametrize("name, extra, binary", [
+    ("dump.json", [], False), ("dump.bin", [], True), ("dump.mfd", [], True), ("dump.bin", ["--format", "json"], False),
+    ("dump.txt", ["--format", "bin"], True), ("dump", [], False)])
+def test_dump_files_hold_keys_so_only_their_owner_reads_them(sim_factory, tmp_path, name, extra, binary):
+    sim = start(sim_factory, tmp_path)
+    out = tmp_path / name
+    out.write_text("old")
+    out.chmod(0o644)  # an existing file is narrowed too
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", "-k", "A0A1A2A3A4A5", "-k", "FFFFFFFFFFFF", "-o", str(out),
+                         *extra)
+    assert code == 0, err
+    assert out.stat().st_mode & 0o777 == 0o600
+    data = out.read_bytes()
+    if binary:
+        assert len(data) == 1024 and data[16 * 7 : 16 * 7 + 6] == bytes.fromhex("A0A1A2A3A4A5")
+    else:
+        assert json.loads(data)["sectors"][1]["key_a"] == "A0A1A2A3A4A5"
+
+
+def test_keys_from_a_key_file_and_the_environment_stay_out_of_the_command_line(sim_factory, tmp_path):
+    sim = start(sim_factory, tmp_path)
+    keys = tmp_path / "keys.txt"
+    keys.write_text("# sector 1\nA0 A1 A2 A3 A4 A5\nFFFFFFFFFFFF  # the others\n")
+    for args, env in [(["--key-file", str(keys)], None), ([], {"QXCTL_KEYS": "112233445566, A0A1A2A3A4A5,FFFFFFFFFFFF"})]:
+        code, out, err = qxctl("-p", sim.path, "--json", "mf", "dump", *args, env=env)
+        assert code == 0, err
+        assert json.loads(out)["sectors"][1]["key_a"] == "A0A1A2A3A4A5"
+    code, _, err = qxctl("-p", sim.path, "mf", "dump", env={"QXCTL_KEYS": "A0A1"})
+    assert code == 2 and "a key is 12 hex digits: 'A0A1'" in err
+    code, out, _ = qxctl("mf", "dump", "--help")
+    assert "ps" in out and "--key-file" in out and "QXCTL_KEYS" in out
+
+
+def dump_json(**changes):
+    dump = {"uid": "A1B2C3D4", "type": "mifare1k", "sectors": [
+        {"sector": 1, "first_block": 4, "readable": True, "blocks": ["11" * 16, "22" * 16, "33" * 16, "FF" * 6 + "FF078069" + "FF" * 6]}]}
+    dump.update(changes)
+    return json.dumps(dump)
+
+
+@pytest.mark.parametrize("content, message", [
+    (dump_json(type=5, sectors=[]), "type: mifare1k or mifare4k expected"),
+    (dump_json(sectors=[]), "sectors: a list of sectors expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": 1e20'), "first_block: a whole number 0-255 expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": -4'), "first_block: a whole number 0-255 expected"),
+    (dump_json().replace('"first_block": 4', '"first_block": 8'), "sector 1: first_block 8, the sector starts at block 4"),
+    (dump_json().replace('"sector": 1', '"sector": 16'), "sector: a whole number 0-15 expected"),
+    (dump_json().replace('"sector": 1', '"sector": 1.5'), "sector: a whole number 0-15 expected"),
+    (dump_json().replace('"readable": true', '"readable": 1'), "readable: true or false expected"),
+    (dump_json().replace('"33333333333333333333333333333333", ', ''), "blocks: a list of 4 blocks expected"),
+    (dump_json().replace('"3333', '"33ZZ'), "block 6: 32 hex digits expected"),
+    ("[1, 2]", "not a dump object"),
+])
+def test_restore_refuses_a_bad_dump_whole_and_touches_no_card(sim_factory, tmp_path, content, message):
+    sim = start(sim_factory, tmp_path)
+    path = tmp_path / "bad.json"
+    path.write_text(content)
+    before = sim.card()["blocks"]
+    code, _, err = qxctl("-p", sim.path, "mf", "restore", str(path))
+    assert code == 2 and message in err, err
+    assert sim.card()["blocks"] == before
+
+
+def test_restore_reads_no_more_than_a_dump_can_be(tmp_path):
+    code, _, err = qxctl("mf", "restore", "/dev/zero")
+    assert code == 2 and "/dev/zero is larger than 1024 KiB: not a dump" in err
+    short = tmp_path / "short.bin"
+    short.write_bytes(bytes(1000))
+    code, _, err = qxctl("mf", "restore", str(short))
+    assert code == 2 and "a binary image is 1024 or 4096 bytes, not 1000" in err
+
+
+@pytest.mark.parametrize("cards", [
+    [("mifare1k", "A1B2C3D4", "08"), ("desfire", "04A1B2C3D4E5F6", "20")],
+    [("mifare4k", "0A0B0C0D", "18"), ("ultralight", "04112233445566", "00"), ("mifare1k", "A1B2C3D4", "08")],
+    [("iso14443a", "5A6B7C8D", "00"), ("mifare4k", "0A0B0C0D", "18")],  # an SHC1102: SAK 00, but no Ultralight
+])
+def test_scan_types_each_card_by_its_own_sak_and_lists_them_all(sim_factory, cards):
+    made = {"iso14443a": "shc1102"}
+    sim = sim_factory("serial", *(f"{made.get(kind, kind)}:{uid}" for kind, uid, _ in cards))
+    for _ in range(2):  # a second scan finds the cards the first one halted
+        code, out, err = qxctl("-p", sim.path, "scan")
+        assert code == 0, err
+        assert [line.split()[0:3] + [line.split()[6]] for line in out.splitlines()] == [
+            [kind, "UID", uid, sak] for kind, uid, sak in cards]
+        code, out, err = qxctl("-p", sim.path, "--json", "scan")
+        listed = json.loads(out)["cards"]
+        assert [(c["type"], c["uid"], c["sak"]) for c in listed] == cards
+
+
+@pytest.mark.parametrize("link", ["serial", "udp"])
+def test_watch_turns_auto_read_on_shows_the_reports_and_turns_it_off(sim_factory, link):
+    sim = sim_factory(link)
+    before = sim.state()
+    port = sim.path if link == "serial" else f"udp:127.0.0.1:{sim.port}"
+    result = {}
+
+    def watch():
+        result["run"] = qxctl("-p", port, "watch", "--seconds", "3")
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    import time
+
+    time.sleep(1.5)
+    sim.control("card add mifare1k uid=A1B2C3D4 name=w")
+    watcher.join()
+    code, out, err = result["run"]
+    assert code == 0, err
+    assert len(out.splitlines()) == 1 and "A1B2C3D4" in out, out + err
+    assert "1 reports; auto-read mode off" in err
+    after = sim.state()
+    assert after["wiegand_status"] == 0 and after["output_settings"] == before["output_settings"]
+
+
+def test_sim_ends_at_the_end_of_its_input_and_takes_its_link_away(tmp_path):
+    link = tmp_path / "com1"
+    code, out, err = qxctl("sim", "--serial-link", str(link), input="card list\n")  # then end of input, as Ctrl-D
+    assert code == 0, err
+    assert "Ctrl-D or quit ends it" in err and "A1B2C3D4" in out
+    assert not os.path.lexists(link)
+
+
+def test_messages_name_what_went_wrong_once(sim_factory, tmp_path):
+    code, _, err = qxctl("--port", "COM1", "frobnicate")
+    assert code == 2 and err.startswith("qxctl: unknown command 'frobnicate' for qxctl (commands: ports, doctor,")
+    code, _, err = qxctl("mf", "frob")
+    assert code == 2 and err.startswith("qxctl: unknown command 'frob' for qxctl mf (commands: dump, restore, acl")
+
+    empty = tmp_path / "usb"
+    empty.mkdir()
+    code, _, err = qxctl("--port", "usb", "info", env={"QXAPI_USB_DIR": str(empty)})
+    assert code == 3 and err.count("doctor") == 1 and "try: qxctl --port usb doctor" in err
+
+    master, slave = pty.openpty()  # a port with nobody answering
+    try:
+        device = os.ttyname(slave)
+        code, _, err = qxctl("-p", device, "info")
+        assert code == 1 and err == (f"qxctl: GetVersionNum: result -1 (no reply from the reader on {device} at "
+                                     f"115200 baud; try: qxctl --port {device} doctor)\n")
+        code, _, err = qxctl("-p", device, "--json", "doctor", env={"QXAPI_TRACE": "stderr"})
+        opened = [line.split(" at ")[1].split()[0] for line in err.splitlines() if " !! open " in line]
+        assert opened == ["115200", "115200", "57600", "38400", "19200", "9600"]  # the port check, then each rate once
+    finally:
+        os.close(master)
+        os.close(slave)
+
+    sim = sim_factory("serial")
+    code, out, _ = qxctl("ports", env={"QXAPI_COM1": sim.path})
+    com1 = [line for line in out.splitlines() if line.startswith("COM1 ")]
+    assert com1 == [f"COM1  {sim.path}"]  # the virtual reader providing the port does not hold it

@@ -37,7 +37,31 @@ TEST_F(CardTable, Iso14443Link) {
          {"A0 | 00 08"},
          {"00 06 75 77 81 02 80"},
          0},
-        {"RATS reply of 6 bytes",
+        {"RATS with a short ATS whose length byte agrees",
+         [] {
+             uint8_t ats[254] = {};
+             int32_t count = 0;
+             const int32_t r = RATS(0, 0, 8, ats, &count);
+             EXPECT_EQ(count, 5);
+             EXPECT_EQ(HexOf(ats, 5), "05 78 80 70 02");
+             return r;
+         },
+         {"A0 | 00 08"},
+         {"00 05 78 80 70 02"},
+         0},
+        {"RATS with the ATS of its length byte alone",
+         [] {
+             uint8_t ats[254] = {};
+             int32_t count = 0;
+             const int32_t r = RATS(0, 0, 8, ats, &count);
+             EXPECT_EQ(count, 1);
+             EXPECT_EQ(HexOf(ats, 1), "01");
+             return r;
+         },
+         {"A0 | 00 08"},
+         {"00 01"},
+         0},
+        {"RATS reply of 6 bytes whose length byte disagrees",
          [] {
              uint8_t ats[254];
              int32_t count = -7;
@@ -46,7 +70,18 @@ TEST_F(CardTable, Iso14443Link) {
              return r;
          },
          {"A0 | 00 08"},
-         {"00 05 75 77 81 02"},
+         {"00 06 75 77 81 02"},
+         8},
+        {"RATS reply of the status alone",
+         [] {
+             uint8_t ats[254];
+             int32_t count = -7;
+             const int32_t r = RATS(0, 0, 8, ats, &count);
+             EXPECT_EQ(count, -7);
+             return r;
+         },
+         {"A0 | 00 08"},
+         {"00"},
          8},
         {"RATS CID 14",
          [] {

@@ -1,9 +1,11 @@
 // The ISO 14443-4 block protocol against a scripted card: every block the driver sends is checked
-// against the script, and the script's answer comes back.
+// against the script, and the script's answer comes back. The card's clock advances by a set step
+// with every block.
 #include "core/block_protocol.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 
 #include "support/frames.h"
@@ -31,6 +33,7 @@ public:
     FrameAnswer Exchange(const Bytes &block, unsigned waitMs) override {
         ++exchanges;
         waits.push_back(waitMs);
+        now_ += step;
         if (steps_.empty()) {
             if (forever_)
                 return *forever_;
@@ -43,11 +46,14 @@ public:
         return s.answer;
     }
     bool Done() const { return steps_.empty(); }
+    Clock::time_point Now() override { return now_; }
 
     int exchanges = 0;
     std::vector<unsigned> waits;
+    std::chrono::milliseconds step{1};  // how long one block takes
 
 private:
+    Clock::time_point now_{};
     std::deque<Step> steps_;
     std::optional<FrameAnswer> forever_;
 };
@@ -57,7 +63,7 @@ struct Fixture : ::testing::Test {
         BlockParams p;
         p.fsc = fsc;
         p.cid = cid;
-        p.fwt_ms = 10;
+        p.fwtMs = 10;
         return p;
     }
     ScriptedCard card;
@@ -105,6 +111,66 @@ TEST_F(BlockProtocolTest, GrantsWaitingTimeExtensions) {
     EXPECT_EQ(bp.Transmit(Hex("90 60 00 00 00"), &response), BlockError::None);
     EXPECT_EQ(response, Hex("91 AF"));
     EXPECT_EQ(card.waits, (std::vector<unsigned>{10, 50, 590}));
+}
+
+TEST_F(BlockProtocolTest, WaitsAsLongAsTheCardAskedFor) {
+    // The reader gives up on the card after 10 ms; the card asked for 50 ms more and answers late.
+    // Silence within the time granted is asked again with R(NAK) and counts as no error.
+    BlockProtocol bp(card, Params());
+    card.step = std::chrono::milliseconds(10);
+    card.Then("02 90 60 00 00 00", Data("F2 05"));
+    card.Then("F2 05", kLost);
+    for (int i = 0; i < 3; ++i)
+        card.Then("B2", kLost);
+    card.Then("B2", Data("02 91 AF"));
+    EXPECT_EQ(bp.Transmit(Hex("90 60 00 00 00"), &response), BlockError::None);
+    EXPECT_EQ(response, Hex("91 AF"));
+    EXPECT_EQ(card.waits, (std::vector<unsigned>{10, 50, 40, 30, 20, 10}));
+
+    // Once the time is up, silence is a lost block again: three more tries, then the card is gone.
+    card.Then("03 00 00 00 00", Data("F2 01"));
+    card.Then("F2 01", kLost);
+    for (int i = 0; i < 3; ++i)
+        card.Then("B3", kLost);
+    EXPECT_EQ(bp.Transmit(Hex("00 00 00 00"), &response), BlockError::NoAnswer);
+    EXPECT_TRUE(card.Done());
+}
+
+// A card that chains empty I-blocks without end, toggling the block number as it should; it gives
+// up by itself (the reader goes away) only after far more blocks than any bound allows.
+class BabblingCard : public FrameLink {
+public:
+    FrameAnswer Exchange(const Bytes &, unsigned) override {
+        now_ += step;
+        if (++exchanges > 100000)
+            return {FrameAnswer::Kind::LinkError, {}};
+        bn_ ^= 1;
+        return {FrameAnswer::Kind::Data, {uint8_t(0x13 ^ bn_)}};
+    }
+    Clock::time_point Now() override { return now_; }
+    int exchanges = 0;
+    std::chrono::milliseconds step{1};
+
+private:
+    Clock::time_point now_{};
+    uint8_t bn_ = 0;
+};
+
+TEST_F(BlockProtocolTest, ABabblingCardIsCutOffByBlocksAndByTime) {
+    BabblingCard fast;
+    BlockParams p = Params();
+    p.maxBlocks = 500;
+    BlockProtocol byBlocks(fast, p);
+    EXPECT_EQ(byBlocks.Transmit(Hex("00 B0 00 00 00"), &response), BlockError::Overrun);
+    EXPECT_EQ(fast.exchanges, 500);
+
+    BabblingCard slow;
+    slow.step = std::chrono::milliseconds(40);
+    p.maxExchangeMs = 2000;
+    BlockProtocol byTime(slow, p);
+    EXPECT_EQ(byTime.Transmit(Hex("00 B0 00 00 00"), &response), BlockError::Overrun);
+    EXPECT_EQ(slow.exchanges, 50);
+    EXPECT_STREQ(BlockErrorText(BlockError::Overrun), "the card's exchange runs past its bounds");
 }
 
 TEST_F(BlockProtocolTest, CarriesTheCidBothWays) {
@@ -163,8 +229,9 @@ TEST_F(BlockProtocolTest, BadCardsEndInAClearErrorAfterBoundedTries) {
         SCOPED_TRACE(c.what);
         ScriptedCard bad;
         bad.Forever(c.forever);
+        bad.step = std::chrono::milliseconds(10);  // each block takes the card's whole waiting time
         BlockParams p = Params();
-        p.max_response = 1000;
+        p.maxResponse = 1000;
         BlockProtocol bp(bad, p);
         EXPECT_EQ(bp.Transmit(Hex("00 A4 04 00"), &response), c.error);
         EXPECT_EQ(bad.exchanges, c.exchanges);
@@ -172,7 +239,7 @@ TEST_F(BlockProtocolTest, BadCardsEndInAClearErrorAfterBoundedTries) {
 
     // A chained answer longer than the driver takes.
     BlockParams p = Params();
-    p.max_response = 30;
+    p.maxResponse = 30;
     BlockProtocol bp(card, p);
     card.Then("02 00 B0 00 00 00", Data("12 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
     card.Then("A3", Data("13 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));

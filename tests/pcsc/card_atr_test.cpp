@@ -31,8 +31,8 @@ TEST(CardAtrTest, AtsFields) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->fsc, 64u);
     EXPECT_EQ(p->fwi, 8u);
-    EXPECT_TRUE(p->cid_supported);
-    EXPECT_FALSE(p->nad_supported);
+    EXPECT_TRUE(p->cidSupported);
+    EXPECT_FALSE(p->nadSupported);
     EXPECT_EQ(p->historical, Hex("80"));
     EXPECT_EQ(FwtMs(8), 78u);
 

@@ -15,8 +15,8 @@ TEST(ChannelNameTest, Forms) {
     EXPECT_EQ(tty->device, "/dev/ttyUSB0");
     EXPECT_EQ(tty->address, 5);
     EXPECT_EQ(tty->baud, 9600);
-    EXPECT_FALSE(tty->contact_selector);
-    EXPECT_EQ(ParseChannelName("COM1:contact=1")->contact_selector, 1);
+    EXPECT_FALSE(tty->contactSelector);
+    EXPECT_EQ(ParseChannelName("COM1:contact=1")->contactSelector, 1);
 
     auto com = ParseChannelName("COM3");
     ASSERT_TRUE(com);
@@ -29,17 +29,17 @@ TEST(ChannelNameTest, Forms) {
     EXPECT_EQ(udp->kind, K::Udp);
     EXPECT_EQ(udp->host, "127.0.0.1");
     EXPECT_EQ(udp->port, 4001);
-    EXPECT_EQ(udp->local_port, 4002);
+    EXPECT_EQ(udp->localPort, 4002);
     EXPECT_EQ(udp->address, 4095);
-    EXPECT_EQ(ParseChannelName("udp:10.0.0.2:2000")->local_port, 0);
+    EXPECT_EQ(ParseChannelName("udp:10.0.0.2:2000")->localPort, 0);
 
-    EXPECT_EQ(ParseChannelName("usb")->usb_index, 0);
-    EXPECT_EQ(ParseChannelName("usb:2")->usb_index, 2);
+    EXPECT_EQ(ParseChannelName("usb")->usbIndex, 0);
+    EXPECT_EQ(ParseChannelName("usb:2")->usbIndex, 2);
     EXPECT_EQ(ParseChannelName("usb:address=7")->address, 7);
     auto hotplug = ParseChannelName("usb:04d8/000c:libudev:0:/dev/bus/usb/001/005");
     ASSERT_TRUE(hotplug);
     EXPECT_EQ(hotplug->kind, K::Usb);
-    EXPECT_EQ(hotplug->usb_index, 0);
+    EXPECT_EQ(hotplug->usbIndex, 0);
 }
 
 TEST(ChannelNameTest, RefusedNames) {

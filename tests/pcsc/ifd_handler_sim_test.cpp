@@ -1,12 +1,14 @@
 // libifdqx.so as pcscd drives it, called through its IFD handler exports against an in-process
 // virtual reader on a pseudo-terminal: presence, card changes, power, the pseudo-APDUs, a MIFARE
-// authentication that survives the presence check, buffers too small, the ISO 7816 slot.
+// authentication that survives the presence check, a card taken away while in use, short ATSs and
+// short answers, buffers too small, the ISO 7816 slot.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "cards/iso14443_4.h"
 #include "cards/registry.h"
 #include "links/pty_link.h"
 #include "reader.h"
@@ -19,6 +21,19 @@ extern "C" {
 namespace {
 
 using qxtest::Hex;
+
+// An ISO 14443-4 card that answers every APDU with one byte: no status word.
+class OneByteCard : public qxsim::Layer4Card {
+public:
+    OneByteCard() : Layer4Card(qxsim::Bytes{0x08, 0x11, 0x22, 0x33}) {}
+    std::string Type() const override { return "iso14443-4"; }
+    std::array<uint8_t, 2> Atqa() const override { return {0x04, 0x00}; }
+    uint8_t FinalSak() const override { return 0x20; }
+    qxsim::Bytes Ats() const override { return {0x02, 0x00}; }
+
+protected:
+    std::optional<qxsim::CardAnswer> Exchange(const qxsim::Bytes &, bool) override { return qxsim::CardAnswer{{0x90}}; }
+};
 using qxtest::ToHex;
 
 // The exports, found in the shared object as pcscd finds them.
@@ -67,6 +82,8 @@ protected:
     void Insert(const char *type, const char *uid, const char *name = "c") {
         reader.AddCard(qxsim::MakeCard({{"type", type}, {"uid", uid}}), name);
     }
+    // A slot whose card an operation found gone stays empty for 900 ms.
+    static void WaitOutTheEmptySlot() { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); }
     std::string PowerUp(DWORD lun = 0) {
         UCHAR atr[MAX_ATR_SIZE] = {};
         DWORD length = sizeof atr;
@@ -117,6 +134,60 @@ TEST_F(IfdHandlerSim, AuthenticationSurvivesThePresenceCheck) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1700));
     EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
     EXPECT_EQ(Send("FF CA 00 00 00"), "error " + std::to_string(IFD_ICC_NOT_PRESENT));
+}
+
+TEST_F(IfdHandlerSim, ACardTakenAwayInUseIsNoticedAtOnce) {
+    const std::string gone = "error " + std::to_string(IFD_ICC_NOT_PRESENT);
+    // Get data answers only for a card that is still there.
+    Insert("mifare1k", "A1B2C3D4");
+    ASSERT_EQ(PowerUp(), "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A");
+    EXPECT_EQ(Send("FF CA 00 00 00"), "A1 B2 C3 D4 90 00");
+    reader.RemoveCard("c");
+    EXPECT_EQ(Send("FF CA 00 00 00"), gone);
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    WaitOutTheEmptySlot();
+
+    // A read that gets no answer looks for the card: the APDU fails as removed, and so does the
+    // presence poll right after it, busy as the card was.
+    Insert("mifare1k", "A1B2C3D4");
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_PRESENT);
+    ASSERT_EQ(PowerUp(), "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A");
+    EXPECT_EQ(Send("FF 82 00 00 06 FF FF FF FF FF FF"), "90 00");
+    EXPECT_EQ(Send("FF 86 00 00 05 01 00 04 60 00"), "90 00");
+    EXPECT_EQ(Send("FF B0 00 04 10"), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 90 00");
+    reader.RemoveCard("c");
+    EXPECT_EQ(Send("FF B0 00 04 10"), gone);
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    EXPECT_EQ(Send("FF 86 00 00 05 01 00 04 60 00"), gone);
+    WaitOutTheEmptySlot();
+
+    // An authentication that fails does the same. The slot stays empty for a while even when the
+    // card is back at once: every poll of pcscd's for the next two learns of the removal.
+    Insert("mifare1k", "A1B2C3D4");
+    ASSERT_EQ(PowerUp(), "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A");
+    reader.RemoveCard("c");
+    EXPECT_EQ(Send("FF 86 00 00 05 01 00 04 60 00"), gone);
+    Insert("mifare1k", "A1B2C3D4");
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_NOT_PRESENT);
+    WaitOutTheEmptySlot();
+    EXPECT_EQ(Ifd().presence(0), IFD_ICC_PRESENT);
+}
+
+TEST_F(IfdHandlerSim, ShortAtsAndAnswersWithoutStatusWord) {
+    // ATSs shorter than 6 bytes whose length byte agrees: no historical bytes, the ATR says so.
+    for (const char *ats : {"0578807002", "0200", "01"}) {
+        SCOPED_TRACE(ats);
+        reader.AddCard(qxsim::MakeCard({{"type", "iso14443-4"}, {"uid", "08A1B2C3"}, {"ats", ats}}), "s");
+        EXPECT_EQ(PowerUp(), "3B 80 80 01 01");
+        EXPECT_EQ(Send("00 A4 04 00 00"), "6D 00");
+        Ifd().power(0, IFD_POWER_DOWN, nullptr, nullptr);
+        reader.RemoveCard("s");
+    }
+    reader.AddCard(std::make_shared<OneByteCard>(), "one");
+    ASSERT_EQ(PowerUp(), "3B 80 80 01 01");
+    EXPECT_EQ(Send("00 A4 04 00 00"), "error " + std::to_string(IFD_COMMUNICATION_ERROR));
 }
 
 TEST_F(IfdHandlerSim, Iso14443_4CardAndTheContactSlot) {

@@ -100,7 +100,10 @@ TEST_F(PseudoApduTest, RefusedBeforeTheCard) {
     };
     const Case cases[] = {
         {"FF 82 00 00 05 FF FF FF FF FF", "67 00"},     // a key is 6 bytes
-        {"FF 82 20 00 06 FF FF FF FF FF FF", "6B 00"},  // non-volatile key store
+        {"FF 82 20 00 06 FF FF FF FF FF FF", "69 87"},  // no non-volatile key store
+        {"FF 82 80 00 06 FF FF FF FF FF FF", "69 83"},  // no reader keys
+        {"FF 82 40 00 06 FF FF FF FF FF FF", "69 85"},  // no secured transmission
+        {"FF 82 01 00 06 FF FF FF FF FF FF", "6B 00"},  // reserved bits
         {"FF 82 00 02 06 FF FF FF FF FF FF", "69 88"},  // key numbers 0 and 1
         {"FF 86 00 00 05 02 00 04 60 00", "6B 00"},     // version 2 of the data
         {"FF 86 00 00 05 01 00 04 62 00", "6B 00"},     // key type

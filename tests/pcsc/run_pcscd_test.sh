@@ -109,7 +109,7 @@ stop_pcscd() {
 }
 
 pyscard() {
-    timeout 30 "$PYTHON" "$CHECK" "$1" >"$WORK/py.out" 2>&1 || {
+    timeout 30 "$PYTHON" "$CHECK" "$@" >"$WORK/py.out" 2>&1 || {
         fail "pyscard $1 on $LINK"
         cat "$WORK/py.out"
     }
@@ -133,6 +133,8 @@ cards_on_link() {
     control "card remove all"
     control "card add desfire name=d uid=04112233445566"
     pyscard desfire
+    # A whole EV1 session; on UDP the library reads the card back through the same reader.
+    if [ "$LINK" = udp ]; then QX_READBACK_PORT=$PORT pyscard desfire-session; else pyscard desfire-session; fi
     control "card remove all"
     control "$APDU_CARD"
     pyscard apdu
@@ -160,6 +162,9 @@ if start_sim --serial-link "$WORK/com1" --config "$WORK/contact.json"; then
         grep -q "Card removed" "$WORK/scan.out" || fail "pcsc_scan sees no card removed"
         [ $FAILURES = 0 ] || cat "$WORK/scan.out"
         pyscard contact
+        # A card taken away while a client keeps sending (the check drives the control FIFO itself).
+        pyscard removal "$WORK/ctl"
+        cat "$WORK/py.out"
         cards_on_link
         stop_pcscd
     fi

@@ -1,7 +1,9 @@
 // Config files, control lines and the qxsim program itself.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "command_line.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "cards/registry.h"
+#include "command_line.h"
 #include "control.h"
 #include "raw_client.h"
 #include "sim_test_util.h"
@@ -154,6 +157,48 @@ TEST(SimControl, LinesChangeTheFieldFaultsAndKeys) {
     EXPECT_FALSE(control.Run("quit"));
 }
 
+TEST(SimCommandLine, NumbersAreTakenWholeAndInRange) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char *error;  // what standard error says
+    };
+    const Case cases[] = {
+        {{"--udp", "4001"}, true, ""},
+        {{"--udp", "0"}, true, ""},
+        {{"--udp", "notaport"}, false, "qxsim: --udp: a whole number 0-65535 expected, not 'notaport'\n"},
+        {{"--udp", "-1"}, false, "qxsim: --udp: a whole number 0-65535 expected, not '-1'\n"},
+        {{"--udp", "4001x"}, false, "qxsim: --udp: a whole number 0-65535 expected, not '4001x'\n"},
+        {{"--udp", "65536"}, false, "qxsim: --udp: 0-65535 expected, not '65536'\n"},
+        {{"--address", "abc"}, false, "qxsim: --address: a whole number 0-4095 expected, not 'abc'\n"},
+        {{"--address", "4096"}, false, "qxsim: --address: 0-4095 expected, not '4096'\n"},
+        {{"--address", "12"}, true, ""},
+        {{"--usb-class", "3"}, false, "qxsim: --usb-class: 0-2 expected, not '3'\n"},
+        {{"--usb-class", ""}, false, "qxsim: --usb-class: a whole number 0-2 expected, not ''\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"qxsim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        CommandLine cl;
+        ::testing::internal::CaptureStderr();
+        const bool ok = ParseCommandLine(int(argv.size()), argv.data(), cl);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(ok, c.ok) << c.args[0] << " " << c.args[1];
+    }
+    std::vector<std::string> args{"qxsim", "--udp", "4001", "--address", "12", "--usb-class", "1"};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    CommandLine cl;
+    ASSERT_TRUE(ParseCommandLine(int(argv.size()), argv.data(), cl));
+    EXPECT_EQ(cl.udp, 4001);
+    EXPECT_EQ(cl.address, 12);
+    EXPECT_EQ(cl.usb_link.usb_class, 1);
+}
+
 TEST(SimProgram, HelpNamesEveryOption) {
     FILE *p = popen(QXSIM_PROGRAM " --help", "r");
     ASSERT_TRUE(p);
@@ -163,7 +208,7 @@ TEST(SimProgram, HelpNamesEveryOption) {
         text.append(buf, n);
     EXPECT_EQ(pclose(p), 0);
     for (const char *opt : {"--serial-link", "--pace", "--udp", "--bind", "--usb-dir", "--usb-identity", "--usb-class",
-                            "--config", "--address", "--card", "--no-stdin", "--help"})
+                            "--config", "--address", "--card", "--no-stdin", "--quit-at-eof", "--help"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
 }
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "cards/registry.h"
 #include "links/pty_link.h"
@@ -44,6 +46,58 @@ TEST(SimPty, ServesThroughTheSymlinkAndSurvivesReopening) {
     }
     link.Stop();
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/com1")));
+    fs::remove_all(dir);
+}
+
+TEST(SimPty, TheLinkNameNeverReplacesWhatItDidNotMake) {
+    const std::string dir = TempDir("name");
+    const std::string path = dir + "/com1";
+    Reader r;
+    // A file, a directory, a device and a live pseudo-terminal of someone else stay as they were.
+    const auto refused = [&](const std::string &what) {
+        PtyLink link(path);
+        link.Attach(r);
+        try {
+            link.Start();
+            ADD_FAILURE() << what << ": taken";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("--serial-link " + path + ": "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("not replaced"), std::string::npos) << e.what();
+        }
+    };
+    { std::ofstream(path) << "data\n"; }
+    refused("a file");
+    EXPECT_EQ(fs::file_size(path), 5u);
+    fs::remove(path);
+    fs::create_directory(path);
+    refused("a directory");
+    EXPECT_TRUE(fs::is_directory(path));
+    fs::remove(path);
+    fs::create_symlink("/dev/null", path);
+    refused("a link to a device");
+    EXPECT_EQ(fs::read_symlink(path), "/dev/null");
+    fs::remove(path);
+
+    // A second reader on the same name is refused and leaves the first one's link in place.
+    PtyLink first(path);
+    first.Attach(r);
+    first.Start();
+    refused("another reader's link");
+    EXPECT_EQ(fs::read_symlink(path).string(), first.SlavePath());
+    first.Stop();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+
+    // A link left by a reader that was killed names a pseudo-terminal that is gone: it is replaced.
+    fs::create_symlink("/dev/pts/999999", path);
+    PtyLink again(path);
+    again.Attach(r);
+    again.Start();
+    EXPECT_EQ(fs::read_symlink(path).string(), again.SlavePath());
+    // On stop only its own link goes: a name that someone pointed elsewhere meanwhile stays.
+    fs::remove(path);
+    fs::create_symlink("/dev/null", path);
+    again.Stop();
+    EXPECT_EQ(fs::read_symlink(path), "/dev/null");
     fs::remove_all(dir);
 }
 

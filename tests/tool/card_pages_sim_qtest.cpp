@@ -64,6 +64,10 @@ private slots:
         SetStartPage("0G");
         QCOMPARE(w_->messages, QStringList{"Error|Invalid start page number must be 2 digit Hex format !"});
         QCOMPARE(Find<QLabel>("LabelPage0")->text(), QString("Page02"));
+        // The focus leaving again, with the same text, does not raise the box again.
+        emit Find<QComboBox>("UStartPage")->lineEdit()->editingFinished();
+        emit Find<QComboBox>("UStartPage")->lineEdit()->editingFinished();
+        QCOMPARE(w_->messages.size(), 1);
     }
 
     void ultralightCascadeLevelsReadAndWrite() {
@@ -155,9 +159,16 @@ private slots:
             QVERIFY2(LastStatus().contains("not hex"), qPrintable(LastStatus()));
             QCOMPARE(raw->currentText(), QString(text));
         }
+        // A valid command longer than a frame is told as such, and the log line stays short.
+        raw->setEditText(QString("00 ").repeated(300));
+        Click("Bit1443AGenericSend");
+        QCOMPARE(LastStatus(), Numbered("CMD Echo Error - the command has 300 bytes, at most 254 fit; nothing sent"));
+        raw->setEditText(QString("0G ").repeated(300));
+        Click("Bit1443AGenericSend");
+        QVERIFY(LastStatus().size() < 120);
         Edit("edtISO14443A_TimeOut")->clear();
         Click("Bit1443AGenericExSend");
-        QCOMPARE((*w_)->Log().LineCount(), lines + 3 * 2 + 1);
+        QCOMPARE((*w_)->Log().LineCount(), lines + 5 * 2 + 1);
         QCOMPARE(Lines().last(), QString("error! please input TimeOut value"));
         QCOMPARE(sim_->CountCommands(0x34), passThrough);
         QCOMPARE(sim_->CountCommands(0x3C), extended);

@@ -83,9 +83,15 @@ private slots:
         QCOMPARE(Find<QLineEdit>("Edit11")->text(), QString("07"));
         QCOMPARE((*w_)->Log().LineCount(), lines);
 
-        Find<QLineEdit>("Edit10")->setText("XY");
-        Click("regRead");
-        QVERIFY2(LastStatus().contains("must be hex"), qPrintable(LastStatus()));
+        // An odd count of digits has no clear high byte ("B" is not 0x0B00): refused, nothing sent.
+        const int exchanges = sim_->CountCommands(0xD3);
+        for (const char *bad : {"XY", "B", "BF0", ""}) {
+            Find<QLineEdit>("Edit10")->setText(bad);
+            Click("regRead");
+            QCOMPARE(LastStatus(), Numbered("Address(Hex) - needs two or four hex digits (high byte first, for example "
+                                            "BF or BF02); nothing was sent"));
+        }
+        QCOMPARE(sim_->CountCommands(0xD3), exchanges);
     }
 
     void rc500Eeprom() {

@@ -134,9 +134,16 @@ private slots:
         SetText("lbedt_EV_AIDSelect", "12G");  // pasted past the filter: nothing is sent
         const int selects = sim_->CountCommands(0xAC);
         Click("bu_EV_SelectApplication");
-        QCOMPARE(Lines(), QStringList{"# '12G' is not a valid hex value"});
+        QCOMPARE(Lines(), QStringList{"# AID(Hex): '12G' is not a valid hex value"});
         QCOMPARE(sim_->CountCommands(0xAC), selects);
         QCOMPARE(Text("lbedt_EV_AIDSelect"), QStringLiteral("12G"));
+        // A number above the largest AID empties the hex edit: the AID shown before is not sent for it.
+        SetText("lbedt_EV_AIDSelect", "000001");
+        SetText("lbedt_EV_AIDSelectDec", "16777216");
+        QCOMPARE(Text("lbedt_EV_AIDSelect"), QString());
+        Click("bu_EV_SelectApplication");
+        QCOMPARE(Lines(), QStringList{"# AID(Hex): '' is not a valid hex value"});
+        QCOMPARE(sim_->CountCommands(0xAC), selects);
     }
 
     void selectApplicationSetsTheKeyControls() {
@@ -319,7 +326,7 @@ private slots:
 
         SetText("lbedt_EV_SetWriteKey", "16");  // out of range: nothing is sent
         Click("bu_EV_ChangeFileSettings");
-        QCOMPARE(Lines(), QStringList{"# 16 is not in the range 0 to 15"});
+        QCOMPARE(Lines(), QStringList{"# Write Key: 16 is not in the range 0 to 15"});
     }
 
     void writeDataNeedsWholeBytes() {
@@ -375,8 +382,7 @@ private slots:
         QCOMPARE(Lines(), (QStringList{" ", "# DesFire Card MF_DFEV1_WriteData OK "}));
         std::fill_n(App(1).files.at(0).data.begin(), 8188, uint8_t{0x5A});
         SetText("lbedt_EV_DataOffset", "0");
-        SetText("lbedt_EV_DataLength", "8192");
-        Click("bu_EV_ReadData");
+        Click("bu_EV_ReadData");  // the length 4 the write left is not sent: the whole file comes back
         const QString hex = QString("5A").repeated(8188) + "CAFEBABE";
         QCOMPARE(Text("lbedt_EV_Data"), hex);
         QCOMPARE(Text("lbedt_EV_DataLength"), QStringLiteral("8192"));
@@ -492,7 +498,7 @@ private slots:
         QVERIFY(Find<QWidget>("pb_EV_Progress")->isHidden());
         QCOMPARE((*w_)->Bench().lockedPage, nullptr);
         QCOMPARE(Lines().mid(0, 3),
-                 (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 32"}));
+                 (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 128"}));
     }
 
     void autoReadSendsTheOutputSettingsAndReports() {

@@ -166,6 +166,14 @@ private slots:
         Click("KiteGetUserInfo");
         QCOMPARE(Find<QLineEdit>("KiteUserInfo")->text(), QStringLiteral("kite reader 7"));
         QCOMPARE(LastStatus(), Numbered(" Get User Information kite reader 7(OK)"));
+
+        // Text the reader cannot hold is refused whole, not sent with '?' in place of its letters.
+        const int sets = sim_->CountCommands(0x0B);
+        Find<QLineEdit>("KiteUserInfo")->setText(QString::fromUtf8("Zürich Ω"));
+        Click("KiteSetUserInfo");
+        QCOMPARE(LastStatus(),
+                 Numbered("User Information - the reader holds up to 32 Latin-1 characters; nothing was sent"));
+        QCOMPARE(sim_->CountCommands(0x0B), sets);
     }
 };
 

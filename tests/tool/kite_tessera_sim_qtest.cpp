@@ -89,21 +89,31 @@ private slots:
         QCOMPARE(Compare(), QStringLiteral("Prompt|Fail"));
     }
 
+    // A block is all 16 digits or nothing is sent: a short reader key is no longer padded with zeros.
     void badBlocksSendNothing() {
+        w_->messages.clear();
         const int sets = sim_->CountCommands(0x9A);
-        for (const char *bad : {"0123456789ABCDE", "01234567G9ABCDEF"}) {
+        for (const char *bad : {"0123456789ABCDE", "01234567G9ABCDEF", "0102", ""}) {
             Edit("EdReaderKey")->setText(bad);
-            w_->messages.clear();
             Click("SetKiteReaderKey");
-            QCOMPARE(w_->messages.size(), 1);
-            QVERIFY(!LastStatus().contains(bad));
+            QCOMPARE(LastStatus(), Numbered("ReaderKey(8 BYTE) - needs 16 hex digits (0-9, A-F); nothing was sent"));
             QCOMPARE(Edit("EdReaderKey")->text(), QString(bad));
         }
+        Edit("EdHostRandom")->setText("12");
+        Click("GetKiteDesKey");
+        QCOMPARE(LastStatus(), Numbered("Host Random(8 BYTE) - needs 16 hex digits (0-9, A-F); nothing was sent"));
         QCOMPARE(sim_->CountCommands(0x9A), sets);
-        Edit("EdReaderKey")->setText("0102");  // a shorter block is padded with zeros
-        Click("SetKiteReaderKey");
-        const auto held = State([](qxsim::ReaderState &s) { return s.parts.kite.key; });
-        QCOMPARE(held, (std::array<uint8_t, 8>{1, 2, 0, 0, 0, 0, 0, 0}));
+        QVERIFY(w_->messages.isEmpty());
+    }
+
+    void captionsAreTheFieldNames() {
+        for (const char *caption : {"ReaderKey(8 BYTE)", "RandomNUM(8 BYTE)", "DESKey(8 BYTE)", "Host Random(8 BYTE)",
+                                    "Host DES(Host Random)(8 BYTE)", "Kite DES(Host Random)(8 BYTE)"}) {
+            bool found = false;
+            for (QLabel *l : Page("TabKiteTessera")->findChildren<QLabel *>())
+                found = found || l->text() == QLatin1String(caption);
+            QVERIFY2(found, caption);
+        }
     }
 };
 

@@ -48,8 +48,9 @@ private slots:
         QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("TabEvaluation"));
         QVERIFY(w->findChild<QPushButton *>("BuSetSerial")->isHidden());
         QVERIFY(w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
-                 TReaderMainForm::kMessagePanelWidth + TReaderMainForm::kLogoPanelWidth);
+        // The message panel takes the logo's width too.
+        QCOMPARE(w->findChild<QWidget *>("QXLOGOPanel")->width(), 0);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= TReaderMainForm::kMinimumLogWidth);
         // COM1 opened at first show with the rate of the list.
         QVERIFY(api.calls.contains("OpenComm(COM1,115200)"));
         QVERIFY(api.calls.contains("SetRS232BytesTimeOut(17)"));
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(!w->IsTabShown("Tab_MifarePlus"));
         QVERIFY(!w->findChild<QPushButton *>("BuSetSerial")->isHidden());
         QVERIFY(!w->findChild<QWidget *>("QXLOGOPanel")->isHidden());
-        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(), TReaderMainForm::kMessagePanelWidth);
+        QCOMPARE(w->findChild<QWidget *>("QXLOGOPanel")->width(), TReaderMainForm::kLogoPanelWidth);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= TReaderMainForm::kMinimumLogWidth);
         // The port from the file; the rate still comes from the baud-rate list.
         QVERIFY(api.calls.contains("OpenComm(COM3,115200)"));
         QCOMPARE(w->Bench().state.baudRate, 115200);
@@ -147,7 +149,8 @@ private slots:
                   << QString("%1SetUserInfo").arg(page) << QString("bt%1Set").arg(page);
         for (const QString &name : model)
             QVERIFY2(writers.contains(name), qPrintable(name));
-        for (const char *name : {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave"})
+        for (const char *name :
+             {"btnMPAutoReadSet", "btnMPWiegandSet", "bu_EV_FSSave", "bu_EV_KSSave", "BuStoreKeyTo500"})
             QVERIFY2(writers.contains(QLatin1String(name)), name);
         disabled.sort();
         writers.sort();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "cards/mifare_classic.h"
@@ -299,12 +301,14 @@ private slots:
         });
         auto *progress = Find<QProgressBar>("PbStoreKeyToEE");
         connect(progress, &QProgressBar::valueChanged, this, [this](int done) {
-            if (done == 3)  // sectors 0-2 stored: the reader answers nothing for sector 3's key A
+            if (done == 6)  // sectors 0-2 stored: the reader answers nothing for sector 3's key A
                 sim_->Link().Faults().Once({qxsim::FaultKind::NoReply});
         });
         const int before = LineCount();
-        Click("BitHLStoreKeyToEE");
-        QTRY_VERIFY_WITH_TIMEOUT(w_->messages.contains("Load Key OK|Store key to reader EEPROM (OK)"), 15000);
+        w_->messages.clear();
+        Click("BuStoreKeyTo500");
+        QVERIFY(!progress->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!w_->messages.isEmpty(), 15000);
         disconnect(progress, nullptr, this, nullptr);
 
         const QString error = "Sector :  3 \nStore Key To EEPROM Error";
@@ -319,8 +323,8 @@ private slots:
         }
         QCOMPARE(LineCount() - before, 2 * expected.size());
         QCOMPARE(LastTexts(int(expected.size())), expected);
-        QCOMPARE(w_->messages,
-                 (QStringList{"Store Key To EEPROM|" + error, "Load Key OK|Store key to reader EEPROM (OK)"}));
+        // One box at the end names the sectors that failed.
+        QCOMPARE(w_->messages, (QStringList{"Store Key To EEPROM|Store Key To EEPROM Error in sector 3"}));
         const auto keys = sim_->Reader().With([](qxsim::ReaderState &s) {
             auto k = s.key_eeprom;
             for (auto &slot : s.key_eeprom)
@@ -335,6 +339,24 @@ private slots:
                      QByteArray("b0b1b2b3b4b5"));
         }
         QVERIFY(progress->isHidden());
+    }
+
+    void storeKeysStopsOnASlowLink() {
+        OnNextDialog<qxtool::TKeyDefineForm>([](qxtool::TKeyDefineForm *d) { d->accept(); });
+        sim_->Link().Faults().Always({qxsim::FaultKind::Delay, 100});
+        const int stores = sim_->CountCommands(0x3A);
+        w_->messages.clear();
+        Click("BuStoreKeyTo500");
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>("PbStoreKeyToEE")->value() >= 3, 5000);
+        Click("BitHLStoreKeyStop");
+        sim_->Link().Faults().Clear();
+        const int sent = sim_->CountCommands(0x3A) - stores;
+        QTest::qWait(300);
+        QCOMPARE(sim_->CountCommands(0x3A) - stores, sent);  // nothing more after Stop
+        QVERIFY(sent < 8);
+        QVERIFY(LastStatus().contains("Store Key To EEPROM stopped after "));
+        QVERIFY(w_->messages.isEmpty());
+        QVERIFY(Find<QPushButton>("BuStoreKeyTo500")->isEnabled());
     }
 
     void autoReadRunsWhileAnotherPageIsShown() {
@@ -360,6 +382,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().Lines().mid(before).contains("--MF_Read fails!"), 4000);
         Click("Button10");
         QVERIFY((*w_)->Log().Lines().mid(before).filter("Anticollision -").size() >= 1);
+    }
+
+    // On a slow link the window keeps answering while a cycle runs, and STOP READ ends the reading.
+    void autoReadRunsOffTheWindowThread() {
+        PutCard("mifare1k", "A1B2C3D4");
+        SelectBlock(1, 0);
+        sim_->Link().Faults().Always({qxsim::FaultKind::Delay, 300});
+        // The longest time the window's event loop did not run while the cycle's six slow replies came.
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        ticker.start(20);
+        const int before = LineCount();
+        Click("Button10");
+        QTRY_VERIFY_WITH_TIMEOUT((*w_)->Log().Lines().mid(before).filter("Read Sector 4(OK)").size() >= 1, 8000);
+        QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+        Click("Button10");
+        sim_->Link().Faults().Clear();
+        QTest::qWait(1300);  // a cycle under way ends; no new one starts
+        const int requests = sim_->CountCommands(0x30);
+        QTest::qWait(1300);
+        QCOMPARE(sim_->CountCommands(0x30), requests);
     }
 
     void modifyKeyWritesTheJoinedTrailer() {

@@ -188,6 +188,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Page()->LoopRunning(), 3000);
     }
 
+    // A short ID is refused rather than padded with zeros; a paste longer than the reader takes is
+    // refused whole rather than cut to the edit's length.
+    void exchangeRefusesAShortIdAndAnOverlongPaste() {
+        const int sent = sim_->CountCommands(0xF1) + sim_->CountCommands(0xF2);
+        Edit("lbedtNFCID")->setText("1122");
+        Click("btnNFCDEFDataExchange");
+        QCOMPARE(Lines().last(), Numbered("ID (Hex) - needs 20 hex digits (10 bytes); nothing sent"));
+        Edit("lbedtNFCID")->setText("112233445566778899AA");
+        const QString paste = QString("AB").repeated(40000);
+        Edit("lbedtPN532DataToSend")->setText(paste);
+        QCOMPARE(Edit("lbedtPN532DataToSend")->text(), paste);
+        Click("btnNFCDEFDataExchange");
+        QCOMPARE(Lines().last(), Numbered("PN_ExchangeData: at most 241 data bytes, nothing sent"));
+        QCOMPARE(sim_->CountCommands(0xF1) + sim_->CountCommands(0xF2), sent);
+    }
+
     void listingAndSelectingTwoCards() {
         Find<QTabWidget>("pcNFCMode")->setCurrentIndex(1);
         Click("btnInListTgs_MF");

@@ -60,8 +60,7 @@ private slots:
         QVERIFY2(w->minimumSizeHint().width() <= 1000, qPrintable(QString::number(w->minimumSizeHint().width())));
         QVERIFY(w->minimumSizeHint().height() <= 700);
         QCOMPARE(w->size(), QSize(1280, 760));
-        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(),
-                 qxtool::TReaderMainForm::kMessagePanelWidth + qxtool::TReaderMainForm::kLogoPanelWidth);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= qxtool::TReaderMainForm::kMinimumLogWidth);
 
         // Forced small, the page scrolls instead of cutting its captions.
         w->resize(800, 450);
@@ -73,10 +72,8 @@ private slots:
             if (b->isVisible())
                 QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
         }
-        // The splitter lets the log give up width to the page.
-        auto *splitter = w->findChild<QSplitter *>("MainSplitter");
-        QVERIFY(splitter);
-        QVERIFY(w->findChild<QWidget *>("MegPanel")->minimumWidth() < qxtool::TReaderMainForm::kMessagePanelWidth);
+        // The log gives up width down to its minimum.
+        QCOMPARE(w->findChild<QWidget *>("MegPanel")->width(), qxtool::TReaderMainForm::kMinimumLogWidth);
     }
 
     void resultsWithoutALineShowInTheStatusBar() {

@@ -153,12 +153,15 @@ private slots:
         QCOMPARE(TagData("myd").substr(6 * 8, 16), std::string("0102030405060708"));
         QCOMPARE(TagData("vicinity").substr(0, 8), std::string("48656C6C"));  // the other tag untouched
 
-        // A range read in steps: the 64-block tag has 32 pages, so page 32 fails and ends it.
+        // A range read in steps: the 64-block tag has 32 pages, so page 32 fails and ends it; the log
+        // says which pages were read and which were not.
         Find<QSpinBox>("spMyDPage")->setValue(0);
         Find<QSpinBox>("spMyDPageCount")->setValue(40);
         Click("btnMyDReadAll");
-        QVERIFY(WaitForLine("My-D Read page 32 -( ERROR -->No card reply --11)"));
-        QCOMPARE(NewLines(), QStringList{"My-D Read page 32 -( ERROR -->No card reply --11)"});
+        QVERIFY(WaitForLine("were not read"));
+        QCOMPARE(NewLines(), (QStringList{"My-D Read page 32 -( ERROR -->No card reply --11)",
+                                          "My-D Read page 0 to 31 (OK); page 32 could not be read, pages 32 to 39 "
+                                          "were not read"}));
         const QStringList pages = Find<QPlainTextEdit>("memMyDData")->toPlainText().split('\n');
         QCOMPARE(pages.size(), 32);
         QCOMPARE(pages[3], QStringLiteral("Page 003: 01 02 03 04 05 06 07 08"));
@@ -168,7 +171,7 @@ private slots:
         Click("btnMyDReadAll");
         Click("btnMyDStop");
         QTest::qWait(50);
-        QCOMPARE(NewLines(), QStringList());
+        QCOMPARE(NewLines(), QStringList{"My-D Read pages: stopped, pages 0 to 31 were not read"});
         QVERIFY(Find<QPlainTextEdit>("memMyDData")->toPlainText().isEmpty());
         QVERIFY(Find<QPushButton>("btnMyDReadAll")->isEnabled());
     }

@@ -21,16 +21,16 @@
 namespace qxtool {
 
 HeronConfigPage::HeronConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("tabHeron"));
     setup_ = new ReaderSetupGroup(
         bench_, QStringLiteral("Heron"), [this] { StopLoop(); }, false);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(setup_, 0, 0);
+    // The left groups keep their own height beside the taller option group (no empty bands).
+    grid->addWidget(setup_, 0, 0, Qt::AlignTop);
     grid->addWidget(CreateOptionGroup(), 0, 1, 2, 1);
     auto *run = new AutoReadGroup(
         bench_, this, QStringLiteral("Heron"), [this] { SetClick(); }, false, [this] { RunWiegandStatus(); });
     loop_ = run->Loop();
-    grid->addWidget(run, 1, 0);
+    grid->addWidget(run, 1, 0, Qt::AlignTop);
     grid->addWidget(new HeronDesfireSettings(bench_, [this] { StopLoop(); }), 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);

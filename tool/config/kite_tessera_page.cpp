@@ -11,6 +11,7 @@
 #include "config_widgets.h"
 #include "des_block.h"
 #include "hex_text.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -25,34 +26,39 @@ QString BlockText(const std::uint8_t block[8]) {
 
 QLineEdit *BlockEdit(const char *name, const QString &text, bool readOnly) {
     auto *e = NamedEdit(name, text, 16);
-    e->setReadOnly(readOnly);
+    if (readOnly)
+        MarkReadOnly(e);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(18, QLatin1Char('D'))));
     return e;
 }
 
-void AddRow(QGridLayout *grid, const QString &label, QLineEdit *edit, QPushButton *button = nullptr) {
+// One row: the step it belongs to (or nothing), the caption, the edit and its button.
+void AddRow(QGridLayout *grid, const QString &step, const QString &label, QLineEdit *edit,
+            QPushButton *button = nullptr) {
     const int row = grid->rowCount();
-    AddCaptionRow(grid, row, label, edit);
+    if (!step.isEmpty())
+        grid->addWidget(new QLabel(step), row, 0);
+    grid->addWidget(CaptionFor(label, edit), row, 1);
+    grid->addWidget(edit, row, 2);
     if (button != nullptr)
-        grid->addWidget(button, row, 2);
+        grid->addWidget(button, row, 3);
 }
 
 }  // namespace
 
 KiteTesseraPage::KiteTesseraPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabKiteTessera"));
     const QString factoryKey = StartSetting("KiteTessera", "FactoryReaderKey", kDefaultFactoryReaderKey);
+    // The two protocols one above the other, so that the page fits beside the log.
     auto *grid = new QGridLayout(this);
     grid->addWidget(CreateHostProvesGroup(factoryKey), 0, 0);
-    grid->addWidget(CreateReaderProvesGroup(factoryKey), 0, 1);
-    grid->addWidget(CreateResultGroup(), 1, 0, 1, 2);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(CreateReaderProvesGroup(factoryKey), 1, 0);
+    grid->addWidget(CreateResultGroup(), 2, 0);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
 }
 
 QGroupBox *KiteTesseraPage::CreateHostProvesGroup(const QString &factoryKey) {
-    auto *group = new QGroupBox(QStringLiteral("Step 1 to Step 3: the host proves the reader key"));
-    group->setObjectName(QStringLiteral("GroupHostProves"));
+    auto *group = NamedGroup("GroupHostProves", QStringLiteral("Step 1 to Step 3: the host proves the reader key"));
     readerKey_ = BlockEdit("EdReaderKey", factoryKey, false);
     randomNum_ = BlockEdit("EdRandomNUM", kZeros, true);
     desKey_ = BlockEdit("EdDESKey", kZeros, true);
@@ -60,11 +66,12 @@ QGroupBox *KiteTesseraPage::CreateHostProvesGroup(const QString &factoryKey) {
     auto *getRandom = NamedButton("GetKiteReaderRandomNUM", QStringLiteral("GetKiteReaderRandomNUM"));
     auto *authenticate = NamedButton("AuthenticationKiteDESKey", QStringLiteral("AuthenticationKiteDESKey"));
     auto *grid = new QGridLayout(group);
-    AddRow(grid, QStringLiteral("Step 1  ReaderKey(8 BYTE)"), readerKey_, setKey);
-    AddRow(grid, QStringLiteral("Step 2  RandomNUM(8 BYTE)"), randomNum_, getRandom);
-    AddRow(grid, QStringLiteral("DESKey(8 BYTE)"), desKey_);
-    grid->addWidget(authenticate, grid->rowCount(), 2);
-    grid->addWidget(new QLabel(QStringLiteral("Step 3")), grid->rowCount() - 1, 0);
+    AddRow(grid, QStringLiteral("Step 1"), QStringLiteral("ReaderKey(8 BYTE)"), readerKey_, setKey);
+    AddRow(grid, QStringLiteral("Step 2"), QStringLiteral("RandomNUM(8 BYTE)"), randomNum_, getRandom);
+    AddRow(grid, {}, QStringLiteral("DESKey(8 BYTE)"), desKey_);
+    grid->addWidget(new QLabel(QStringLiteral("Step 3")), grid->rowCount(), 0);
+    grid->addWidget(authenticate, grid->rowCount() - 1, 3);
+    grid->setColumnStretch(4, 1);
     connect(setKey, &QPushButton::clicked, this, &KiteTesseraPage::SetKiteReaderKeyClick);
     connect(getRandom, &QPushButton::clicked, this, &KiteTesseraPage::GetKiteReaderRandomNUMClick);
     connect(authenticate, &QPushButton::clicked, this, &KiteTesseraPage::AuthenticationKiteDESKeyClick);
@@ -72,8 +79,8 @@ QGroupBox *KiteTesseraPage::CreateHostProvesGroup(const QString &factoryKey) {
 }
 
 QGroupBox *KiteTesseraPage::CreateReaderProvesGroup(const QString &factoryKey) {
-    auto *group = new QGroupBox(QStringLiteral("Step 1 and Step 2: the reader proves the reader key"));
-    group->setObjectName(QStringLiteral("GroupReaderProves"));
+    auto *group =
+        NamedGroup("GroupReaderProves", QStringLiteral("Step 1 and Step 2: the reader proves the reader key"));
     readerKey1_ = BlockEdit("EdReaderKey1", factoryKey, false);
     hostRandom_ = BlockEdit("EdHostRandom", factoryKey, false);
     hostDes_ = BlockEdit("EdHostDES", kZeros, true);
@@ -83,10 +90,13 @@ QGroupBox *KiteTesseraPage::CreateReaderProvesGroup(const QString &factoryKey) {
     auto *getDes = NamedButton("GetKiteDesKey", QStringLiteral("GetKiteDesKey"));
     auto *compare = NamedButton("Compare", QStringLiteral("Compare"));
     auto *grid = new QGridLayout(group);
-    AddRow(grid, QStringLiteral("Step 1  ReaderKey(8 BYTE)"), readerKey1_, setKey);
-    AddRow(grid, QStringLiteral("Step 2  Host Random(8 BYTE)"), hostRandom_, getRandom);
-    AddRow(grid, QStringLiteral("Host DES(Host Random)(8 BYTE)"), hostDes_, getDes);
-    AddRow(grid, QStringLiteral("Kite DES(Host Random)(8 BYTE)"), kiteDes_, compare);
+    AddRow(grid, QStringLiteral("Step 1"), QStringLiteral("ReaderKey(8 BYTE)"), readerKey1_, setKey);
+    AddRow(grid, QStringLiteral("Step 2"), QStringLiteral("Host Random(8 BYTE)"), hostRandom_, getRandom);
+    AddRow(grid, {}, QStringLiteral("Host DES(Host Random)(8 BYTE)"), hostDes_, getDes);
+    AddRow(grid, {}, QStringLiteral("Kite DES(Host Random)(8 BYTE)"), kiteDes_, compare);
+    grid->setColumnStretch(4, 1);
+    // Both protocols have a "ReaderKey(8 BYTE)": the second one's name says which it is.
+    readerKey1_->setAccessibleName(QStringLiteral("ReaderKey(8 BYTE) of the reader proof"));
     connect(setKey, &QPushButton::clicked, this, &KiteTesseraPage::SetKiteReaderKey1Click);
     connect(getRandom, &QPushButton::clicked, this, &KiteTesseraPage::GetHostRandomClick);
     connect(getDes, &QPushButton::clicked, this, &KiteTesseraPage::GetKiteDesKeyClick);
@@ -95,15 +105,16 @@ QGroupBox *KiteTesseraPage::CreateReaderProvesGroup(const QString &factoryKey) {
 }
 
 QGroupBox *KiteTesseraPage::CreateResultGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Result"));
-    group->setObjectName(QStringLiteral("GroupAuthResult"));
+    auto *group = NamedGroup("GroupAuthResult", QStringLiteral("Result"));
     result_ = BlockEdit("EdAuthTimes", QStringLiteral("0"), true);
     resultLabel_ = new QLabel(QStringLiteral("Auth failed!!"));
     resultLabel_->setObjectName(QStringLiteral("LbAuthResult"));
     auto *errorTimes = NamedButton("GetKiteAuthErrorTimes", QStringLiteral("GetKiteAuthErrorTimes"));
     auto *grid = new QGridLayout(group);
-    AddRow(grid, QStringLiteral("Auth success times"), result_, errorTimes);
+    AddCaptionRow(grid, 0, QStringLiteral("Auth success times"), result_);
+    grid->addWidget(errorTimes, 0, 2);
     grid->addWidget(resultLabel_, 0, 3);
+    grid->setColumnStretch(4, 1);
     connect(result_, &QLineEdit::textChanged, this, [this](const QString &text) {
         resultLabel_->setText(text == QLatin1String("8") ? QStringLiteral("Auth success!!")
                                                          : QStringLiteral("Auth failed!!"));
@@ -112,18 +123,17 @@ QGroupBox *KiteTesseraPage::CreateResultGroup() {
     return group;
 }
 
+// Every block on this page is eight bytes: a text of other than 16 hex digits is refused, never
+// padded (a short reader key written with zeros would lock the host out of the reader).
 bool KiteTesseraPage::ReadBlock(const QLineEdit *edit, std::uint8_t block[8]) {
     std::fill(block, block + 8, 0);
     const QString text = edit->text();
-    bool valid = text.size() % 2 == 0 && text.size() <= 16;
+    bool valid = text.size() == 16;
     for (const QChar c : text)
         valid = valid && c.unicode() < 128 && HexDigitValue(static_cast<char>(c.unicode())) < 16;
     if (!valid) {
         // The text is not echoed: it may be a reader key.
-        const QString what =
-            QStringLiteral("A block must be up to 16 hex digits in pairs (0-9, A-F): nothing was sent");
-        bench_.LogStatus(what);
-        bench_.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("QXReader"), what);
+        bench_.LogStatus(FieldName(edit) + QStringLiteral(" - needs 16 hex digits (0-9, A-F); nothing was sent"));
         return false;
     }
     const std::vector<std::uint8_t> bytes = PackedHexToBytes(text.toLatin1().constData());

@@ -38,8 +38,8 @@ private:
     QGroupBox *CreateHostProvesGroup(const QString &factoryKey);
     QGroupBox *CreateReaderProvesGroup(const QString &factoryKey);
     QGroupBox *CreateResultGroup();
-    // An edit's text as an 8-byte block (pairs; a shorter text leaves zeros). Non-hex digits or an
-    // odd count are reported and give false.
+    // An edit's text as an 8-byte block: exactly 16 hex digits, else a status line naming the
+    // edit and false.
     bool ReadBlock(const QLineEdit *edit, std::uint8_t block[8]);
     // DES encryption of a block under an edit's key into target; false when either does not read.
     bool Encrypt(const std::uint8_t block[8], const QLineEdit *keyEdit, QLineEdit *target);

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "config_widgets.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -139,8 +141,15 @@ void ReaderSetupGroup::SetUserInfoClick() {
     if (beforeTalk_)
         beforeTalk_();
     const QString text = userInfo_->text();
+    // The reader holds 32 bytes of Latin-1: other text is refused rather than sent with '?'.
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
+    if (!latin1 || text.size() > 32) {
+        bench_.LogStatus(FieldName(userInfo_) +
+                         QStringLiteral(" - the reader holds up to 32 Latin-1 characters; nothing was sent"));
+        return;
+    }
     std::uint8_t info[32] = {};
-    const QByteArray bytes = text.toLatin1().left(32);
+    const QByteArray bytes = text.toLatin1();
     std::copy(bytes.begin(), bytes.end(), info);
     const int code = bench_.Api().SetUserInfo(bench_.state.deviceAddress, info);
     if (code == 0)

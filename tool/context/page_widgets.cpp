@@ -1,5 +1,6 @@
 #include "page_widgets.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace qxtool {
 
@@ -28,8 +31,16 @@ QLineEdit *NamedEdit(const char *name, const QString &text, int maxLength) {
 
 QLineEdit *NamedReadOnlyEdit(const char *name) {
     QLineEdit *e = NamedEdit(name);
-    e->setReadOnly(true);
+    MarkReadOnly(e);
     return e;
+}
+
+void MarkReadOnly(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    // An accessible interface made earlier is Qt's, which calls every line edit editable: it gives way,
+    // and the next one asked for reports the read-only state.
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(edit))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
 QSpinBox *NamedSpin(const char *name, int min, int max, int value) {
@@ -73,10 +84,38 @@ QGroupBox *NamedGroup(const char *name, const QString &title) {
     return g;
 }
 
+void AddSubPage(QTabWidget *tabs, QWidget *page, const char *name, const QString &caption) {
+    page->setObjectName(QString::fromLatin1(name));
+    const int index = tabs->addTab(page, caption);
+    tabs->tabBar()->setTabData(index, page->objectName());
+}
+
+QLabel *NoteLabel(const QString &text) {
+    auto *l = new QLabel(text);
+    l->setWordWrap(true);
+    return l;
+}
+
 QLabel *CaptionFor(const QString &text, QWidget *buddy) {
     auto *l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
+}
+
+QString FieldName(const QWidget *control) {
+    QString name = control->accessibleName();
+    if (name.isEmpty()) {
+        for (const QLabel *label : control->window()->findChildren<QLabel *>()) {
+            if (label->buddy() == control) {
+                name = label->text().remove(QLatin1Char('&'));
+                break;
+            }
+        }
+    }
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.isEmpty() ? control->objectName() : name;
 }
 
 void AddCaptionRow(QGridLayout *grid, int row, const QString &caption, QWidget *control) {

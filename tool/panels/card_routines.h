@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qxtool {
 
+class ReaderApi;
 class Workbench;
 
 class CardRoutines {
@@ -19,7 +21,20 @@ public:
     // Result of a routine that refused its input and sent nothing.
     static constexpr int kNotSent = -1;
 
-    explicit CardRoutines(Workbench &bench) : bench_(bench) {}
+    // Where the routines' lines go: a status line, a result behind its prefix, a plain line.
+    struct Output {
+        std::function<void(const QString &)> status;
+        std::function<void(int, const QString &)> result;
+        std::function<void(const QString &)> plain;
+    };
+
+    // On the user-interface thread: the workbench's address, current serial and log.
+    explicit CardRoutines(Workbench &bench);
+    // On a worker: a fixed address, a serial of its own (Serial() reads it back) and out for the
+    // lines, which must hand them to the user-interface thread. Touches no widget.
+    CardRoutines(ReaderApi &api, int address, const QByteArray &serial, Output out);
+
+    QByteArray Serial() const { return *serial_; }
 
     // "Request Idle" (idle) or "Request All". atqa receives the two ATQA bytes.
     int Request(bool idle, QByteArray *atqa = nullptr);
@@ -57,7 +72,11 @@ public:
 private:
     int Address() const;
 
-    Workbench &bench_;
+    ReaderApi &api_;
+    std::function<int()> address_;
+    QByteArray ownSerial_;
+    QByteArray *serial_;
+    Output out_;
 };
 
 }  // namespace qxtool

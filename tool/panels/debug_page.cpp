@@ -63,18 +63,20 @@ QGroupBox *DebugPage::CreateHostGroup() {
     auto *group = NamedGroup("GroupBoxDebug", QStringLiteral("Host CMD"));
     debugBox_ = NamedCombo("DebugBox", true);
     debugBox_->setMinimumWidth(420);
-    checkBox2_ = NamedCheck("CheckBox2", QStringLiteral("Enable received"));
+    debugBox_->setAccessibleName(QStringLiteral("Host CMD"));
+    waitForReply_ = NamedCheck("CheckBox2", QStringLiteral("Enable received"));
     auto *checkBox3 = NamedCheck("CheckBox3", QStringLiteral("Delay Receive Enabled"));
     auto *send = NamedButton("Send_Receive", QStringLiteral("Send Host CMD"));
     readReceive_ = NamedButton("Read_Receive", QStringLiteral("Read_Receive"));
     auto *listBox2 = new QListWidget;
     listBox2->setObjectName(QStringLiteral("ListBox2"));
+    listBox2->setAccessibleName(QStringLiteral("Replies received"));
     listBox2->setMaximumHeight(60);
     auto *format = new QLabel(QStringLiteral("CTL,CMD1,CMD0,DATA..."), group);
     format->setVisible(false);
     auto *layout = new QGridLayout(group);
     layout->addWidget(debugBox_, 0, 0, 1, 3);
-    layout->addWidget(checkBox2_, 1, 0);
+    layout->addWidget(waitForReply_, 1, 0);
     layout->addWidget(checkBox3, 1, 1);
     layout->addWidget(send, 2, 0);
     layout->addWidget(readReceive_, 2, 1);
@@ -91,6 +93,7 @@ QGroupBox *DebugPage::CreatePreparedGroup(const char *group, const QString &titl
     list->addItems(PreparedHostCommands(second));
     list->setEditText(QStringLiteral(" "));
     list->setMinimumWidth(520);
+    list->setAccessibleName(title + QStringLiteral(" command"));
     auto *send = NamedButton(button, QStringLiteral("Send CMD"));
     auto *layout = new QHBoxLayout(box);
     layout->addWidget(list, 1);
@@ -102,13 +105,13 @@ QGroupBox *DebugPage::CreatePreparedGroup(const char *group, const QString &titl
 
 QGroupBox *DebugPage::CreateRegisterGroup() {
     auto *group = NamedGroup("GroupBoxRegister", QStringLiteral("Read/Write Register"));
-    edit10_ = NamedEdit("Edit10", QStringLiteral("BF02"), 4);
-    edit11_ = NamedEdit("Edit11", QStringLiteral("00"), 2);
+    registerAddress_ = NamedEdit("Edit10", QStringLiteral("BF02"), 4);
+    registerValue_ = NamedEdit("Edit11", QStringLiteral("00"), 2);
     auto *read = NamedButton("regRead", QStringLiteral("Read"));
     auto *write = NamedButton("regWrite", QStringLiteral("Write"));
     auto *layout = new QGridLayout(group);
-    AddCaptionRow(layout, 0, QStringLiteral("Address(Hex)"), edit10_);
-    AddCaptionRow(layout, 1, QStringLiteral("Value(Hex)"), edit11_);
+    AddCaptionRow(layout, 0, QStringLiteral("Address(Hex)"), registerAddress_);
+    AddCaptionRow(layout, 1, QStringLiteral("Value(Hex)"), registerValue_);
     layout->addWidget(read, 2, 0);
     layout->addWidget(write, 2, 1);
     connect(read, &QPushButton::clicked, this, &DebugPage::RegReadClick);
@@ -118,19 +121,19 @@ QGroupBox *DebugPage::CreateRegisterGroup() {
 
 QGroupBox *DebugPage::CreateRc500Group() {
     auto *group = NamedGroup("GroupBoxRC500", QStringLiteral("RC500 Register"));
-    edit2_ = NamedEdit("Edit2", QStringLiteral("00"), 4);
-    edit8_ = NamedEdit("Edit8", QStringLiteral("00"), 2);
-    cSpinEdit3_ = NamedSpin("CSpinEdit3", 0, 255, 1);
+    rc500Offset_ = NamedEdit("Edit2", QStringLiteral("00"), 4);
+    rc500Value_ = NamedEdit("Edit8", QStringLiteral("00"), 2);
+    rc500Length_ = NamedSpin("CSpinEdit3", 0, 255, 1);
     auto *read = NamedButton("Button7", QStringLiteral("Read"));
     auto *write = NamedButton("Button8", QStringLiteral("Write"));
     auto *layout = new QGridLayout(group);
-    AddCaptionRow(layout, 0, QStringLiteral("Add Offset(Hex)"), edit2_);
-    AddCaptionRow(layout, 1, QStringLiteral("Value"), edit8_);
-    AddCaptionRow(layout, 2, QStringLiteral("Length"), cSpinEdit3_);
+    AddCaptionRow(layout, 0, QStringLiteral("Add Offset(Hex)"), rc500Offset_);
+    AddCaptionRow(layout, 1, QStringLiteral("Value"), rc500Value_);
+    AddCaptionRow(layout, 2, QStringLiteral("Length"), rc500Length_);
     layout->addWidget(read, 3, 0);
     layout->addWidget(write, 3, 1);
-    connect(read, &QPushButton::clicked, this, &DebugPage::Button7Click);
-    connect(write, &QPushButton::clicked, this, &DebugPage::Button8Click);
+    connect(read, &QPushButton::clicked, this, &DebugPage::Rc500ReadClick);
+    connect(write, &QPushButton::clicked, this, &DebugPage::Rc500WriteClick);
     return group;
 }
 
@@ -139,7 +142,7 @@ int DebugPage::Address() const {
 }
 
 void DebugPage::SendReceiveClick() {
-    SendHostCommand(debugBox_->currentText(), checkBox2_->isChecked());
+    SendHostCommand(debugBox_->currentText(), waitForReply_->isChecked());
 }
 
 void DebugPage::SendCmd1Click() {
@@ -189,51 +192,66 @@ void DebugPage::ReadReceiveStep() {
     QTimer::singleShot(0, this, &DebugPage::ReadReceiveStep);
 }
 
+void DebugPage::RefuseAddress(const QLineEdit *edit) {
+    bench_.LogStatus(FieldName(edit) + QStringLiteral(" - needs two or four hex digits (high byte first, for example "
+                                                      "BF or BF02); nothing was sent"));
+}
+
+void DebugPage::RefuseValue(const QLineEdit *edit) {
+    bench_.LogStatus(FieldName(edit) + QStringLiteral(" - needs one or two hex digits; nothing was sent"));
+}
+
 void DebugPage::RegReadClick() {
-    const auto address = HexWordHighFirst(edit10_->text());
+    const auto address = HexWordHighFirst(registerAddress_->text());
     if (!address) {
-        bench_.LogStatus(QStringLiteral("Register address must be hex: ") + edit10_->text());
+        RefuseAddress(registerAddress_);
         return;
     }
     uint8_t value = 0;
     if (bench_.Api().ReadWriteXdata(Address(), 1, *address, &value) == 0)
-        edit11_->setText(TwoHexDigits(value));
+        registerValue_->setText(TwoHexDigits(value));
 }
 
 void DebugPage::RegWriteClick() {
-    const auto address = HexWordHighFirst(edit10_->text());
-    const auto value = HexByte(edit11_->text());
-    if (!address || !value) {
-        bench_.LogStatus(QStringLiteral("Register address and value must be hex: ") + edit10_->text() +
-                         QLatin1Char(' ') + edit11_->text());
+    const auto address = HexWordHighFirst(registerAddress_->text());
+    const auto value = HexByte(registerValue_->text());
+    if (!address) {
+        RefuseAddress(registerAddress_);
+        return;
+    }
+    if (!value) {
+        RefuseValue(registerValue_);
         return;
     }
     uint8_t byte = *value;
     if (bench_.Api().ReadWriteXdata(Address(), 0, *address, &byte) == 0)
-        edit11_->setText(TwoHexDigits(byte));
+        registerValue_->setText(TwoHexDigits(byte));
 }
 
-void DebugPage::Button7Click() {
-    const auto address = HexWordHighFirst(edit2_->text());
+void DebugPage::Rc500ReadClick() {
+    const auto address = HexWordHighFirst(rc500Offset_->text());
     if (!address) {
-        bench_.LogStatus(QStringLiteral("RC500 offset must be hex: ") + edit2_->text());
+        RefuseAddress(rc500Offset_);
         return;
     }
     uint8_t value = 0;
-    if (bench_.Api().CMD_ReadRC500E2(Address(), *address, static_cast<uint8_t>(cSpinEdit3_->value()), &value) == 0)
-        edit8_->setText(TwoHexDigits(value));
+    if (bench_.Api().CMD_ReadRC500E2(Address(), *address, static_cast<uint8_t>(rc500Length_->value()), &value) == 0)
+        rc500Value_->setText(TwoHexDigits(value));
 }
 
-void DebugPage::Button8Click() {
-    const auto address = HexWordHighFirst(edit2_->text());
-    const auto value = HexByte(edit8_->text());
-    if (!address || !value) {
-        bench_.LogStatus(QStringLiteral("RC500 offset and value must be hex: ") + edit2_->text() + QLatin1Char(' ') +
-                         edit8_->text());
+void DebugPage::Rc500WriteClick() {
+    const auto address = HexWordHighFirst(rc500Offset_->text());
+    const auto value = HexByte(rc500Value_->text());
+    if (!address) {
+        RefuseAddress(rc500Offset_);
         return;
     }
-    if (bench_.Api().CMD_WriteRC500E2(Address(), *address, static_cast<uint8_t>(cSpinEdit3_->value()), *value) == 0)
-        edit8_->setText(TwoHexDigits(*value));
+    if (!value) {
+        RefuseValue(rc500Value_);
+        return;
+    }
+    if (bench_.Api().CMD_WriteRC500E2(Address(), *address, static_cast<uint8_t>(rc500Length_->value()), *value) == 0)
+        rc500Value_->setText(TwoHexDigits(*value));
 }
 
 }  // namespace qxtool

@@ -31,8 +31,8 @@ public slots:
     void ReadReceiveClick();
     void RegReadClick();
     void RegWriteClick();
-    void Button7Click();
-    void Button8Click();
+    void Rc500ReadClick();   // Button7
+    void Rc500WriteClick();  // Button8
 
 private:
     QGroupBox *CreateHostGroup();
@@ -42,14 +42,16 @@ private:
     QGroupBox *CreateRc500Group();
     void SendHostCommand(const QString &text, bool wait);
     void ReadReceiveStep();
+    void RefuseAddress(const QLineEdit *edit);
+    void RefuseValue(const QLineEdit *edit);
     int Address() const;
 
     Workbench &bench_;
     QComboBox *debugBox_, *hostCmd1_ = nullptr, *hostCmd2_ = nullptr;
-    QCheckBox *checkBox2_;
+    QCheckBox *waitForReply_;
     QPushButton *readReceive_;
-    QLineEdit *edit10_, *edit11_, *edit2_, *edit8_;
-    QSpinBox *cSpinEdit3_;
+    QLineEdit *registerAddress_, *registerValue_, *rc500Offset_, *rc500Value_;
+    QSpinBox *rc500Length_;
     QString received_;
 };
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "desfire_background_call.h"
+#include "background_call.h"
 #include "desfire_form.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
@@ -68,7 +69,7 @@ QWidget *DataTab::CreateValueGroup() {
     auto *grid = new QGridLayout(group);
     value_ = CreateFileInputs("Value", "1", grid);
     valueText_ = NamedEdit("lbedt_EV_Value");
-    valueText_->setReadOnly(true);
+    MarkReadOnly(valueText_);
     increment_ = DecimalEdit("lbedt_EV_Increment", "1");
     decrement_ = DecimalEdit("lbedt_EV_Decrement", "1");
     auto *get = NamedButton("bu_EV_GetValue", "GetValue");
@@ -141,15 +142,17 @@ QWidget *DataTab::CreateTransactionGroup() {
     return group;
 }
 
+// The length edit goes to "0" first, so ReadData reads the whole file (from the offset), whatever an
+// earlier WriteData left there.
 void DataTab::ReadDataClick() {
     InputReader in(bench_);
     const auto fileNo = static_cast<quint8>(in.Decimal(data_.fileNo, 0, 31));
     const auto offset = static_cast<quint32>(in.Decimal(dataOffset_, 0, 0xFFFFFF));
-    const auto length = static_cast<quint32>(in.Decimal(dataLength_, 0, 0xFFFFFF));
     if (!in.Ok())
         return;
     dataLength_->setText(QStringLiteral("0"));
     dataText_->clear();
+    const quint32 length = 0;
     auto buffer = std::make_shared<ReadBuffer>();
     const int address = bench_.state.deviceAddress;
     const auto cid = static_cast<quint8>(data_.cid->value());

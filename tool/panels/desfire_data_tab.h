@@ -11,11 +11,11 @@ class QSpinBox;
 
 namespace qxtool {
 
+class BackgroundCall;
 class Workbench;
 
 namespace desfire {
 
-class BackgroundCall;
 class InputReader;
 class RadioGroup;
 

@@ -13,11 +13,8 @@ class QTabWidget;
 
 namespace qxtool {
 
-class Workbench;
-
-namespace desfire {
 class BackgroundCall;
-}
+class Workbench;
 
 class DesfireEv1Page : public QWidget {
     Q_OBJECT
@@ -42,7 +39,7 @@ private:
     bool lockedByRead_ = false;
     QProgressBar *progress_ = nullptr;
     QTabWidget *subPages_ = nullptr;
-    desfire::BackgroundCall *longCall_ = nullptr;
+    BackgroundCall *longCall_ = nullptr;
 };
 
 }  // namespace qxtool

@@ -44,8 +44,16 @@ QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength) {
     return FilteredEdit(name, KeyFilter::Kind::Decimal, maxLength, QString::fromLatin1(text));
 }
 
+// Every command group has a CID of its own: the name says whose it is ("cs_EV_CIDCommit": "CID of
+// Commit").
 QSpinBox *CidSpin(const char *name) {
-    return NamedSpin(name, 0, 14, 1);
+    QSpinBox *spin = NamedSpin(name, 0, 14, 1);
+    QString owner = QString::fromLatin1(name);
+    const qsizetype cid = owner.indexOf(QStringLiteral("CID"));
+    owner = cid >= 0 ? owner.mid(cid + 3) : QString();
+    if (!owner.isEmpty())
+        spin->setAccessibleName(QStringLiteral("CID of ") + owner);
+    return spin;
 }
 
 QLabel *Caption(const QString &text, QWidget *buddy) {
@@ -119,13 +127,14 @@ qint64 InputReader::Number(const QLineEdit *edit, int base, qint64 min, qint64 m
     if (!ok_)
         return 0;
     const QString text = edit->text();
+    const QString field = FieldName(edit) + QStringLiteral(": ");
     qint64 value = 0;
     if (!ParseNumber(text, base, &value)) {
-        Fail(QStringLiteral("'%1' is not a valid %2 value").arg(text, base == 16 ? "hex" : "integer"));
+        Fail(field + QStringLiteral("'%1' is not a valid %2 value").arg(text, base == 16 ? "hex" : "integer"));
         return 0;
     }
     if (value < min || value > max) {
-        Fail(QStringLiteral("%1 is not in the range %2 to %3").arg(text).arg(min).arg(max));
+        Fail(field + QStringLiteral("%1 is not in the range %2 to %3").arg(text).arg(min).arg(max));
         return 0;
     }
     return value;
@@ -169,8 +178,10 @@ void PairAidEdits(QLineEdit *hex, QLineEdit *decimal) {
         const QSignalBlocker block(hex);
         if (text.isEmpty())
             hex->setText(QStringLiteral("000000"));
-        else if (ok && value <= 0xFFFFFF)  // a larger number has no six-digit form: the hex edit stays
+        else if (ok && value <= 0xFFFFFF)
             hex->setText(QStringLiteral("%1").arg(value, 6, 16, QChar('0')).toUpper());
+        else  // no AID has that number: the hex edit empties, so the old AID is not sent for it
+            hex->clear();
     });
 }
 

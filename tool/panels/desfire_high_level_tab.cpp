@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "background_call.h"
 #include "desfire_auto_read_output.h"
-#include "desfire_background_call.h"
 #include "desfire_form.h"
 #include "workbench.h"
 
@@ -46,11 +46,12 @@ void AddPairs(QGridLayout *grid, int firstRow, std::initializer_list<std::pair<c
 HighLevelTab::HighLevelTab(Workbench &bench, BackgroundCall &longCall, QWidget *parent)
     : QWidget(parent), bench_(bench), longCall_(longCall) {
     auto *grid = new QGridLayout(this);
+    // One column: the settings groups' long titles leave no room for a second one beside the log.
     grid->addWidget(CreateFileSettingGroup(), 0, 0);
     grid->addWidget(CreateKeySettingGroup(), 1, 0);
-    grid->addWidget(CreateAutoReadGroup(), 2, 0);
-    grid->addWidget(CreateCommandGroup(), 0, 1, 3, 1);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(CreateCommandGroup(), 2, 0);
+    grid->addWidget(CreateAutoReadGroup(), 3, 0);
+    grid->setRowStretch(4, 1);
     FileTypeChanged(0);
     connect(&bench_, &Workbench::closing, this, [this] {
         if (stop_->isEnabled())

@@ -13,11 +13,11 @@ class QSpinBox;
 
 namespace qxtool {
 
+class BackgroundCall;
 class Workbench;
 
 namespace desfire {
 
-class BackgroundCall;
 class RadioGroup;
 
 class HighLevelTab : public QWidget {

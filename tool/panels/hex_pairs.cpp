@@ -62,14 +62,11 @@ QString HexPairsEach(const unsigned char *bytes, int count, QChar after) {
 }
 
 std::optional<uint16_t> HexWordHighFirst(const QString &text) {
+    if (text.size() != 2 && text.size() != 4)
+        return std::nullopt;  // one or three digits: which byte a digit belongs to is a guess
     const auto high = HexByte(text.left(2));
-    if (!high)
-        return std::nullopt;
-    const QString lowText = text.mid(2, 2);
-    if (lowText.isEmpty())
-        return static_cast<uint16_t>(*high << 8);
-    const auto low = HexByte(lowText);
-    if (!low)
+    const auto low = text.size() == 4 ? HexByte(text.mid(2, 2)) : std::optional<uint8_t>(0);
+    if (!high || !low || text.left(2).size() != 2)
         return std::nullopt;
     return static_cast<uint16_t>(*high << 8 | *low);
 }

@@ -24,8 +24,9 @@ QString TwoHexDigits(unsigned value);
 std::optional<QByteArray> HexPairsToBytes(const QString &text);
 // One hex number of up to two digits ("B" is 0x0B); empty or not hex: none.
 std::optional<uint8_t> HexByte(const QString &text);
-// The register address of the debug page: the first two digits are the high
-// byte, the next two the low byte ("BF" is 0xBF00).
+// The register address of the debug page: two or four hex digits, the first two
+// the high byte, the next two the low byte ("BF" is 0xBF00, "BF02" 0xBF02); any
+// other count of digits gives none.
 std::optional<uint16_t> HexWordHighFirst(const QString &text);
 
 }  // namespace qxtool

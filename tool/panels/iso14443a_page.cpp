@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "card_routines.h"
 #include "hex_key_filter.h"
@@ -77,6 +78,7 @@ QGroupBox *Iso14443APage::CreateGenericGroup() {
     comboBox6_ = NamedCombo("ComboBox6", true);
     comboBox6_->addItems(RawCommandItems());
     comboBox6_->setMinimumWidth(260);
+    comboBox6_->setAccessibleName(QStringLiteral("Generic command"));
     checkBox22_ = NamedCheck("CheckBox22", QStringLiteral("CRC Enable"), true);
     auto *send = NamedButton("Bit1443AGenericSend", QStringLiteral("Send"));
     auto *grid = new QGridLayout(group);
@@ -92,6 +94,7 @@ QGroupBox *Iso14443APage::CreateGenericExGroup() {
     comboBox7_ = NamedCombo("ComboBox7", true);
     comboBox7_->addItems(RawCommandItems());
     comboBox7_->setMinimumWidth(260);
+    comboBox7_->setAccessibleName(QStringLiteral("Generic command (extended)"));
     crcEx_ = NamedCheck("cbISO14443A_CRC", QStringLiteral("CRC Enable"), true);
     timeOut_ = NamedEdit("edtISO14443A_TimeOut", QStringLiteral("100"), 3);
     KeyFilter::Install(timeOut_, KeyFilter::Kind::Decimal);
@@ -168,13 +171,23 @@ void Iso14443APage::HLRequestClick(bool all) {
 
 bool Iso14443APage::RawFrame(const QString &text, QByteArray &frame) {
     const QByteArray latin = text.trimmed().toLatin1();
-    uint8_t bytes[kReplyBufferSize] = {};
-    const int count = HexTextToBytes(latin.constData(), bytes, kReplyBufferSize - 2);
+    constexpr int kMaxFrame = kReplyBufferSize - 2;
+    // Room for any text, so that a long but valid command is told from one that is not hex.
+    std::vector<uint8_t> bytes(size_t(latin.size()) / 2 + 1);
+    const int count = HexTextToBytes(latin.constData(), bytes.data(), bytes.size());
     if (count <= 0) {
-        bench_.LogStatus(QStringLiteral("CMD Echo Error - the command text is not hex, nothing sent: ") + text);
+        constexpr int kShown = 40;  // log lines stay short: the start of the text is enough to find it
+        const QString shown = text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text;
+        bench_.LogStatus(QStringLiteral("CMD Echo Error - the command text is not hex, nothing sent: ") + shown);
         return false;
     }
-    frame = QByteArray(reinterpret_cast<const char *>(bytes), count);
+    if (count > kMaxFrame) {
+        bench_.LogStatus(QStringLiteral("CMD Echo Error - the command has %1 bytes, at most %2 fit; nothing sent")
+                             .arg(count)
+                             .arg(kMaxFrame));
+        return false;
+    }
+    frame = QByteArray(reinterpret_cast<const char *>(bytes.data()), count);
     return true;
 }
 

@@ -15,12 +15,16 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "background_call.h"
 #include "hex_pairs.h"
 #include "hex_text.h"
 #include "key_define_form.h"
 #include "modify_access_bits_form.h"
 #include "modify_key_form.h"
+#include "page_widgets.h"
+#include "stepped_task.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -50,86 +54,69 @@ QString Number(int n) {
 }  // namespace
 
 MifarePage::MifarePage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench), card_(bench) {
-    setObjectName(QStringLiteral("TabMIFARE"));
     autoTimer_ = new QTimer(this);
     autoTimer_->setInterval(kAutoReadMs);
-    connect(autoTimer_, &QTimer::timeout, this, [this] {
-        if (autoStep_ < 0) {
-            autoStep_ = 0;
-            AutoReadStep();
-        }
-    });
+    autoCycle_ = new BackgroundCall(this);
+    connect(autoTimer_, &QTimer::timeout, this, &MifarePage::AutoReadCycle);
     connect(&bench_, &Workbench::continuousReadsStopRequested, this, [this] {
         if (AutoReading())
-            Button10Click();
+            AutoReadClick();
     });
     connect(&bench_, &Workbench::closing, this, [this] {
         autoTimer_->stop();
-        storeSector_ = -1;
+        storeTask_->Stop();
     });
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(CreateSelectionGroup());
-    left->addWidget(CreateKeyGroup());
-    left->addWidget(CreateTrailerGroup());
-    left->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(CreateCardGroup());
-    right->addWidget(CreateValueGroup());
-    right->addWidget(CreateHighLevelGroup());
-    right->addStretch();
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addLayout(right);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(CreateSelectionGroup(), 0, 0);
+    grid->addWidget(CreateKeyGroup(), 1, 0);
+    grid->addWidget(CreateTrailerGroup(), 2, 0);
+    grid->addWidget(CreateCardGroup(), 0, 1);
+    grid->addWidget(CreateValueGroup(), 1, 1, 2, 1);
+    grid->addWidget(CreateHighLevelGroup(), 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
 
     CbSectorIDChange();
     speBlockID_->setValue(1);
 }
 
 QPushButton *MifarePage::Button(const char *name, const char *caption, void (MifarePage::*slot)()) {
-    auto *b = new QPushButton(QString::fromLatin1(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QPushButton::clicked, this, slot);
+    auto *b = NamedButton(name, QString::fromLatin1(caption));
+    if (slot != nullptr)
+        connect(b, &QPushButton::clicked, this, slot);
     return b;
 }
 
 QWidget *MifarePage::CreateSelectionGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Sector and block"));
-    cbSectorID_ = new QComboBox;
-    cbSectorID_->setObjectName(QStringLiteral("CbSectorID"));
+    auto *group = NamedGroup("GroupBoxSector", QStringLiteral("Sector and block"));
+    cbSectorID_ = NamedCombo("CbSectorID", false);
     for (int s = 0; s < 40; ++s)
         cbSectorID_->addItem(Number(s));
     connect(cbSectorID_, &QComboBox::currentIndexChanged, this, &MifarePage::CbSectorIDChange);
-    speBlockID_ = new QSpinBox;
-    speBlockID_->setObjectName(QStringLiteral("SpeBlockID"));
-    speBlockID_->setRange(0, 3);
+    speBlockID_ = NamedSpin("SpeBlockID", 0, 3, 0);
     connect(speBlockID_, &QSpinBox::valueChanged, this, &MifarePage::SpeBlockIDChange);
 
     auto *grid = new QGridLayout(group);
-    auto *sectorLabel = new QLabel(QStringLiteral("Sector"));
-    sectorLabel->setBuddy(cbSectorID_);
-    auto *blockLabel = new QLabel(QStringLiteral("Block"));
-    blockLabel->setBuddy(speBlockID_);
     auto *top = new QHBoxLayout;
-    top->addWidget(sectorLabel);
+    top->addWidget(CaptionFor(QStringLiteral("Sector"), cbSectorID_));
     top->addWidget(cbSectorID_);
     top->addSpacing(12);
-    top->addWidget(blockLabel);
+    top->addWidget(CaptionFor(QStringLiteral("Block"), speBlockID_));
     top->addWidget(speBlockID_);
     top->addStretch();
     grid->addLayout(top, 0, 0, 1, 2);
     for (int r = 0; r < 4; ++r) {
-        labels_[size_t(r)] = new QLabel(Number(r));
-        labels_[size_t(r)]->setObjectName(QStringLiteral("lbMifare_Block%1").arg(r));
-        labels_[size_t(r)]->setMinimumWidth(20);
-        auto *row = new QLineEdit(QString(32, QChar('0')));
-        row->setObjectName(QStringLiteral("EtBlockValue%1").arg(r));
-        row->setMaxLength(32);
-        row->setAccessibleName(QStringLiteral("Block row %1").arg(r));
-        row->setMinimumWidth(300);
+        const QByteArray name = "EtBlockValue" + QByteArray::number(r);
+        QLineEdit *row = NamedEdit(name.constData(), QString(32, QChar('0')), 32);
+        row->setMinimumWidth(row->fontMetrics().horizontalAdvance(QString(34, QChar('D'))));
         row->setFont(QFont(QStringLiteral("Monospace")));
         row->installEventFilter(this);
         rows_[size_t(r)] = row;
+        const QByteArray labelName = "lbMifare_Block" + QByteArray::number(r);
+        labels_[size_t(r)] = CaptionFor(Number(r), row);
+        labels_[size_t(r)]->setObjectName(QString::fromLatin1(labelName));
+        labels_[size_t(r)]->setMinimumWidth(20);
         grid->addWidget(labels_[size_t(r)], r + 1, 0);
         grid->addWidget(row, r + 1, 1);
     }
@@ -137,51 +124,40 @@ QWidget *MifarePage::CreateSelectionGroup() {
 }
 
 QWidget *MifarePage::CreateKeyGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Key and card"));
-    cbKeyValue_ = new QComboBox;
-    cbKeyValue_->setObjectName(QStringLiteral("CbKeyValue"));
-    cbKeyValue_->setEditable(true);
+    auto *group = NamedGroup("GroupBoxKey", QStringLiteral("Key and card"));
+    cbKeyValue_ = NamedCombo("CbKeyValue", true);
     const QString keys = QString::fromStdString(bench_.Settings().ReadString("Mifare", "KeyList", kDefaultKeyList));
     cbKeyValue_->addItems(keys.split(';', Qt::SkipEmptyParts));
     cbKeyValue_->setCurrentIndex(0);
-    riKeyA_ = new QRadioButton(QStringLiteral("KEYA"));
-    riKeyA_->setObjectName(QStringLiteral("RiKEYA"));
+    riKeyA_ = NamedRadio("RiKEYA", QStringLiteral("KEYA"));
     riKeyA_->setChecked(true);
-    riKeyB_ = new QRadioButton(QStringLiteral("KEYB"));
-    riKeyB_->setObjectName(QStringLiteral("RiKEYB"));
+    riKeyB_ = NamedRadio("RiKEYB", QStringLiteral("KEYB"));
     connect(riKeyA_, &QRadioButton::toggled, this,
             [this](bool keyA) { bench_.state.authCommand = keyA ? 0x60 : 0x61; });
-    etMifareSN_ = new QLineEdit(QStringLiteral("00000000"));
-    etMifareSN_->setObjectName(QStringLiteral("EtMifareSN"));
-    etMifareSN_->setReadOnly(true);
+    etMifareSN_ = NamedReadOnlyEdit("EtMifareSN");
+    etMifareSN_->setText(QStringLiteral("00000000"));
     connect(etMifareSN_, &QLineEdit::textChanged, this, &MifarePage::SerialEditChanged);
 
     auto *grid = new QGridLayout(group);
-    auto *keyLabel = new QLabel(QStringLiteral("Key"));
-    keyLabel->setBuddy(cbKeyValue_);
-    auto *snLabel = new QLabel(QStringLiteral("Card SN"));
-    snLabel->setBuddy(etMifareSN_);
-    grid->addWidget(keyLabel, 0, 0);
-    grid->addWidget(cbKeyValue_, 0, 1);
+    AddCaptionRow(grid, 0, QStringLiteral("Key"), cbKeyValue_);
     grid->addWidget(riKeyA_, 0, 2);
     grid->addWidget(riKeyB_, 0, 3);
-    grid->addWidget(snLabel, 1, 0);
-    grid->addWidget(etMifareSN_, 1, 1);
+    AddCaptionRow(grid, 1, QStringLiteral("Card SN"), etMifareSN_);
     return group;
 }
 
 QWidget *MifarePage::CreateTrailerGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Sector trailer"));
-    button10_ = Button("Button10", "AUTO READ", &MifarePage::Button10Click);
+    auto *group = NamedGroup("GroupBoxTrailer", QStringLiteral("Sector trailer"));
+    autoRead_ = Button("Button10", "AUTO READ", &MifarePage::AutoReadClick);
     auto *row = new QHBoxLayout(group);
     row->addWidget(Button("BitMFModifyKey", "Modify Key", &MifarePage::ModifyKeyClick));
     row->addWidget(Button("BitMFModifyAccessBit", "Modify Access Bits", &MifarePage::ModifyAccessBitClick));
-    row->addWidget(button10_);
+    row->addWidget(autoRead_);
     return group;
 }
 
 QWidget *MifarePage::CreateCardGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Card commands"));
+    auto *group = NamedGroup("GroupBoxCard", QStringLiteral("Card commands"));
     auto *grid = new QGridLayout(group);
     const struct {
         const char *name, *caption;
@@ -206,14 +182,10 @@ QWidget *MifarePage::CreateCardGroup() {
 }
 
 QWidget *MifarePage::CreateValueGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Value block"));
-    cSpValue_ = new QSpinBox;
-    cSpValue_->setObjectName(QStringLiteral("CSpValue"));
-    cSpValue_->setRange(0, kMaxValue);
-    auto *valueLabel = new QLabel(QStringLiteral("Value"));
-    valueLabel->setBuddy(cSpValue_);
+    auto *group = NamedGroup("GroupBoxValue", QStringLiteral("Value block"));
+    cSpValue_ = NamedSpin("CSpValue", 0, kMaxValue, 0);
     auto *grid = new QGridLayout(group);
-    grid->addWidget(valueLabel, 0, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Value"), cSpValue_), 0, 0);
     grid->addWidget(cSpValue_, 0, 1, 1, 2);
     const struct {
         const char *name, *caption;
@@ -231,46 +203,51 @@ QWidget *MifarePage::CreateValueGroup() {
         grid->addWidget(Button(b.name, b.caption, b.slot), 1 + i / 3, i % 3);
         ++i;
     }
+    grid->setRowStretch(3, 1);
     return group;
 }
 
 QWidget *MifarePage::CreateHighLevelGroup() {
-    auto *group =
-        new QGroupBox(QStringLiteral("High Level CMD (The following High Level Commands only support Mifare1 card)"));
-    group->setObjectName(QStringLiteral("GroupBoxHighLevel"));
-    cbEPROMKey_ = new QComboBox;
-    cbEPROMKey_->setObjectName(QStringLiteral("CbEPROMKey"));
+    auto *group = NamedGroup("GroupBoxHighLevel", QStringLiteral("High Level CMD (The following High Level Commands "
+                                                                 "only support Mifare1 card)"));
+    cbEPROMKey_ = NamedCombo("CbEPROMKey", false);
     for (int s = 0; s < 16; ++s)
         cbEPROMKey_->addItem(Number(s));
-    cbAll_ = new QCheckBox(QStringLiteral("All"));
-    cbAll_->setObjectName(QStringLiteral("CB_All"));
-    cbSNR_ = new QCheckBox(QStringLiteral("SNR#"));
-    cbSNR_->setObjectName(QStringLiteral("CB_SNR"));
-    cbKeyB_ = new QCheckBox(QStringLiteral("Key B"));
-    cbKeyB_->setObjectName(QStringLiteral("CB_KeyB"));
+    cbAll_ = NamedCheck("CB_All", QStringLiteral("All"));
+    cbSNR_ = NamedCheck("CB_SNR", QStringLiteral("SNR#"));
+    cbKeyB_ = NamedCheck("CB_KeyB", QStringLiteral("Key B"));
     storeProgress_ = new QProgressBar;
     storeProgress_->setObjectName(QStringLiteral("PbStoreKeyToEE"));
-    storeProgress_->setRange(0, TKeyDefineForm::kSectors);
-    storeProgress_->setFormat(QStringLiteral("Sector %v of %m"));
+    storeProgress_->setAccessibleName(QStringLiteral("Keys stored"));
+    storeProgress_->setFormat(QStringLiteral("%v of %m keys"));
     storeProgress_->setVisible(false);
+    auto *storeStop = Button("BitHLStoreKeyStop", "Stop", nullptr);
+    storeStop->setAccessibleName(QStringLiteral("Stop storing keys"));
+    storeStop->setVisible(false);
+    storeTask_ = new SteppedTask(storeProgress_, storeStop, this);
+    connect(storeTask_, &SteppedTask::runningChanged, this, [this, storeStop](bool running) {
+        storeKeyButton_->setEnabled(!running);
+        storeProgress_->setVisible(running);
+        storeStop->setVisible(running);
+    });
 
     auto *grid = new QGridLayout(group);
-    auto *sectorLabel = new QLabel(QStringLiteral("-->Sector#"));
-    sectorLabel->setBuddy(cbEPROMKey_);
-    grid->addWidget(sectorLabel, 0, 0);
-    grid->addWidget(cbEPROMKey_, 0, 1);
-    grid->addWidget(cbAll_, 1, 0);
-    grid->addWidget(cbSNR_, 1, 1);
-    grid->addWidget(cbKeyB_, 1, 2);
-    storeKeyButton_ = Button("BitHLStoreKeyToEE", "StoreKeyToEE", &MifarePage::HLStoreKeyToEEClick);
-    grid->addWidget(Button("BitHLLoadKeyFromEE", "LoadKeyFromEE", &MifarePage::HLLoadKeyFromEEClick), 2, 0);
-    grid->addWidget(storeKeyButton_, 2, 1);
-    grid->addWidget(Button("BitHLWrite", "Write", &MifarePage::HLWriteClick), 3, 0);
-    grid->addWidget(Button("BitHLRead", "Read", &MifarePage::HLReadClick), 3, 1);
-    grid->addWidget(Button("BitHLInitial", "Initial", &MifarePage::HLInitialClick), 4, 0);
-    grid->addWidget(Button("BitHLIncrement", "Increment", &MifarePage::HLIncrementClick), 4, 1);
-    grid->addWidget(Button("BitHLDecrement", "Decrement", &MifarePage::HLDecrementClick), 4, 2);
-    grid->addWidget(storeProgress_, 5, 0, 1, 3);
+    AddCaptionRow(grid, 0, QStringLiteral("-->Sector#"), cbEPROMKey_);
+    grid->addWidget(cbAll_, 0, 2);
+    grid->addWidget(cbSNR_, 0, 3);
+    grid->addWidget(cbKeyB_, 0, 4);
+    // Writes the reader's key memory: a settings writer, disabled with "IsCanSet"=0.
+    storeKeyButton_ = Button("BuStoreKeyTo500", "StoreKeyToEE", &MifarePage::HLStoreKeyToEEClick);
+    MarkSettingsWriter(storeKeyButton_);
+    grid->addWidget(Button("BitHLLoadKeyFromEE", "LoadKeyFromEE", &MifarePage::HLLoadKeyFromEEClick), 1, 0);
+    grid->addWidget(storeKeyButton_, 1, 1);
+    grid->addWidget(storeProgress_, 1, 2, 1, 2);
+    grid->addWidget(storeStop, 1, 4);
+    grid->addWidget(Button("BitHLWrite", "Write", &MifarePage::HLWriteClick), 2, 0);
+    grid->addWidget(Button("BitHLRead", "Read", &MifarePage::HLReadClick), 2, 1);
+    grid->addWidget(Button("BitHLInitial", "Initial", &MifarePage::HLInitialClick), 2, 2);
+    grid->addWidget(Button("BitHLIncrement", "Increment", &MifarePage::HLIncrementClick), 2, 3);
+    grid->addWidget(Button("BitHLDecrement", "Decrement", &MifarePage::HLDecrementClick), 2, 4);
     return group;
 }
 
@@ -322,6 +299,7 @@ void MifarePage::SpeBlockIDChange() {
     for (int r = 0; r < 4; ++r) {
         const int shown = groupStart + r;
         labels_[size_t(r)]->setText(Number(shown));
+        rows_[size_t(r)]->setAccessibleName(QStringLiteral("Block ") + Number(shown));
         if (shown == trailer || (r == 0 && sector == 0))
             Paint(rows_[size_t(r)], kGrey, false);
         else
@@ -568,9 +546,11 @@ void MifarePage::HLLoadKeyFromEEClick() {
                  QStringLiteral("Load Key From EEPROM"));
 }
 
+// The keys go one call per step (a slow link keeps the window answering), with a Stop; a failing
+// sector is logged and the next one follows, and one box at the end names the sectors that failed.
 void MifarePage::HLStoreKeyToEEClick() {
-    if (storeSector_ >= 0)
-        return;  // a store is running
+    if (storeTask_->Running())
+        return;
     TKeyDefineForm form(this);
     if (form.exec() != QDialog::Accepted)
         return;
@@ -579,49 +559,53 @@ void MifarePage::HLStoreKeyToEEClick() {
         for (int k = 0; k < 2; ++k) {
             const QByteArray text = keys[k].toLatin1();
             if (HexTextToBytes(text.constData(), storeKeys_[size_t(2 * s + k)].data(), 6) != 6) {
+                // The key itself stays out of the log.
                 bench_.LogStatus(QStringLiteral("Store Key To EEPROM not started: key %1 of sector %2 must be six hex "
-                                                "pairs separated by blanks, not \"%3\"")
+                                                "pairs separated by blanks")
                                      .arg(k == 0 ? 'A' : 'B')
-                                     .arg(s)
-                                     .arg(keys[k]));
+                                     .arg(s));
                 return;
             }
         }
     }
-    storeSector_ = 0;
-    storeKeyButton_->setEnabled(false);
-    storeProgress_->setValue(0);
-    storeProgress_->setVisible(true);
-    QTimer::singleShot(0, this, &MifarePage::StoreKeyStep);
+    storeFailed_.clear();
+    storeTask_->Start(
+        2 * TKeyDefineForm::kSectors, [this](int index) { return StoreKeyStep(index); },
+        [this](bool completed) { StoreKeysDone(completed); });
 }
 
-void MifarePage::StoreKeyStep() {
-    if (storeSector_ < 0)
-        return;  // stopped
-    const int sector = storeSector_;
+bool MifarePage::StoreKeyStep(int index) {
+    const int sector = index / 2;
+    const bool keyB = index % 2 == 1;
     const auto s = static_cast<uint8_t>(sector);
-    const int a = bench_.Api().MF_StoreKeyToEE(Address(), uint8_t{0x60}, s, storeKeys_[size_t(2 * sector)].data());
-    const int b = bench_.Api().MF_StoreKeyToEE(Address(), uint8_t{0x61}, s, storeKeys_[size_t(2 * sector + 1)].data());
-    if (a == 0 && b == 0) {
+    storeResult_[keyB ? 1 : 0] = bench_.Api().MF_StoreKeyToEE(Address(), uint8_t{keyB ? uint8_t{0x61} : uint8_t{0x60}},
+                                                              s, storeKeys_[size_t(index)].data());
+    if (!keyB)
+        return true;
+    if (storeResult_[0] == 0 && storeResult_[1] == 0) {
         bench_.LogStatus(QStringLiteral("Store keyA to reader EEPROM (OK)[Sector") + Number(sector) +
                          QStringLiteral("]"));
         bench_.LogStatus(QStringLiteral("Store keyB to reader EEPROM (OK)[Sector") + Number(sector) +
                          QStringLiteral("]"));
     } else {
-        const QString text = QString::asprintf("Sector : %2d \nStore Key To EEPROM Error", sector);
-        bench_.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("Store Key To EEPROM"), text);
-        bench_.LogStatus(text);
+        bench_.LogStatus(QString::asprintf("Sector : %2d \nStore Key To EEPROM Error", sector));
+        storeFailed_ << Number(sector);
     }
-    storeProgress_->setValue(sector + 1);
-    if (storeSector_ < 0)
-        return;  // the window closed while the box was open
-    if (++storeSector_ < TKeyDefineForm::kSectors) {
-        QTimer::singleShot(0, this, &MifarePage::StoreKeyStep);
+    return true;
+}
+
+void MifarePage::StoreKeysDone(bool completed) {
+    if (!completed) {
+        bench_.LogStatus(QStringLiteral("Store Key To EEPROM stopped after ") + Number(storeProgress_->value() / 2) +
+                         QStringLiteral(" of 16 sectors"));
         return;
     }
-    storeSector_ = -1;
-    storeKeyButton_->setEnabled(true);
-    storeProgress_->setVisible(false);
+    if (!storeFailed_.isEmpty()) {
+        bench_.ShowMessage(
+            Workbench::MessageKind::Error, QStringLiteral("Store Key To EEPROM"),
+            QStringLiteral("Store Key To EEPROM Error in sector ") + storeFailed_.join(QStringLiteral(", ")));
+        return;
+    }
     bench_.ShowMessage(Workbench::MessageKind::Information, QStringLiteral("Load Key OK"),
                        QStringLiteral("Store key to reader EEPROM (OK)"));
 }
@@ -632,44 +616,61 @@ bool MifarePage::AutoReading() const {
     return autoTimer_->isActive();
 }
 
-void MifarePage::Button10Click() {
+void MifarePage::AutoReadClick() {
     if (AutoReading()) {
-        autoTimer_->stop();
-        autoStep_ = -1;
-        button10_->setText(QStringLiteral("AUTO READ"));
+        autoTimer_->stop();  // a cycle on its way still ends and logs
+        autoRead_->setText(QStringLiteral("AUTO READ"));
     } else {
         autoTimer_->start();
-        button10_->setText(QStringLiteral("STOP READ"));
+        autoRead_->setText(QStringLiteral("STOP READ"));
     }
 }
 
-void MifarePage::AutoReadStep() {
-    if (!AutoReading() || autoStep_ < 0)
+// One AUTO READ cycle on a worker: request, anticollision, select, key, authentication and the sector
+// read, each logging as its button does; the lines and the results come back to this thread. A tick
+// that finds the last cycle still running (a slow link) is skipped.
+void MifarePage::AutoReadCycle() {
+    if (autoCycle_->Busy())
         return;
-    switch (autoStep_) {
-        case 0:
-            RequestAllClick();
-            break;
-        case 1:
-            AntiCollClick();
-            break;
-        case 2:
-            SelectClick();
-            break;
-        case 3:
-            LoadKeyClick();
-            break;
-        case 4:
-            AuthenticationClick();
-            break;
-        default:
-            ReadSectorClick();
-            autoStep_ = -1;
-            return;
-    }
-    ++autoStep_;
-    // One library call per turn of the event loop keeps the window answering.
-    QTimer::singleShot(0, this, &MifarePage::AutoReadStep);
+    struct Outcome {
+        QByteArray serial, sector;
+        bool serialRead = false, sectorRead = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    CardRoutines::Output out{[this](const QString &line) {
+                                 QMetaObject::invokeMethod(
+                                     this, [this, line] { bench_.LogStatus(line); }, Qt::QueuedConnection);
+                             },
+                             [this](int code, const QString &prefix) {
+                                 QMetaObject::invokeMethod(
+                                     this, [this, code, prefix] { bench_.LogResult(code, prefix); },
+                                     Qt::QueuedConnection);
+                             },
+                             [this](const QString &line) {
+                                 QMetaObject::invokeMethod(
+                                     this, [this, line] { bench_.Log().AppendLine(line); }, Qt::QueuedConnection);
+                             }};
+    const QString key = cbKeyValue_->currentText();
+    const quint8 authCommand = bench_.state.authCommand;
+    const quint8 start = bench_.state.sectorStartBlock;
+    auto card = std::make_shared<CardRoutines>(bench_.Api(), Address(), bench_.state.currentSerial, std::move(out));
+    autoCycle_->Run(
+        [card, outcome, key, authCommand, start] {
+            card->Request(false);
+            outcome->serialRead = card->Anticoll() == 0;
+            card->Select();
+            card->LoadKey(key);
+            card->Authenticate(authCommand, start);
+            outcome->sectorRead = card->ReadSector(start, &outcome->sector) == 0;
+            outcome->serial = card->Serial();
+            return 0;
+        },
+        [this, outcome](int) {
+            if (outcome->serialRead)
+                etMifareSN_->setText(HexPairs(outcome->serial));
+            if (outcome->sectorRead)
+                ShowSector(outcome->sector);
+        });
 }
 
 void MifarePage::WriteTrailer(const QString &text) {

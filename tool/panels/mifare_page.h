@@ -26,6 +26,8 @@ class QTimer;
 
 namespace qxtool {
 
+class BackgroundCall;
+class SteppedTask;
 class Workbench;
 
 class MifarePage : public QWidget {
@@ -67,7 +69,7 @@ public slots:
     void HLIncrementClick();
     void HLDecrementClick();
 
-    void Button10Click();
+    void AutoReadClick();  // "AUTO READ" / "STOP READ" (Button10)
     void ModifyKeyClick();
     void ModifyAccessBitClick();
 
@@ -98,8 +100,9 @@ private:
     void HighLevelValue(const std::function<int(uint8_t mode, uint8_t sector, uint8_t *serial)> &call,
                         const QString &success, const QString &successEnd, const QString &prefix);
     void WriteTrailer(const QString &text);
-    void AutoReadStep();
-    void StoreKeyStep();
+    void AutoReadCycle();
+    bool StoreKeyStep(int index);
+    void StoreKeysDone(bool completed);
 
     Workbench &bench_;
     CardRoutines card_;
@@ -119,13 +122,15 @@ private:
     QCheckBox *cbKeyB_ = nullptr;
     QPushButton *storeKeyButton_ = nullptr;
     QProgressBar *storeProgress_ = nullptr;
-    QPushButton *button10_ = nullptr;
+    QPushButton *autoRead_ = nullptr;
     QTimer *autoTimer_ = nullptr;
+    BackgroundCall *autoCycle_ = nullptr;
+    SteppedTask *storeTask_ = nullptr;
 
     bool keyListRead_ = false;
-    int autoStep_ = -1;  // step of the running AUTO READ cycle, -1 between cycles
-    int storeSector_ = -1;
     std::array<std::array<uint8_t, 6>, 32> storeKeys_{};
+    std::array<int, 2> storeResult_{};  // key A and key B of the sector being stored
+    QStringList storeFailed_;
 };
 
 }  // namespace qxtool

@@ -47,11 +47,11 @@ MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
     setObjectName(QStringLiteral("Tab_MifarePlus"));
     subPages_ = new QTabWidget;
     subPages_->setObjectName(QStringLiteral("pcMifarePlus"));
-    subPages_->addTab(CreateActivationPage(), QStringLiteral("ISO14443-3 && 4"));
-    subPages_->addTab(CreateLevel0Page(), QStringLiteral("Security Level 0 "));
-    subPages_->addTab(CreateLevel12Page(), QStringLiteral("Security Level 1 && 2"));
-    subPages_->addTab(CreateLevel3Page(), QStringLiteral("Security Level 3 "));
-    subPages_->addTab(CreateAutoReadPage(), QStringLiteral("Auto-Read(Wiegand)"));
+    AddSubPage(subPages_, CreateActivationPage(), "tsMPActivation", QStringLiteral("ISO14443-3 && 4"));
+    AddSubPage(subPages_, CreateLevel0Page(), "tsMPLevel0", QStringLiteral("Security Level 0 "));
+    AddSubPage(subPages_, CreateLevel12Page(), "tsMPLevel12", QStringLiteral("Security Level 1 && 2"));
+    AddSubPage(subPages_, CreateLevel3Page(), "Security Level 3 ", QStringLiteral("Security Level 3 "));
+    AddSubPage(subPages_, CreateAutoReadPage(), "tsMPAutoRead", QStringLiteral("Auto-Read(Wiegand)"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(CreateStrip());
     column->addWidget(subPages_, 1);
@@ -76,15 +76,14 @@ QWidget *MifarePlusPage::CreateStrip() {
     row->addWidget(cid_);
     row->addWidget(CaptionFor(QStringLiteral("Card"), plusType_));
     row->addWidget(plusType_);
-    row->addWidget(new QLabel(QStringLiteral("Activate the card (RATS) on the first sub-page before the AES commands; "
-                                             "SL1 and SL2 authentication work on the selected card.")),
+    row->addWidget(NoteLabel(QStringLiteral("Activate the card (RATS) on the first sub-page before the AES commands; "
+                                            "SL1 and SL2 authentication work on the selected card.")),
                    1);
     return strip;
 }
 
 QWidget *MifarePlusPage::CreateActivationPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPActivation"));
     uid_ = NamedReadOnlyEdit("edtMPUID");
     auto *grid = new QGridLayout(page);
     const struct {
@@ -113,7 +112,6 @@ QWidget *MifarePlusPage::CreateActivationPage() {
 
 QWidget *MifarePlusPage::CreateLevel0Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPLevel0"));
     persoBnr_ = NewHexEdit("edtMPPersoBNr", 4, QStringLiteral("4000"));
     persoData_ = NewHexEdit("edtMPPersoData", 2 * kBlockBytes, kAllFF);
     auto *write = NamedButton("btnMPWritePerso", QStringLiteral("Write Perso"));
@@ -123,8 +121,8 @@ QWidget *MifarePlusPage::CreateLevel0Page() {
     AddCaptionRow(grid, 1, QStringLiteral("Data or key (32 hex digits)"), persoData_);
     grid->addWidget(write, 2, 0);
     grid->addWidget(commit, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Write the keys (9000-9004, 4000-404F), configuration blocks (B000-B003) "
-                                              "and data blocks; Commit Perso moves the card to security level 1.")),
+    grid->addWidget(NoteLabel(QStringLiteral("Write the keys (9000-9004, 4000-404F), configuration blocks (B000-B003) "
+                                             "and data blocks; Commit Perso moves the card to security level 1.")),
                     3, 0, 1, 3);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
@@ -135,7 +133,6 @@ QWidget *MifarePlusPage::CreateLevel0Page() {
 
 QWidget *MifarePlusPage::CreateLevel12Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPLevel12"));
     levelKey_ = NewHexEdit("edtMPLevelKey", 2 * kAesKeyBytes, kAllFF);
     sl2Bnr_ = NewHexEdit("edtMPSL2BNr", 4, QStringLiteral("4000"));
     mifareKey_ = NewHexEdit("edtMPMifareKey", 12, QStringLiteral("FFFFFFFFFFFF"));
@@ -168,7 +165,6 @@ QWidget *MifarePlusPage::CreateLevel12Page() {
 
 QWidget *MifarePlusPage::CreateLevel3Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Security Level 3 "));
     auto *column = new QVBoxLayout(page);
     column->addWidget(CreateAuthGroup());
     auto *row = new QHBoxLayout;
@@ -241,8 +237,8 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
     AddCaptionRow(grid, 0, QStringLiteral("Operation"), valueOp_);
     AddCaptionRow(grid, 1, QStringLiteral("Value"), value_);
     grid->addWidget(run, 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("On the block of the Blocks group; a change is kept\nby Transfer or by "
-                                              "the combined operations.")),
+    grid->addWidget(NoteLabel(QStringLiteral("On the block of the Blocks group; a change is kept\nby Transfer or by "
+                                             "the combined operations.")),
                     3, 0, 1, 2);
     grid->setRowStretch(4, 1);
     connect(run, &QPushButton::clicked, this, &MifarePlusPage::BtnValueClick);
@@ -251,7 +247,6 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
 
 QWidget *MifarePlusPage::CreateAutoReadPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPAutoRead"));
     auto *row = new QHBoxLayout(page);
     row->addWidget(CreateWiegandGroup(), 2);
     auto *right = new QVBoxLayout;

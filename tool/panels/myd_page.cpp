@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "hex_entry.h"
 #include "iso15693_inventory.h"
@@ -28,7 +29,6 @@ constexpr char kMydManufacturer = 0x05;
 }  // namespace
 
 MydPage::MydPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabMyDVicinity"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(CreateTagGroup());
     column->addWidget(CreatePagesGroup(), 1);
@@ -161,18 +161,38 @@ void MydPage::BtnReadAllClick() {
     const int first = page_->value();
     const int count = std::min(pageCount_->value(), kPages - first);
     pages_->clear();
+    auto failed = std::make_shared<int>(-1);
+    auto read = std::make_shared<int>(0);
     readTask_->Start(
         count,
-        [this, first, uid](int i) {
+        [this, first, uid, failed, read](int i) {
             const auto bytes = ReadPage(first + i, *uid);
-            if (bytes)
+            if (bytes) {
                 pages_->appendPlainText(QStringLiteral("Page %1: ").arg(first + i, 3, 10, QLatin1Char('0')) +
                                         HexPairs(*bytes, QStringLiteral(" ")));
+                ++*read;
+            } else {
+                *failed = first + i;
+            }
             return bytes.has_value();
         },
-        [this, first, count](bool completed) {
-            if (completed)
-                bench_.LogStatus(QStringLiteral("My-D Read page %1 to %2 (OK)").arg(first).arg(first + count - 1));
+        [this, first, count, failed, read](bool completed) {
+            const int last = first + count - 1;
+            if (completed) {
+                bench_.LogStatus(QStringLiteral("My-D Read page %1 to %2 (OK)").arg(first).arg(last));
+                return;
+            }
+            // Say what was read and what was not: a range past the tag's end stops at its first missing page.
+            const QString done =
+                *read > 0 ? QStringLiteral("My-D Read page %1 to %2 (OK); ").arg(first).arg(first + *read - 1)
+                          : QStringLiteral("My-D Read pages: ");
+            if (*failed >= 0)
+                bench_.LogStatus(
+                    done +
+                    QStringLiteral("page %1 could not be read, pages %1 to %2 were not read").arg(*failed).arg(last));
+            else
+                bench_.LogStatus(done +
+                                 QStringLiteral("stopped, pages %1 to %2 were not read").arg(first + *read).arg(last));
         });
 }
 

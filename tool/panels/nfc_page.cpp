@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 #include <vector>
 
 #include "generic_command_box.h"
@@ -80,8 +81,8 @@ NfcPage::NfcPage(Workbench &bench, QWidget *parent)
         &ReaderApi::SLE_Generic_SAM);
     pcNFCMode_ = new QTabWidget;
     pcNFCMode_->setObjectName(QStringLiteral("pcNFCMode"));
-    pcNFCMode_->addTab(CreatePeerToPeerPage(), QStringLiteral("Peer To Peer"));
-    pcNFCMode_->addTab(CreateAsReaderPage(), QStringLiteral("As Reader"));
+    AddSubPage(pcNFCMode_, CreatePeerToPeerPage(), "tsNFCPTP", QStringLiteral("Peer To Peer"));
+    AddSubPage(pcNFCMode_, CreateAsReaderPage(), "tsNFCReaderMF", QStringLiteral("As Reader"));
     unlock_ = new QTimer(this);
     unlock_->setSingleShot(true);
     unlock_->setInterval(1000);
@@ -117,8 +118,9 @@ NfcPage::~NfcPage() {
 
 QWidget *NfcPage::CreatePeerToPeerPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsNFCPTP"));
-    dataToSend_ = HexEdit("lbedtPN532DataToSend", QStringLiteral("0001020304050607080909080706050403020100"));
+    // No length limit of its own: a longer paste is refused whole, not cut to the edit's limit.
+    dataToSend_ = HexEdit("lbedtPN532DataToSend", QStringLiteral("0001020304050607080909080706050403020100"),
+                          std::numeric_limits<int>::max());
     dataReceived_ = NamedReadOnlyEdit("lbedtPN532DataReceived");
     nfcId_ = HexEdit("lbedtNFCID", QStringLiteral("112233445566778899AA"), kIdCharacters);
     ptpBaudRate_ = BaudRates("cbNFCPTPBR");
@@ -135,6 +137,7 @@ QWidget *NfcPage::CreatePeerToPeerPage() {
     grid->addWidget(CaptionFor(QStringLiteral("Data received (Hex)"), dataReceived_), 2, 0, 1, 3);
     grid->addWidget(dataReceived_, 3, 0, 1, 3);
     grid->addWidget(CaptionFor(QStringLiteral("ID (Hex): used to identify the Peer Sender"), nfcId_), 4, 0, 1, 3);
+    nfcId_->setAccessibleName(QStringLiteral("ID (Hex)"));
     grid->addWidget(nfcId_, 5, 0, 1, 3);
     grid->addWidget(CreatePeerModeGroup(), 6, 0, 3, 1);
     grid->addWidget(ptpBaudRate_, 6, 1, 1, 2);
@@ -162,7 +165,6 @@ QGroupBox *NfcPage::CreatePeerModeGroup() {
 
 QWidget *NfcPage::CreateAsReaderPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsNFCReaderMF"));
     auto *note = new QLabel(
         QStringLiteral("After press the button, you will go to the corresponding tab page to operate card, Note that: "
                        "These commands are unnecessary any more: Request, AntiCollL1, Select_L1, AntiCollL2, "
@@ -231,9 +233,14 @@ int NfcPage::Address() const {
 
 bool NfcPage::PeerRequest(PeerExchange &request) {
     const auto bytes = HexPairsToBytes(dataToSend_->text());
-    const auto id = HexPairsToBytes(nfcId_->text().left(kIdCharacters));
-    if (!bytes || !id) {
-        bench_.LogStatus(QStringLiteral("PN_ExchangeData: the ID and the data must be hex, nothing sent"));
+    const auto id = HexPairsToBytes(nfcId_->text());
+    // The ID is all ten bytes, never padded with zeros.
+    if (!id || id->size() != kIdCharacters / 2) {
+        bench_.LogStatus(FieldName(nfcId_) + QStringLiteral(" - needs 20 hex digits (10 bytes); nothing sent"));
+        return false;
+    }
+    if (!bytes) {
+        bench_.LogStatus(FieldName(dataToSend_) + QStringLiteral(" - needs hex digit pairs; nothing sent"));
         return false;
     }
     if (bytes->size() > kMaxPeerData) {
@@ -244,7 +251,7 @@ bool NfcPage::PeerRequest(PeerExchange &request) {
     request.mode = readerMode_->checkedId();
     request.baudRate = ptpBaudRate_->currentIndex();
     request.timeout = timeOut_->value();
-    request.id = id->leftJustified(10, '\0', true);
+    request.id = *id;
     request.data = *bytes;
     return true;
 }

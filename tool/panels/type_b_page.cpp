@@ -41,12 +41,9 @@ QComboBox *CommandBox(const char *name) {
 }  // namespace
 
 TypeBPage::TypeBPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabISO14443B"));
-    auto *top = new QHBoxLayout;
-    top->addWidget(CreateCardGroup());
-    top->addWidget(CreateCommandGroup(), 1);
     auto *column = new QVBoxLayout(this);
-    column->addLayout(top);
+    column->addWidget(CreateCardGroup());
+    column->addWidget(CreateCommandGroup());
     column->addWidget(CreateBlocksGroup(), 1);
     readTask_ = new SteppedTask(progress_, stop_, this);
     connect(readTask_, &SteppedTask::runningChanged, readAll_,
@@ -110,7 +107,7 @@ QGroupBox *TypeBPage::CreateCommandGroup() {
     grid->addWidget(crc_, 2, 1);
     grid->addWidget(CaptionFor("TimeOut", timeout_), 2, 2);
     grid->addWidget(timeout_, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Hex pairs separated by blanks; a colon starts a comment.")), 3, 0, 1, 5);
+    grid->addWidget(NoteLabel(QStringLiteral("Hex pairs separated by blanks; a colon starts a comment.")), 3, 0, 1, 5);
     connect(send, &QPushButton::clicked, this, &TypeBPage::BtnGenericBClick);
     connect(sendEx, &QPushButton::clicked, this, &TypeBPage::BtnGenericBExClick);
     return group;

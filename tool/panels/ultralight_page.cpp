@@ -98,7 +98,13 @@ std::optional<uint8_t> UltraLightPage::StartPage() {
     return page;
 }
 
+// Runs when the focus leaves the edit too: an invalid text is reported once, not every time the
+// focus passes through (a box on each pass would trap keyboard users).
 void UltraLightPage::StartPageChanged() {
+    const QString text = uStartPage_->currentText();
+    if (text == checkedStartText_)
+        return;
+    checkedStartText_ = text;
     const auto start = StartPage();
     if (!start)
         return;

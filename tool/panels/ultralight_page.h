@@ -44,6 +44,7 @@ private:
     std::unique_ptr<CardRoutines> routines_;
     QLineEdit *etUltraLightSN_;
     QComboBox *uStartPage_;
+    QString checkedStartText_;  // the start-page text last checked by a change
     QLabel *labelPage_[4];
     QLineEdit *editPage_[4];
     QPushButton *write_;

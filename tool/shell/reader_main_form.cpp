@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
 
 #include "about_box.h"
 #include "accessible_items.h"
@@ -92,10 +93,40 @@ TReaderMainForm::TReaderMainForm(ReaderApi &api, QWidget *parent) : QMainWindow(
     api.SetOnAutoRead(&ResultLog::AutoReadCallback);
     connect(pages_, &QTabWidget::currentChanged, this, &TReaderMainForm::PageChanged);
     connect(bench_, &Workbench::pageRequested, this, [this](const QString &name) { ShowPage(name); });
+    chosenPageWidth_ = std::max(0, bench_->Settings().ReadInteger("Layout", "PageWidth", 0));
+    connect(body_, &QSplitter::splitterMoved, this, [this] {
+        splitterMoved_ = true;
+        chosenPageWidth_ = body_->sizes().value(0);
+    });
     resize(1280, 760);
+    ShareWidth();
+}
+
+// What the page control needs to show the widest page without a sideways scroll bar: the page,
+// a vertical scroll bar beside it and the frames of the tab widget and scroll area.
+int TReaderMainForm::PagesNeed() const {
+    int widest = 0;
+    for (const PageTab &tab : tabs_)
+        widest = std::max(widest, tab.scroll->widget()->minimumSizeHint().width());
+    const int frames = 2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
+    return widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frames;
+}
+
+// The page first, then the log; the log's stretch makes it take what a resize adds or removes.
+void TReaderMainForm::ShareWidth() {
     const int logo = logoPanel_->isHidden() ? 0 : kLogoPanelWidth;
-    const int log = kMessagePanelWidth + kLogoPanelWidth - logo;
-    body_->setSizes({width() - logo - log, logo, log});
+    const int handles = 2 * body_->handleWidth();
+    const int total = std::max(body_->width(), width() - 2 * centralWidget()->layout()->contentsMargins().left());
+    const int room = std::max(0, total - handles - logo - kMinimumLogWidth);
+    const int page = std::min(chosenPageWidth_ > 0 ? chosenPageWidth_ : PagesNeed(), room);
+    body_->setSizes({page, logo, std::max(kMinimumLogWidth, total - handles - logo - page)});
+}
+
+void TReaderMainForm::SaveLayout() {
+    if (!splitterMoved_)
+        return;
+    // A settings file that cannot be written only costs the remembered width.
+    bench_->Settings().WriteString("Layout", "PageWidth", std::to_string(chosenPageWidth_));
 }
 
 void TReaderMainForm::CreateMessagePanel() {
@@ -107,7 +138,7 @@ void TReaderMainForm::CreateMessagePanel() {
 
     messagePanel_ = new QWidget;
     messagePanel_->setObjectName(QStringLiteral("MegPanel"));
-    messagePanel_->setMinimumWidth(kMessagePanelWidth / 2);
+    messagePanel_->setMinimumWidth(kMinimumLogWidth);
     messageWindow_ = new QPlainTextEdit;
     messageWindow_->setObjectName(QStringLiteral("MsgWin"));
     messageWindow_->setAccessibleName(QStringLiteral("Messages"));
@@ -130,16 +161,16 @@ void TReaderMainForm::CreateMessagePanel() {
 void TReaderMainForm::CreateBody() {
     auto *central = new QWidget;
     central->setObjectName(QStringLiteral("MainPanel"));
-    // Page and log share the width; the log keeps its width when the window grows.
+    // Page and log share the width; the page keeps its width when the window grows or shrinks.
     body_ = new QSplitter(Qt::Horizontal);
     body_->setObjectName(QStringLiteral("MainSplitter"));
     body_->setChildrenCollapsible(false);
     body_->addWidget(pages_);
     body_->addWidget(logoPanel_);
     body_->addWidget(messagePanel_);
-    body_->setStretchFactor(0, 1);
+    body_->setStretchFactor(0, 0);
     body_->setStretchFactor(1, 0);
-    body_->setStretchFactor(2, 0);
+    body_->setStretchFactor(2, 1);
     auto *barScroll = new QScrollArea;
     barScroll->setObjectName(QStringLiteral("StatusBarScroll"));
     barScroll->setWidget(bar_);
@@ -475,6 +506,7 @@ void TReaderMainForm::FormShow() {
         ShowMessageWindowCaptions();
         emit bench_->languageApplied();
     }
+    ShareWidth();  // the pages as they are laid out now
 }
 
 void TReaderMainForm::ShowMessageWindowCaptions() {
@@ -530,6 +562,7 @@ void TReaderMainForm::HideSelfHidingPages() {
 
 void TReaderMainForm::closeEvent(QCloseEvent *event) {
     emit bench_->closing();
+    SaveLayout();
     bench_->Api().CloseComm();
     bench_->Language().Release();
     log_->Clear();  // reports a failed save; the window closes all the same

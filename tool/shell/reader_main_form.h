@@ -27,10 +27,11 @@ class Workbench;
 class TReaderMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Initial widths of the message panel (without logo panel: 45 more) and of the
-    // logo panel; a splitter lets the page and the log share the rest.
-    static constexpr int kMessagePanelWidth = 420;
+    // The page control gets the width the widest page needs; the log takes the rest, never
+    // less than kMinimumLogWidth (the logo panel, when shown, takes its width from the log).
+    // Once the splitter is moved by hand, the page keeps that width, also in the next run.
     static constexpr int kLogoPanelWidth = 45;
+    static constexpr int kMinimumLogWidth = 320;
 
     explicit TReaderMainForm(ReaderApi &api, QWidget *parent = nullptr);
     ~TReaderMainForm() override;
@@ -84,6 +85,9 @@ private:
     void PageChanged(int index);
     void HideSelfHidingPages();
     void ShowMessageWindowCaptions();
+    int PagesNeed() const;
+    void ShareWidth();
+    void SaveLayout();
 
     // Every page in page order, shown or not, with its caption.
     struct PageTab {
@@ -106,6 +110,8 @@ private:
     int currentTab_ = 0, previousTab_ = -1;  // for the page a self-hiding page gives way to
     bool firstShowQueued_ = false;
     bool firstShowDone_ = false;
+    int chosenPageWidth_ = 0;  // set by moving the splitter, or from the settings file
+    bool splitterMoved_ = false;
 };
 
 }  // namespace qxtool

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "frame/frame_format.h"
-#include "transport/link_trace.h"
 #include "transport/win32/handle_slot.h"
 
 namespace {
@@ -95,6 +94,10 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
+bool TCOM::IsSupportedBaud(int32_t baud) {
+    return SupportedRate(baud);
+}
+
 TCOM::~TCOM() {
     Close();
 }
@@ -104,32 +107,30 @@ int TCOM::Open() {
         Close();
     const std::string path = DeviceName();
     if (!SupportedRate(baudRate)) {
-        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        problem_ = path + ": " + std::to_string(baudRate) + " baud is not a supported rate";
         return kOpenFailed;
     }
     const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        qx::trace::Failure("serial", path + ": " + OpenError(GetLastError()));
+        problem_ = path + ": " + OpenError(GetLastError());
         return kOpenFailed;
     }
     if (const char *problem = Configure(port, baudRate)) {
         CloseHandle(port);
-        qx::trace::Failure("serial", path + ": " + problem);
+        problem_ = path + ": " + problem;
         return kOpenFailed;
     }
     fd_ = qx::win32::ToSlot(port);
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
-    qx::trace::ClearFailure();
-    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    problem_.clear();
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
-    qx::trace::Event("serial", "close " + DeviceName());
     const HANDLE port = qx::win32::FromSlot(fd_);
     PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
     CloseHandle(port);
@@ -150,10 +151,8 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
         PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
     DropBuffered();
     DWORD done = 0;
-    if (!WriteFile(port, bytes, count, &done, nullptr) || done != count) {
-        qx::trace::Event("serial", "write failed (system error " + std::to_string(GetLastError()) + ")");
+    if (!WriteFile(port, bytes, count, &done, nullptr) || done != count)
         return -1;
-    }
     awaitingReply_ = 1;
     return static_cast<int>(done);
 }
@@ -165,44 +164,4 @@ bool TCOM::Fill() {
         return false;
     rxTail_ = n;
     return true;
-}
-
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        if (rxHead_ == rxTail_ && !Fill())
-            return false;
-        const size_t n = std::min(count - done, rxTail_ - rxHead_);
-        std::memcpy(bytes + done, rx_ + rxHead_, n);
-        rxHead_ += n;
-        done += n;
-    }
-    return true;
-}
-
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
-    uint8_t frame[qx::kMaxReplyFrame];
-    constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
-        return 0;
-    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
-    if (!ReadExactly(frame + kHead, total - kHead))
-        return 0;
-    awaitingReply_ = 0;
-    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
-        return 0;
-    const size_t n = std::min<size_t>(total, capacity);
-    std::memcpy(buffer, frame, n);
-    return static_cast<int>(n);
-}
-
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
-    if (fd_ < 0 || buffer == nullptr)
-        return 0;
-    if (awaitingReply_)
-        return ReadReplyFrame(buffer, capacity);
-    int count = 0;
-    while (count < capacity && ReadExactly(buffer + count, 1))
-        ++count;
-    return count;
 }

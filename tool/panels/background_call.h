@@ -9,7 +9,7 @@
 
 class QThread;
 
-namespace qxtool::desfire {
+namespace qxtool {
 
 class BackgroundCall : public QObject {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     QThread *thread_ = nullptr;
 };
 
-}  // namespace qxtool::desfire
+}  // namespace qxtool

@@ -1,9 +1,9 @@
-#include "desfire_background_call.h"
+#include "background_call.h"
 
 #include <QThread>
 #include <memory>
 
-namespace qxtool::desfire {
+namespace qxtool {
 
 BackgroundCall::~BackgroundCall() {
     if (thread_) {
@@ -27,4 +27,4 @@ void BackgroundCall::Run(std::function<int()> work, std::function<void(int)> don
     thread_->start();
 }
 
-}  // namespace qxtool::desfire
+}  // namespace qxtool

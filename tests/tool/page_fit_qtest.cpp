@@ -1,0 +1,81 @@
+// Every page fits the window: at 1280×760 no page needs more width than its
+// scroll area gives it, while the log keeps a readable width.
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <algorithm>
+
+#include "page_table.h"
+#include "support/recording_api.h"
+#include "support/tool_fixture.h"
+
+using namespace qxtest;
+
+namespace {
+
+// Every page shown, also those hidden by default.
+QByteArray AllTabsShown() {
+    QByteArray ini = "[TabIndex]\n";
+    for (const char *key : {"QX10", "QX11", "QX12", "QX13", "QX14", "Debug"})
+        ini += QByteArray(key) + "=1\n";
+    return ini;
+}
+
+}  // namespace
+
+class PageFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPageFitsAt1280x760() {
+        TempHome home;
+        home.Write("QXReader.ini", AllTabsShown());
+        RecordingApi api;
+        Window w(api);
+        w->resize(1280, 760);
+        QTest::qWait(50);
+        QVERIFY(w->findChild<QWidget *>("MegPanel")->width() >= qxtool::TReaderMainForm::kMinimumLogWidth);
+        // The room a page gets: the narrowest viewport of the shown pages (a vertical scroll bar takes
+        // its share).
+        int room = w->width();
+        for (int i = 0; i < w->Pages()->count(); ++i) {
+            w->Pages()->setCurrentIndex(i);
+            QTest::qWait(20);
+            room = std::min(room, qobject_cast<QScrollArea *>(w->Pages()->currentWidget())->viewport()->width());
+        }
+        QVERIFY(room > 800);
+        QStringList tooWide;
+        for (const qxtool::PageInfo &info : qxtool::PageTable()) {
+            QWidget *page = w->Page(QString::fromLatin1(info.name));
+            const int need = page->minimumSizeHint().width();
+            if (need > room)
+                tooWide << QStringLiteral("%1 needs %2 of %3").arg(page->objectName()).arg(need).arg(room);
+        }
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join("; ")));
+    }
+
+    void logTakesWhatTheWindowGainsAndAMovedSplitterStays() {
+        TempHome home;
+        RecordingApi api;
+        int page = 0;
+        {
+            Window w(api);
+            auto *splitter = w->findChild<QSplitter *>("MainSplitter");
+            page = splitter->sizes().at(0);
+            w->resize(1600, 760);
+            QTest::qWait(50);
+            QCOMPARE(splitter->sizes().at(0), page);  // the page keeps its width, the log grows
+            QVERIFY(splitter->sizes().at(2) > 600);
+            QList<int> sizes = splitter->sizes();
+            sizes[2] += sizes[0] - 600;
+            sizes[0] = 600;
+            splitter->setSizes(sizes);
+            emit splitter->splitterMoved(600, 1);
+        }
+        Window again(api);
+        QCOMPARE(again->findChild<QSplitter *>("MainSplitter")->sizes().at(0), 600);
+    }
+};
+
+QTEST_MAIN(PageFitTest)
+#include "page_fit_qtest.moc"
