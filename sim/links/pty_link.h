@@ -1,7 +1,8 @@
 // Serial link on a pseudo-terminal. The host opens the slave side (directly or through the
 // symlink); the reader keeps a slave descriptor of its own open, so a host closing and reopening
 // the port never hangs the line up. With pacing, bytes move at the rate the host set on the line
-// (10 bits per byte), in both directions.
+// (10 bits per byte), in both directions: each exchange is timed by absolute deadlines from the
+// request's first byte.
 #pragma once
 
 #include <chrono>
