@@ -52,8 +52,10 @@ qx_deb(cli qxctl electronics "command-line tool for QX contactless card readers"
 qx_deb(pcsc libifd-qx electronics "PC/SC driver for QX contactless card readers"
   "An IFD handler that lets pcscd, and so every PC/SC application, use QX\nreaders and the cards on them." "pcscd, ${QX_LIB_PACKAGE} (= ${QX_DEB_VERSION})")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+# Our own postinst and postrm, so that CPack adds no ldconfig calls of its own on top of the trigger.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/debian/runtime/postinst
+  ${PROJECT_SOURCE_DIR}/packaging/debian/runtime/postrm
   ${PROJECT_SOURCE_DIR}/packaging/debian/runtime/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,5 +1,6 @@
 # qx_add_pytest(NAME DIR LABEL ENV...): a CTest test that runs pytest over DIR with the given
 # environment. The Python is Debian's python3 (python3-pytest) first, then python3 on PATH.
+# With -DQX_REQUIRE_PYTEST=ON (scripts/test.sh) a missing pytest fails the configuration.
 # Not under the sanitizers: the interpreter would load an instrumented library without its runtime.
 function(qx_add_pytest name dir label)
   if(QX_SANITIZE)
@@ -17,6 +18,9 @@ function(qx_add_pytest name dir label)
     set(QX_PYTEST_PYTHON "${found}" CACHE STRING "Python interpreter with pytest for the Python-driven tests")
   endif()
   if(NOT QX_PYTEST_PYTHON)
+    if(QX_REQUIRE_PYTEST)  # CI: a missing pytest must not make these tests disappear unseen
+      message(FATAL_ERROR "pytest not found, needed for ${name} (Debian: python3-pytest)")
+    endif()
     message(STATUS "pytest not found: ${name} is not run (Debian: python3-pytest)")
     return()
   endif()

@@ -4,7 +4,7 @@
 
 namespace ndef {
 
-Result<std::vector<Tlv>> ParseTlvs(const Bytes &area) {
+Result<std::vector<Tlv>> ParseTlvs(const Bytes &area, bool stopAtNdef) {
     Result<std::vector<Tlv>> r;
     size_t at = 0;
     while (at < area.size()) {
@@ -39,6 +39,8 @@ Result<std::vector<Tlv>> ParseTlvs(const Bytes &area) {
                         std::to_string(area.size() - at) + " bytes left)");
         at += t.length;
         r.value.push_back(t);
+        if (stopAtNdef && t.type == tlv::kNdef)
+            break;
     }
     return r;
 }
@@ -61,7 +63,7 @@ std::vector<Tlv> LeadingControlTlvs(const Bytes &area) {
 }
 
 Result<Bytes> FindMessage(const Bytes &area) {
-    auto tlvs = ParseTlvs(area);
+    auto tlvs = ParseTlvs(area, true);
     if (!tlvs)
         return FailWith<Bytes>(StatusOf(tlvs));
     for (const Tlv &t : tlvs.value) {

@@ -23,9 +23,9 @@ struct Tlv {
     size_t length = 0;
 };
 
-// The TLVs of an area up to the terminator (or the end of the area). Fails when a length runs past
-// the end of the area.
-Result<std::vector<Tlv>> ParseTlvs(const Bytes &area);
+// The TLVs of an area up to the terminator (or the end of the area; with stopAtNdef, up to the first
+// NDEF TLV: what follows it does not matter). Fails when a length runs past the end of the area.
+Result<std::vector<Tlv>> ParseTlvs(const Bytes &area, bool stopAtNdef = false);
 
 // The Lock and Memory Control TLVs at the head of an area (behind NULL TLVs), before anything else.
 std::vector<Tlv> LeadingControlTlvs(const Bytes &area);

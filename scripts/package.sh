@@ -10,7 +10,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
 fi
 cmake "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" -j"${QX_JOBS:-$(nproc 2>/dev/null || echo 2)}"  # QX_JOBS: fewer jobs on a shared machine
 rm -rf "$out"
 (cd "$build" && cpack -G DEB -B "$PWD/packages" >/dev/null)
 rm -rf "$out/_CPack_Packages"
@@ -50,6 +50,15 @@ for entry in "${expect[@]}"; do
 done
 dpkg-deb -f "$out"/qxreader_*.deb Depends | grep -q 'libqxapiv01-3 (=' || fail "qxreader does not depend on the library"
 dpkg-deb -f "$out"/libqxapiv01-3_*.deb Depends | grep -q 'libc6' || fail "the library's dependencies are missing"
+# The loader cache is refreshed by the ldconfig trigger alone, not again by the maintainer scripts.
+control=$(mktemp -d)
+dpkg-deb -e "$out"/libqxapiv01-3_*.deb "$control"
+grep -qx 'activate-noawait ldconfig' "$control/triggers" || { rm -rf "$control"; fail "the library has no ldconfig trigger"; }
+if grep -qE '^[[:space:]]*(/sbin/)?ldconfig' "$control/postinst" "$control/postrm" 2>/dev/null; then
+  rm -rf "$control"
+  fail "the library's maintainer scripts call ldconfig on top of the trigger"
+fi
+rm -rf "$control"
 
 # lintian: errors fail, warnings are shown.
 if command -v lintian >/dev/null 2>&1; then

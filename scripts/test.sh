@@ -62,7 +62,7 @@ scripts/check-format.sh
 scripts/check-layers.py
 
 stage "release build and suite"
-run_suite build/ci-release "" "" -DCMAKE_BUILD_TYPE=Release -DQX_WERROR=ON
+run_suite build/ci-release "" "" -DCMAKE_BUILD_TYPE=Release -DQX_WERROR=ON -DQX_REQUIRE_PYTEST=ON
 stage "install check"
 scripts/check-install.sh build/ci-release
 stage "packages"

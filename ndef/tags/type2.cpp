@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../tlv.h"
+#include "staged_write.h"
 
 namespace ndef {
 
@@ -107,21 +108,24 @@ Status Type2Mapping::Write(const Bytes &message) {
     wanted.resize((wanted.size() + 3) / 4 * 4, 0);
     Bytes old = area.physical;
     old.resize(wanted.size(), 0);
-    std::vector<int> pages;
-    for (size_t at = 0; at < wanted.size(); at += 4) {
-        if (std::memcmp(wanted.data() + at, old.data() + at, 4) != 0)
-            pages.push_back(kFirstDataPage + int(at / 4));
-    }
-    for (int page : pages) {  // every refusal before the first write
+    const size_t lengthAt = NdefLengthOffset(fresh.value);
+    const auto plan =
+        PlanStagedWrite(old, wanted, lengthAt < area.logical.size() ? area.logical[lengthAt] : wanted.size(), 4);
+    for (size_t unit : plan.All()) {  // every refusal before the first write
+        const int page = kFirstDataPage + int(unit);
         if (PageLocked(area, page))
             return Status::Fail(Code::kReadOnly, PageText(page) + " is locked");
         if (page > kLastWritablePage)
             return Status::Fail(Code::kUnsupported, "the message reaches " + PageText(page) +
                                                         "; the reader writes Ultralight pages up to 15");
     }
-    for (int page : pages) {
-        if (int32_t r = card_.WritePage(uint8_t(page), wanted.data() + size_t(page - kFirstDataPage) * 4); r != 0)
-            return CardFailed("write " + PageText(page), r);
+    for (const auto &[units, bytes] :
+         {std::pair{&plan.first, &plan.interim}, std::pair{&plan.second, static_cast<const Bytes *>(&wanted)}}) {
+        for (size_t unit : *units) {
+            const int page = kFirstDataPage + int(unit);
+            if (int32_t r = card_.WritePage(uint8_t(page), bytes->data() + unit * 4); r != 0)
+                return CardFailed("write " + PageText(page), r);
+        }
     }
     return Status{};
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../tlv.h"
+#include "staged_write.h"
 
 namespace ndef {
 
@@ -77,14 +78,12 @@ Result<Bytes> Type5Mapping::Read() {
     return FindMessage(Bytes(begin, begin + long(layout.areaSize)));
 }
 
-// Writes the blocks whose bytes differ from wanted, after checking that none of them is locked.
-Status Type5Mapping::WriteBlocks(const Layout &layout, const Bytes &wanted) {
-    std::vector<size_t> blocks;
-    for (size_t b = 0; b * layout.blockSize < wanted.size(); ++b) {
-        if (std::memcmp(wanted.data() + b * layout.blockSize, layout.memory.data() + b * layout.blockSize,
-                        layout.blockSize) != 0)
-            blocks.push_back(b);
-    }
+// Writes the blocks whose bytes differ from wanted in two passes (the NDEF length last), after checking
+// that none of them is locked.
+Status Type5Mapping::WriteBlocks(const Layout &layout, const Bytes &wanted, size_t lengthAt) {
+    Bytes old(layout.memory.begin(), layout.memory.begin() + long(wanted.size()));
+    const auto plan = PlanStagedWrite(old, wanted, lengthAt, layout.blockSize);
+    const auto blocks = plan.All();
     if (blocks.empty())
         return Status{};
     std::vector<uint8_t> security(blocks.back() + 1, 0);
@@ -94,9 +93,12 @@ Status Type5Mapping::WriteBlocks(const Layout &layout, const Bytes &wanted) {
         if (security[b] & kLocked)
             return Status::Fail(Code::kReadOnly, BlockText(b) + " is locked");
     }
-    for (size_t b : blocks) {
-        if (int32_t r = card_.WriteBlock(uint8_t(b), wanted.data() + b * layout.blockSize); r != 0)
-            return CardFailed("write " + BlockText(b), r);
+    for (const auto &[units, bytes] :
+         {std::pair{&plan.first, &plan.interim}, std::pair{&plan.second, static_cast<const Bytes *>(&wanted)}}) {
+        for (size_t b : *units) {
+            if (int32_t r = card_.WriteBlock(uint8_t(b), bytes->data() + b * layout.blockSize); r != 0)
+                return CardFailed("write " + BlockText(b), r);
+        }
     }
     return Status{};
 }
@@ -115,7 +117,7 @@ Status Type5Mapping::Write(const Bytes &message) {
     wanted.insert(wanted.end(), area.value.begin(), area.value.end());
     const size_t padded = (wanted.size() + layout.blockSize - 1) / layout.blockSize * layout.blockSize;
     wanted.insert(wanted.end(), layout.memory.begin() + long(wanted.size()), layout.memory.begin() + long(padded));
-    return WriteBlocks(layout, wanted);
+    return WriteBlocks(layout, wanted, layout.areaStart + NdefLengthOffset(area.value));
 }
 
 Status Type5Mapping::Format(const FormatOptions &, std::vector<std::string> *notes) {
@@ -131,7 +133,7 @@ Status Type5Mapping::Format(const FormatOptions &, std::vector<std::string> *not
         return Status::Fail(Code::kNotBlank, "blocks 0-1 hold data");
     const size_t areaBlocks8 = std::min<size_t>(255, (layout.blocks * layout.blockSize - 4) / 8);
     Bytes wanted{kMagic, 0x40, uint8_t(areaBlocks8), 0x00, tlv::kNdef, 0x00, tlv::kTerminator, 0x00};
-    if (Status s = WriteBlocks(layout, wanted); !s)
+    if (Status s = WriteBlocks(layout, wanted, wanted.size()); !s)
         return s;
     notes->push_back("wrote the capability container in block 0 (" + std::to_string(areaBlocks8 * 8) +
                      " bytes of NDEF area)");

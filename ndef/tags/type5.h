@@ -25,7 +25,7 @@ private:
     };
     Status LoadGeometry(Layout *layout);
     Status LoadArea(Layout *layout);
-    Status WriteBlocks(const Layout &layout, const Bytes &wanted);
+    Status WriteBlocks(const Layout &layout, const Bytes &wanted, size_t lengthAt);
 
     Type5Access &card_;
 };

@@ -27,6 +27,7 @@ TEST(NdefTlv, FindsTheMessageBehindNullAndControlTlvs) {
          message},
         {"empty tag", {0x03, 0x00, 0xFE, 0x00}, Code::kOk, {}},
         {"three-byte length", threeByteLength, Code::kOk, Bytes(256, 0xAB)},
+        {"whatever follows the message", {0x03, 0x00, 0xAA, 0x40}, Code::kOk, {}},
         {"terminator first", {0xFE, 0x03, 0x00}, Code::kNoNdef, {}},
         {"all NULL", Bytes(16, 0), Code::kNoNdef, {}},
         {"length past the area", {0x03, 0x10, 0xD0}, Code::kMalformed, {}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "ndef/message.h"
@@ -18,6 +19,7 @@ class FakeUltralight : public ndef::Type2Access {
 public:
     std::array<uint8_t, size_t(64) * 4> memory{};  // pages past 15 stand for a larger tag of the family
     std::vector<int> written;
+    size_t failAfter = SIZE_MAX;  // writes that succeed before the card leaves the field
 
     FakeUltralight() {
         const uint8_t head[16] = {0x04, 0xA1, 0xB2, 0x9F, 0xC3, 0xD4, 0xE5, 0xF6, 0x04, 0x48, 0, 0, 0, 0, 0, 0};
@@ -35,6 +37,8 @@ public:
         return 0;
     }
     int32_t WritePage(uint8_t page, const uint8_t *data) override {
+        if (written.size() >= failAfter)
+            return 0x11;
         written.push_back(page);
         std::memcpy(memory.data() + size_t(page) * 4, data, 4);
         return 0;
@@ -57,7 +61,7 @@ TEST(NdefType2, WritesTheTlvAfterTheCcAndReadsItBack) {
     expected.resize(20, 0);
     EXPECT_EQ(card.Pages(4, 5), expected);
     EXPECT_EQ(card.Pages(3, 1), (Bytes{0xE1, 0x10, 0x06, 0x00}));
-    EXPECT_EQ(card.written, (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(card.written, (std::vector<int>{4, 5, 6, 7, 8, 4}));  // the length last
     EXPECT_EQ(tag.Read().value, message);
     // A shorter message rewrites only the pages that change.
     card.written.clear();
@@ -65,6 +69,19 @@ TEST(NdefType2, WritesTheTlvAfterTheCcAndReadsItBack) {
     EXPECT_EQ(card.Pages(4, 1), (Bytes{0x03, 0x00, 0xFE, 0x01}));
     EXPECT_EQ(card.written, (std::vector<int>{4}));
     EXPECT_EQ(tag.Read().value, Bytes{});
+}
+
+TEST(NdefType2, AWriteCutShortLeavesAnEmptyTagNotABrokenMessage) {
+    FakeUltralight card;
+    card.Page(3, {0xE1, 0x10, 0x06, 0x00});
+    ndef::Type2Mapping tag(card);
+    ASSERT_TRUE(tag.Write(UriMessage("https://example.com/")));
+    card.written.clear();
+    card.failAfter = 2;
+    EXPECT_EQ(tag.Write(UriMessage("https://example.org/longer/path")).code, Code::kCard);
+    auto read = tag.Read();
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.value, Bytes{});
 }
 
 TEST(NdefType2, RefusesBeforeWritingAnything) {

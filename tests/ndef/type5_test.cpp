@@ -48,7 +48,9 @@ TEST(NdefType5, FormatWriteAndReadWithTheFourByteCc) {
     EXPECT_EQ(Bytes(card.memory.begin(), card.memory.begin() + 8),
               (Bytes{0xE1, 0x40, 0x0D, 0x00, 0x03, 0x00, 0xFE, 0x00}));
     const Bytes message{0xD1, 0x01, 0x01, 0x55, 0x00};
+    card.written.clear();
     ASSERT_TRUE(tag.Write(message));
+    EXPECT_EQ(card.written, (std::vector<size_t>{1, 2, 1}));  // the block with the length last
     EXPECT_EQ(Bytes(card.memory.begin() + 4, card.memory.begin() + 12),
               (Bytes{0x03, 0x05, 0xD1, 0x01, 0x01, 0x55, 0x00, 0xFE}));
     EXPECT_EQ(tag.Read().value, message);

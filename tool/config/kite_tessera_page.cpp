@@ -26,7 +26,8 @@ QString BlockText(const std::uint8_t block[8]) {
 
 QLineEdit *BlockEdit(const char *name, const QString &text, bool readOnly) {
     auto *e = NamedEdit(name, text, 16);
-    e->setReadOnly(readOnly);
+    if (readOnly)
+        MarkReadOnly(e);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(18, QLatin1Char('D'))));
     return e;
 }

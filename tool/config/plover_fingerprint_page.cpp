@@ -36,6 +36,8 @@ PloverFingerprintPage::PloverFingerprintPage(Workbench &, QWidget *parent) : QWi
     multiple->setObjectName(QStringLiteral("rbMultipleEnroll"));
     auto *enrollLevel = NamedSpin("SpEnrollCallbackLevel", 1, 3, 2);
     auto *verifyLevel = NamedSpin("SpVerifyCallbackLevel", 1, 3, 2);
+    enrollLevel->setAccessibleName(QStringLiteral("Enroll callback level"));
+    verifyLevel->setAccessibleName(QStringLiteral("Verify callback level"));
     auto *security = NamedSpin("SpSecuritySetting", 1, 5, 1);
     templateData_ = ReadOnlyMemo("MemoTemplateData");
     auto *length = new QLabel(QStringLiteral("Length (Bytes) :"));

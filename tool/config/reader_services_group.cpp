@@ -21,6 +21,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     new QGridLayout(this);
     if (parts & kVersion) {
         version_ = NamedEdit(name("", "Version").constData(), QString());
+        version_->setAccessibleName(QStringLiteral("Firmware version"));
         auto *button = NamedButton(name("bt", "Version").constData(), QStringLiteral("Get Firmware Version"));
         AddRow(button, version_);
         connect(button, &QPushButton::clicked, this, [this] {
@@ -30,6 +31,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     }
     if (parts & kSerial) {
         serial_ = NamedEdit(name("", "Serial").constData(), QString(), 8);
+        serial_->setAccessibleName(QStringLiteral("Serial number"));
         auto *button = NamedButton(names.serialButton, QStringLiteral("Get Serial Number"));
         AddRow(button, serial_);
         connect(button, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuGetSerialClick"); });
@@ -37,6 +39,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     }
     if (parts & kGetKey) {
         keys_ = NamedEdit(name("", "Keys").constData(), QString(), 8);
+        keys_->setAccessibleName(QStringLiteral("Key"));
         auto *button = NamedButton(name("bt", "GetKey").constData(), QStringLiteral("GetKey"));
         AddRow(button, keys_);
         connect(button, &QPushButton::clicked, this, [this] {
@@ -46,6 +49,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     }
     if (parts & (kCExt | kCExtHidden)) {
         auto *delay = NamedSpin(name("", "Delay").constData(), 0, 255, 3);
+        delay->setAccessibleName(QStringLiteral("C_Ext delay"));
         auto *button = NamedButton(name("bt", "ActiveC_Ext").constData(), QStringLiteral("Active C_Ext"));
         AddRow(button, delay);
         // A model without the C_Ext line keeps the controls hidden.

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -241,7 +242,30 @@ private:
     QPointer<QAction> action_;
 };
 
+// A read-only line edit: Qt's own interface reports every line edit as editable. This one reports
+// the read-only state alone and gives the text as the value.
+class ReadOnlyEdit : public QAccessibleWidget {
+public:
+    explicit ReadOnlyEdit(QLineEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+    QLineEdit *Edit() const { return static_cast<QLineEdit *>(object()); }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = Edit()->isReadOnly();
+        s.editable = !s.readOnly;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return Edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *Factory(const QString &className, QObject *object) {
+    if (className == QLatin1String("QLineEdit")) {
+        auto *edit = qobject_cast<QLineEdit *>(object);
+        return edit && edit->isReadOnly() ? new ReadOnlyEdit(edit) : nullptr;
+    }
     if (className == QLatin1String("QTabBar") && object && object->isWidgetType())
         return new TabBarItems(static_cast<QTabBar *>(object));
     if (className == QLatin1String("QAction") && qobject_cast<QAction *>(object))

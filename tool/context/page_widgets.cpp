@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace qxtool {
 
@@ -29,8 +31,16 @@ QLineEdit *NamedEdit(const char *name, const QString &text, int maxLength) {
 
 QLineEdit *NamedReadOnlyEdit(const char *name) {
     QLineEdit *e = NamedEdit(name);
-    e->setReadOnly(true);
+    MarkReadOnly(e);
     return e;
+}
+
+void MarkReadOnly(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    // An accessible interface made earlier is Qt's, which calls every line edit editable: it gives way,
+    // and the next one asked for reports the read-only state.
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(edit))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
 QSpinBox *NamedSpin(const char *name, int min, int max, int value) {
@@ -74,6 +84,12 @@ QGroupBox *NamedGroup(const char *name, const QString &title) {
     return g;
 }
 
+void AddSubPage(QTabWidget *tabs, QWidget *page, const char *name, const QString &caption) {
+    page->setObjectName(QString::fromLatin1(name));
+    const int index = tabs->addTab(page, caption);
+    tabs->tabBar()->setTabData(index, page->objectName());
+}
+
 QLabel *NoteLabel(const QString &text) {
     auto *l = new QLabel(text);
     l->setWordWrap(true);
@@ -87,9 +103,15 @@ QLabel *CaptionFor(const QString &text, QWidget *buddy) {
 }
 
 QString FieldName(const QWidget *control) {
-    QString name;
-    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control)))
-        name = face->text(QAccessible::Name);
+    QString name = control->accessibleName();
+    if (name.isEmpty()) {
+        for (const QLabel *label : control->window()->findChildren<QLabel *>()) {
+            if (label->buddy() == control) {
+                name = label->text().remove(QLatin1Char('&'));
+                break;
+            }
+        }
+    }
     name = name.trimmed();
     if (name.endsWith(u':'))
         name.chop(1);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "desfire_form.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
@@ -50,7 +51,7 @@ QWidget *ActivationTab::CreateLayer4Group() {
     fsdi_ = NamedSpin("cs_EV_FSDI", 0, 8, 5);
     fsdi_->setEnabled(false);
     ats_ = FilteredEdit("lbedt_EV_ATS", KeyFilter::Kind::Hex, 128);
-    ats_->setReadOnly(true);
+    MarkReadOnly(ats_);
     cidPps_ = CidSpin("cs_EV_CIDPps");
     dsi_ = NamedSpin("cs_EV_DSI", 0, 3, 0);
     dri_ = NamedSpin("cs_EV_DRI", 0, 3, 0);

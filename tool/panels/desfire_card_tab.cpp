@@ -40,6 +40,9 @@ QWidget *CardTab::CreateCardGroup() {
     version_ = NamedReadOnlyEdit("lbedt_EV_Version");
     freeMem_ = NamedReadOnlyEdit("lbedt_EV_FreeMem");
     cardUid_ = NamedReadOnlyEdit("lbedt_EV_CardUID");
+    version_->setAccessibleName(QStringLiteral("Card version"));
+    freeMem_->setAccessibleName(QStringLiteral("Free memory (bytes)"));
+    cardUid_->setAccessibleName(QStringLiteral("Card UID"));
     const struct {
         const char *name, *caption;
         QSpinBox *cid;
@@ -80,6 +83,10 @@ QWidget *CardTab::CreateApplicationGroup() {
     cidDelete_ = Cid("cs_EV_CIDDeleteApp");
     aidDelete_ = FilteredEdit("lbedt_EV_AIDDelete", KeyFilter::Kind::Hex, 6, QStringLiteral("000001"));
     aidDeleteDec_ = FilteredEdit("lbedt_EV_AIDDelDec", KeyFilter::Kind::Decimal, 8, QStringLiteral("1"));
+    aidCreate_->setAccessibleName(QStringLiteral("AID(Hex) to create"));
+    aidCreateDec_->setAccessibleName(QStringLiteral("AID(Dec) to create"));
+    aidDelete_->setAccessibleName(QStringLiteral("AID(Hex) to delete"));
+    aidDeleteDec_->setAccessibleName(QStringLiteral("AID(Dec) to delete"));
     PairAidEdits(aidDelete_, aidDeleteDec_);
     auto *remove = NamedButton("bu_EV_DeleteApplication", "DeleteApplication");
     auto *grid = new QGridLayout(group);

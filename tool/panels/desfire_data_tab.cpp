@@ -10,6 +10,7 @@
 
 #include "background_call.h"
 #include "desfire_form.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
@@ -68,7 +69,7 @@ QWidget *DataTab::CreateValueGroup() {
     auto *grid = new QGridLayout(group);
     value_ = CreateFileInputs("Value", "1", grid);
     valueText_ = NamedEdit("lbedt_EV_Value");
-    valueText_->setReadOnly(true);
+    MarkReadOnly(valueText_);
     increment_ = DecimalEdit("lbedt_EV_Increment", "1");
     decrement_ = DecimalEdit("lbedt_EV_Decrement", "1");
     auto *get = NamedButton("bu_EV_GetValue", "GetValue");

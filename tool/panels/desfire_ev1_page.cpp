@@ -16,6 +16,7 @@
 #include "desfire_form.h"
 #include "desfire_high_level_tab.h"
 #include "desfire_security_tab.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -31,12 +32,14 @@ DesfireEv1Page::DesfireEv1Page(Workbench &bench, QWidget *parent) : QWidget(pare
     longCall_ = new BackgroundCall(this);
     connect(longCall_, &BackgroundCall::started, this, [this] { ShowBusy(true); });
     connect(longCall_, &BackgroundCall::finished, this, [this] { ShowBusy(false); });
-    subPages_->addTab(new ActivationTab(bench_), QStringLiteral("1: 14443-3 && 4"));
-    subPages_->addTab(new SecurityTab(bench_), QStringLiteral("2: Security"));
-    subPages_->addTab(new CardTab(bench_), QStringLiteral("3: Card Level "));
-    subPages_->addTab(new ApplicationTab(bench_), QStringLiteral("4: Application Level"));
-    subPages_->addTab(new DataTab(bench_, *longCall_), QStringLiteral("5: Data Manipulation "));
-    subPages_->addTab(new HighLevelTab(bench_, *longCall_), QStringLiteral("6. High Level Commands"));
+    AddSubPage(subPages_, new ActivationTab(bench_), "ts_EV_Activation", QStringLiteral("1: 14443-3 && 4"));
+    AddSubPage(subPages_, new SecurityTab(bench_), "ts_EV_Security", QStringLiteral("2: Security"));
+    AddSubPage(subPages_, new CardTab(bench_), "ts_EV_CardLevel", QStringLiteral("3: Card Level "));
+    AddSubPage(subPages_, new ApplicationTab(bench_), "ts_EV_ApplicationLevel", QStringLiteral("4: Application Level"));
+    AddSubPage(subPages_, new DataTab(bench_, *longCall_), "ts_EV_DataManipulation",
+               QStringLiteral("5: Data Manipulation "));
+    AddSubPage(subPages_, new HighLevelTab(bench_, *longCall_), "ts_EV_HighLevel",
+               QStringLiteral("6. High Level Commands"));
 }
 
 DesfireEv1Page::~DesfireEv1Page() = default;
@@ -56,6 +59,7 @@ QWidget *DesfireEv1Page::CreateStrip() {
     deselect_ = NamedButton("bu_EV_DESELECT", "DESELECT");
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("pb_EV_Progress"));
+    progress_->setAccessibleName(QStringLiteral("Card read in progress"));
     progress_->setFormat(QStringLiteral("Reading..."));
     progress_->setTextVisible(true);
     progress_->setMaximumWidth(160);

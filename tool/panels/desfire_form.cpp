@@ -44,8 +44,16 @@ QLineEdit *DecimalEdit(const char *name, const char *text, int maxLength) {
     return FilteredEdit(name, KeyFilter::Kind::Decimal, maxLength, QString::fromLatin1(text));
 }
 
+// Every command group has a CID of its own: the name says whose it is ("cs_EV_CIDCommit": "CID of
+// Commit").
 QSpinBox *CidSpin(const char *name) {
-    return NamedSpin(name, 0, 14, 1);
+    QSpinBox *spin = NamedSpin(name, 0, 14, 1);
+    QString owner = QString::fromLatin1(name);
+    const qsizetype cid = owner.indexOf(QStringLiteral("CID"));
+    owner = cid >= 0 ? owner.mid(cid + 3) : QString();
+    if (!owner.isEmpty())
+        spin->setAccessibleName(QStringLiteral("CID of ") + owner);
+    return spin;
 }
 
 QLabel *Caption(const QString &text, QWidget *buddy) {

@@ -79,7 +79,7 @@ QWidget *SecurityTab::CreateKeySettingsGroup() {
     settings_ = new KeySettingsGroup("gb_EV_KeySettings", QStringLiteral("Master Key Settings"),
                                      QStringLiteral("Access Rights For ChangeKey"), QStringLiteral("cs_EV_"));
     maxKeys_ = NamedEdit("lbedt_EV_MaxKeys");
-    maxKeys_->setReadOnly(true);
+    MarkReadOnly(maxKeys_);
     newKeyCrypto_ =
         new RadioGroup("rg_EV_NewKeyCrypto", QStringLiteral("Newly Written Key Crypto Method"), kCryptoItems, -1, 3);
     auto *get = NamedButton("bu_EV_GetKeySettings", "GetKeySettings");
@@ -103,7 +103,7 @@ QWidget *SecurityTab::CreateKeyVersionGroup() {
     cidVersion_ = CidSpin("cs_EV_CIDKeyVersion");
     versionKeyNo_ = NamedSpin("cs_EV_KeyVersionKeyNo", 0, 14, 0);
     keyVersion_ = FilteredEdit("lbedt_EV_KeyVersion", KeyFilter::Kind::Hex, 2);
-    keyVersion_->setReadOnly(true);
+    MarkReadOnly(keyVersion_);
     auto *get = NamedButton("bu_EV_GetKeyVersion", "GetKeyVersion");
     auto *grid = new QGridLayout(group);
     grid->addWidget(Caption("CID", cidVersion_), 0, 0);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <cstring>
 
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -51,7 +52,7 @@ QLabel *Caption(const char *text, QWidget *buddy) {
 // An edit the page writes and the user only reads (and copies from).
 QLineEdit *OutputEdit(const char *name, const char *accessibleName) {
     QLineEdit *e = Edit(name);
-    e->setReadOnly(true);
+    MarkReadOnly(e);
     e->setAccessibleName(QString::fromLatin1(accessibleName));
     return e;
 }

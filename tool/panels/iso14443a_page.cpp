@@ -78,6 +78,7 @@ QGroupBox *Iso14443APage::CreateGenericGroup() {
     comboBox6_ = NamedCombo("ComboBox6", true);
     comboBox6_->addItems(RawCommandItems());
     comboBox6_->setMinimumWidth(260);
+    comboBox6_->setAccessibleName(QStringLiteral("Generic command"));
     checkBox22_ = NamedCheck("CheckBox22", QStringLiteral("CRC Enable"), true);
     auto *send = NamedButton("Bit1443AGenericSend", QStringLiteral("Send"));
     auto *grid = new QGridLayout(group);
@@ -93,6 +94,7 @@ QGroupBox *Iso14443APage::CreateGenericExGroup() {
     comboBox7_ = NamedCombo("ComboBox7", true);
     comboBox7_->addItems(RawCommandItems());
     comboBox7_->setMinimumWidth(260);
+    comboBox7_->setAccessibleName(QStringLiteral("Generic command (extended)"));
     crcEx_ = NamedCheck("cbISO14443A_CRC", QStringLiteral("CRC Enable"), true);
     timeOut_ = NamedEdit("edtISO14443A_TimeOut", QStringLiteral("100"), 3);
     KeyFilter::Install(timeOut_, KeyFilter::Kind::Decimal);

@@ -82,6 +82,7 @@ QGroupBox *Iso15693Page::CreateInventoryGroup() {
     oneSlot_->setChecked(true);
     useAfi_ = NamedCheck("cbISO15693UseAFI", "AFI");
     invAfi_ = NewHexEdit("edtISO15693InvAFI", 2, QStringLiteral("00"));
+    invAfi_->setAccessibleName(QStringLiteral("Inventory AFI (hex)"));
     maskBits_ = NamedSpin("spISO15693MaskLength", 0, 64, 0);
     mask_ = NewHexEdit("edtISO15693Mask", 16, QStringLiteral("0000000000000000"));
     auto *inventory = NamedButton("btnISO15693Inventory", "Inventory");

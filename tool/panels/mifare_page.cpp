@@ -299,6 +299,7 @@ void MifarePage::SpeBlockIDChange() {
     for (int r = 0; r < 4; ++r) {
         const int shown = groupStart + r;
         labels_[size_t(r)]->setText(Number(shown));
+        rows_[size_t(r)]->setAccessibleName(QStringLiteral("Block ") + Number(shown));
         if (shown == trailer || (r == 0 && sector == 0))
             Paint(rows_[size_t(r)], kGrey, false);
         else

@@ -47,11 +47,11 @@ MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
     setObjectName(QStringLiteral("Tab_MifarePlus"));
     subPages_ = new QTabWidget;
     subPages_->setObjectName(QStringLiteral("pcMifarePlus"));
-    subPages_->addTab(CreateActivationPage(), QStringLiteral("ISO14443-3 && 4"));
-    subPages_->addTab(CreateLevel0Page(), QStringLiteral("Security Level 0 "));
-    subPages_->addTab(CreateLevel12Page(), QStringLiteral("Security Level 1 && 2"));
-    subPages_->addTab(CreateLevel3Page(), QStringLiteral("Security Level 3 "));
-    subPages_->addTab(CreateAutoReadPage(), QStringLiteral("Auto-Read(Wiegand)"));
+    AddSubPage(subPages_, CreateActivationPage(), "tsMPActivation", QStringLiteral("ISO14443-3 && 4"));
+    AddSubPage(subPages_, CreateLevel0Page(), "tsMPLevel0", QStringLiteral("Security Level 0 "));
+    AddSubPage(subPages_, CreateLevel12Page(), "tsMPLevel12", QStringLiteral("Security Level 1 && 2"));
+    AddSubPage(subPages_, CreateLevel3Page(), "Security Level 3 ", QStringLiteral("Security Level 3 "));
+    AddSubPage(subPages_, CreateAutoReadPage(), "tsMPAutoRead", QStringLiteral("Auto-Read(Wiegand)"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(CreateStrip());
     column->addWidget(subPages_, 1);
@@ -84,7 +84,6 @@ QWidget *MifarePlusPage::CreateStrip() {
 
 QWidget *MifarePlusPage::CreateActivationPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPActivation"));
     uid_ = NamedReadOnlyEdit("edtMPUID");
     auto *grid = new QGridLayout(page);
     const struct {
@@ -113,7 +112,6 @@ QWidget *MifarePlusPage::CreateActivationPage() {
 
 QWidget *MifarePlusPage::CreateLevel0Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPLevel0"));
     persoBnr_ = NewHexEdit("edtMPPersoBNr", 4, QStringLiteral("4000"));
     persoData_ = NewHexEdit("edtMPPersoData", 2 * kBlockBytes, kAllFF);
     auto *write = NamedButton("btnMPWritePerso", QStringLiteral("Write Perso"));
@@ -135,7 +133,6 @@ QWidget *MifarePlusPage::CreateLevel0Page() {
 
 QWidget *MifarePlusPage::CreateLevel12Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPLevel12"));
     levelKey_ = NewHexEdit("edtMPLevelKey", 2 * kAesKeyBytes, kAllFF);
     sl2Bnr_ = NewHexEdit("edtMPSL2BNr", 4, QStringLiteral("4000"));
     mifareKey_ = NewHexEdit("edtMPMifareKey", 12, QStringLiteral("FFFFFFFFFFFF"));
@@ -168,7 +165,6 @@ QWidget *MifarePlusPage::CreateLevel12Page() {
 
 QWidget *MifarePlusPage::CreateLevel3Page() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Security Level 3 "));
     auto *column = new QVBoxLayout(page);
     column->addWidget(CreateAuthGroup());
     auto *row = new QHBoxLayout;
@@ -251,7 +247,6 @@ QGroupBox *MifarePlusPage::CreateValueGroup() {
 
 QWidget *MifarePlusPage::CreateAutoReadPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsMPAutoRead"));
     auto *row = new QHBoxLayout(page);
     row->addWidget(CreateWiegandGroup(), 2);
     auto *right = new QVBoxLayout;

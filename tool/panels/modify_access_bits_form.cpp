@@ -17,6 +17,7 @@
 
 #include "access_rights.h"
 #include "hex_key_filter.h"
+#include "page_widgets.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -160,7 +161,7 @@ QWidget *TModifyAccessBitsForm::CreateTextGroup() {
     auto *group = new QGroupBox(QStringLiteral("Access text"));
     etAccessBits_ = new QLineEdit;
     etAccessBits_->setObjectName(QStringLiteral("EtAccessBits"));
-    etAccessBits_->setReadOnly(true);
+    MarkReadOnly(etAccessBits_);
     edtAccessBitsEdit_ = new QLineEdit(QStringLiteral("FF0780"));
     edtAccessBitsEdit_->setObjectName(QStringLiteral("edtAccessBitsEdit"));
     edtAccessBitsEdit_->setMaxLength(6);

@@ -81,8 +81,8 @@ NfcPage::NfcPage(Workbench &bench, QWidget *parent)
         &ReaderApi::SLE_Generic_SAM);
     pcNFCMode_ = new QTabWidget;
     pcNFCMode_->setObjectName(QStringLiteral("pcNFCMode"));
-    pcNFCMode_->addTab(CreatePeerToPeerPage(), QStringLiteral("Peer To Peer"));
-    pcNFCMode_->addTab(CreateAsReaderPage(), QStringLiteral("As Reader"));
+    AddSubPage(pcNFCMode_, CreatePeerToPeerPage(), "tsNFCPTP", QStringLiteral("Peer To Peer"));
+    AddSubPage(pcNFCMode_, CreateAsReaderPage(), "tsNFCReaderMF", QStringLiteral("As Reader"));
     unlock_ = new QTimer(this);
     unlock_->setSingleShot(true);
     unlock_->setInterval(1000);
@@ -118,7 +118,6 @@ NfcPage::~NfcPage() {
 
 QWidget *NfcPage::CreatePeerToPeerPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsNFCPTP"));
     // No length limit of its own: a longer paste is refused whole, not cut to the edit's limit.
     dataToSend_ = HexEdit("lbedtPN532DataToSend", QStringLiteral("0001020304050607080909080706050403020100"),
                           std::numeric_limits<int>::max());
@@ -166,7 +165,6 @@ QGroupBox *NfcPage::CreatePeerModeGroup() {
 
 QWidget *NfcPage::CreateAsReaderPage() {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsNFCReaderMF"));
     auto *note = new QLabel(
         QStringLiteral("After press the button, you will go to the corresponding tab page to operate card, Note that: "
                        "These commands are unnecessary any more: Request, AntiCollL1, Select_L1, AntiCollL2, "

@@ -7,13 +7,28 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "accessibility_ids.h"
+#include "page_table.h"
 #include "reader_api.h"
 #include "reader_main_form.h"
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QXReader"));
+
+    // --page NAME must name a page of the table (a start on the default page would hide the typo).
+    const QStringList args = QApplication::arguments();
+    const qsizetype pageArg = args.indexOf(QStringLiteral("--page"));
+    if (pageArg > 0 && (pageArg + 1 >= args.size() || !qxtool::FindPage(args.at(pageArg + 1)))) {
+        QString names;
+        for (const qxtool::PageInfo &info : qxtool::PageTable())
+            names += (names.isEmpty() ? "" : ", ") + QString::fromLatin1(info.name);
+        std::fprintf(stderr, "QXReader: no page '%s'; the pages are: %s\n",
+                     pageArg + 1 < args.size() ? qPrintable(args.at(pageArg + 1)) : "", qPrintable(names));
+        return 2;
+    }
 
     // One instance per user: a lock file in the user's runtime folder.
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -31,9 +46,7 @@ int main(int argc, char *argv[]) {
     form.show();
 
     // --page NAME: that page is current once the first show has chosen its own.
-    const QStringList args = QApplication::arguments();
-    const qsizetype pageArg = args.indexOf(QStringLiteral("--page"));
-    if (pageArg > 0 && pageArg + 1 < args.size()) {
+    if (pageArg > 0) {
         const QString &page = args.at(pageArg + 1);
         QTimer::singleShot(0, &form, [&form, page] {
             if (!form.ShowPage(page))
