@@ -47,8 +47,11 @@ public:
     QComboBox *readerAddressList = nullptr;
     // "Config"/"SQLeixbngvln": the Kite Config Tool page shows its special panel.
     bool kiteToolSpecialPanel = false;
-    // A page running its continuous read keeps the page control on itself.
-    QWidget *lockedPage = nullptr;
+    // The page lock: a page whose loop or long read runs keeps the page control on itself. One page
+    // holds it at a time; LockPage is false while another one does.
+    QWidget *LockedPage() const { return lockedPage_; }
+    bool LockPage(QWidget *page);
+    void UnlockPage(const QWidget *page);
     // A link was opened through the connection bar or a login dialog; tells a command that
     // failed with -1 "No port open" from "No reply from the reader".
     bool linkOpen = false;
@@ -108,6 +111,7 @@ private:
     ReaderApi &api_;
     LanguageTable language_;
     IniFile settings_;
+    QWidget *lockedPage_ = nullptr;
     ResultLog *log_ = nullptr;
     MessageHook messageHook_;
     QList<QWidget *> pages_;

@@ -619,6 +619,10 @@ void MifarePlusPage::BtnAutoStopClick() {
 
 void MifarePlusPage::SetRunning(bool running) {
     running_ = running;
+    if (running)
+        bench_.LockPage(this);
+    else
+        bench_.UnlockPage(this);
     run_->setEnabled(!running);
     stop_->setEnabled(running);
     emit runningChanged(running);
