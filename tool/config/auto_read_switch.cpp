@@ -69,9 +69,4 @@ void AutoReadSwitch::SetRunning(bool running) {
         bench_.UnlockPage(page_);
 }
 
-void StopPageLoop(Workbench &bench, const char *pageName) {
-    if (QWidget *page = bench.PageNamed(QString::fromLatin1(pageName)))
-        QMetaObject::invokeMethod(page, "StopLoop");
-}
-
 }  // namespace qxtool

@@ -46,7 +46,4 @@ private:
     std::function<void()> applySettings_, beforeRun_;
 };
 
-// Runs the "StopLoop" slot of another model page, when that page exists.
-void StopPageLoop(Workbench &bench, const char *pageName);
-
 }  // namespace qxtool

@@ -48,7 +48,6 @@ QString StartSetting(const char *section, const char *key, const char *fallback)
     return QString::fromStdString(ini.ReadString(section, key, fallback));
 }
 
-
 namespace {
 class HexDigitsValidator : public QValidator {
 public:

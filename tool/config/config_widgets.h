@@ -32,5 +32,4 @@ int BaudRateCode(int rate);
 // its settings, so a page that needs one at start reads the file itself.
 QString StartSetting(const char *section, const char *key, const char *fallback);
 
-
 }  // namespace qxtool

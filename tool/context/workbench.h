@@ -96,6 +96,9 @@ signals:
     // A short note for the main window's status bar about the last action; an empty text
     // clears it. Every LogResult without a log line gives one, the next log line clears it.
     void statusNote(const QString &text);
+    // The model pages' "Get Serial Number" and "Reset" buttons ask for the evaluation page's actions.
+    void serialNumberRequested();
+    void readerResetRequested();
     // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
     void continuousReadsStopRequested();
     // "Get Serial Number" read the reader's address and serial number; the
