@@ -20,8 +20,8 @@ std::string TypeACard::Kind() const {
             return "mifare-plus-2k";
         case 0x11:
             return "mifare-plus-4k";
-        case 0x00:
-            return "ultralight";
+        case 0x00:  // Ultralight cards have 7-byte UIDs; others answering 00 (an SHC1102) stay generic
+            return uid.size() == 7 ? "ultralight" : "iso14443a";
         default:
             return "iso14443a";
     }

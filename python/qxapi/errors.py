@@ -49,6 +49,7 @@ class QXError(Exception):
     """
 
     def __init__(self, code: int, function: str = "", message: str | None = None) -> None:
+        """The error of function's result code, with the code's text unless message is given."""
         self.code = code
         self.function = function
         self.message = message if message is not None else message_for(code)

@@ -4,9 +4,13 @@ from __future__ import annotations
 
 import ctypes
 from dataclasses import dataclass
+from typing import TYPE_CHECKING
 
-from ._call import Family, call, check_length
+from ._call import U8, Family, call, check_length, checked
 from ._native import buffer, bytes_in
+
+if TYPE_CHECKING:
+    from .reader import Reader
 
 # Request flags
 HIGH_RATE = 0x02
@@ -22,27 +26,44 @@ BLOCK_SIZE = 4
 
 @dataclass(frozen=True)
 class Tag:
-    dsfid: int | None  # None where the search does not report it
-    uid: bytes  # 8 bytes, least significant first, as the tag sends it
+    """A tag found: its DSFID (None where the search does not report it) and its 8-byte UID, least
+    significant byte first, as the tag sends it."""
+
+    dsfid: int | None
+    uid: bytes
+
+
+def _blocks(data: bytes) -> tuple[bytes, int]:
+    """data as whole 4-byte blocks, 1 to 255 of them, and their count."""
+    data = bytes(data)
+    if not data or len(data) % BLOCK_SIZE:
+        check_length("data", data, BLOCK_SIZE)
+    return data, checked("data blocks", len(data) // BLOCK_SIZE, (1, U8[1]))
 
 
 class Iso15693(Family):
-    def __init__(self, reader, flags: int = HIGH_RATE) -> None:
+    """ISO 15693 vicinity tags: inventory, blocks, AFI; every request carries the flags (0-255)."""
+
+    def __init__(self, reader: "Reader", flags: int = HIGH_RATE) -> None:
+        """The commands of reader with these request flags."""
         super().__init__(reader)
-        self.flags = flags
+        self.flags = checked("flags", flags, U8)
+
+    def _afi(self, afi: int | None) -> int:
+        return 0 if afi is None else checked("afi", afi, U8)
 
     def inventory(self, afi: int | None = None) -> list[Tag]:
         """Every tag in the field (a 16-slot search), optionally of one application family."""
         flags = self.flags | INVENTORY | (AFI if afi is not None else 0)
         count, uids = ctypes.c_int32(), buffer(128)
-        call("CMD_ISO15693_Inventory16", self._addr, flags, afi or 0, ctypes.byref(count), uids)
+        call("CMD_ISO15693_Inventory16", self._addr, flags, self._afi(afi), ctypes.byref(count), uids)
         return [Tag(None, bytes(uids[i * 8 : i * 8 + 8])) for i in range(count.value)]
 
     def inventory_one(self, afi: int | None = None) -> Tag:
         """One tag, answering in a single slot."""
         flags = self.flags | INVENTORY | ONE_SLOT | (AFI if afi is not None else 0)
         data = buffer(254)
-        call("CMD_ISO15693_Inventory", self._addr, flags, afi or 0, 0, bytes_in(b"", 8), data)
+        call("CMD_ISO15693_Inventory", self._addr, flags, self._afi(afi), 0, bytes_in(b"", 8), data)
         return Tag(data[1], bytes(data[2:10]))
 
     def _uid(self, uid: bytes | None) -> tuple[int, ctypes.Array]:
@@ -51,33 +72,42 @@ class Iso15693(Family):
         return self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8))
 
     def read(self, first: int, count: int = 1, uid: bytes | None = None) -> bytes:
+        """count blocks (1-63, 4 bytes each) from block first (0-255); of the tag uid when given."""
+        first, count = checked("first", first, U8), checked("count", count, (1, 63))
         flags, u = self._uid(uid)
         data = buffer(254)
         call("CMD_ISO15693_Read", self._addr, flags, first, count, u, data)
         return bytes(data[: count * BLOCK_SIZE])
 
     def write(self, first: int, data: bytes, uid: bytes | None = None) -> None:
-        data = bytes(data)
-        if not data or len(data) % BLOCK_SIZE:
-            check_length("data", data, BLOCK_SIZE)
+        """Writes whole 4-byte blocks from block first (0-255); to the tag uid when given."""
+        first = checked("first", first, U8)
+        data, count = _blocks(data)
         flags, u = self._uid(uid)
-        call("CMD_ISO15693_Write", self._addr, flags, first, len(data) // BLOCK_SIZE, u, bytes_in(data))
+        call("CMD_ISO15693_Write", self._addr, flags, first, count, u, bytes_in(data))
 
     def lock_block(self, block: int, uid: bytes | None = None) -> None:
+        """Locks a block (0-255) for good."""
+        block = checked("block", block, U8)
         flags, u = self._uid(uid)
         call("CMD_ISO15693_Lock_Block", self._addr, flags, block, u)
 
     def stay_quiet(self, uid: bytes) -> None:
+        """Sends the tag uid to the quiet state."""
         call("CMD_ISO15693_Stay_Quiet", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
 
     def select(self, uid: bytes) -> None:
+        """Selects the tag uid."""
         call("CMD_ISO15693_Select", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
 
     def reset_to_ready(self, uid: bytes | None = None) -> None:
+        """Returns the tag (uid, or the selected one) to the ready state."""
         flags, u = self._uid(uid)
         call("CMD_ISO15693_Reset_To_Ready", self._addr, flags, u)
 
     def write_afi(self, afi: int, uid: bytes | None = None) -> None:
+        """Writes the tag's application family identifier (0-255)."""
+        afi = checked("afi", afi, U8)
         flags, u = self._uid(uid)
         call("CMD_ISO15693_Write_AFI", self._addr, flags, afi, u)
 
@@ -92,15 +122,20 @@ class Iso15693(Family):
 class MyD(Family):
     """my-d vicinity memory: 8-byte blocks."""
 
-    def __init__(self, reader, flags: int = HIGH_RATE) -> None:
+    def __init__(self, reader: "Reader", flags: int = HIGH_RATE) -> None:
+        """The commands of reader with these request flags (0-255)."""
         super().__init__(reader)
-        self.flags = flags
+        self.flags = checked("flags", flags, U8)
 
     def read(self, block: int, uid: bytes) -> bytes:
+        """The 8 bytes of a block (0-255) of the tag uid."""
+        block = checked("block", block, U8)
         data = buffer(254)
         call("CMD_Myd_read", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), data)
         return bytes(data[:8])
 
     def write(self, block: int, data: bytes, uid: bytes) -> None:
+        """Writes 8 bytes to a block (0-255) of the tag uid."""
+        block = checked("block", block, U8)
         d = bytes_in(check_length("data", data, 8), 254)
         call("CMD_Myd_write", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), d)

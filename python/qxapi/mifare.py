@@ -5,12 +5,15 @@ from __future__ import annotations
 import ctypes
 from dataclasses import dataclass
 
-from ._call import Family, call, check_length
+from ._call import I32, U8, Family, call, check_length, checked
 from ._native import buffer, bytes_in
 
 KEY_A = 0x60
 KEY_B = 0x61
 BLOCK_SIZE = 16
+MAX_READ_BLOCKS = 4
+MAX_WRITE_BLOCKS = 15
+_LEVELS = (1, 3)
 
 
 @dataclass(frozen=True)
@@ -19,6 +22,17 @@ class Selected:
 
     uid: bytes
     atqa: bytes
+
+
+def _blocks(data: bytes, most: int) -> tuple[bytes, int]:
+    """data as whole 16-byte blocks, 1 to most of them, and their count."""
+    data = bytes(data)
+    if not data or len(data) % BLOCK_SIZE:
+        check_length("data", data, BLOCK_SIZE)
+    count = len(data) // BLOCK_SIZE
+    if count > most:
+        raise ValueError(f"data must be 1 to {most} blocks of {BLOCK_SIZE} bytes, got {count}")
+    return data, count
 
 
 class MifareClassic(Family):
@@ -32,11 +46,14 @@ class MifareClassic(Family):
 
     def anticollision(self, level: int = 1) -> bytes:
         """The 4 serial bytes of one card on cascade level 1, 2 or 3."""
+        level = checked("level", level, _LEVELS)
         serial, extra = buffer(5), ctypes.c_uint8()
         call(("MF_Anticoll", "MF_Anticoll2", "MF_Anticoll3")[level - 1], self._addr, serial, ctypes.byref(extra))
         return bytes(serial[:4])
 
     def select(self, serial: bytes, level: int = 1) -> None:
+        """Selects the card with these 4 serial bytes on cascade level 1, 2 or 3."""
+        level = checked("level", level, _LEVELS)
         call(("MF_Select", "MF_Select2", "MF_Select3")[level - 1], self._addr, bytes_in(check_length("serial", serial, 4)))
 
     def activate(self) -> Selected:
@@ -47,6 +64,7 @@ class MifareClassic(Family):
         return Selected(uid, atqa)
 
     def halt(self) -> None:
+        """Puts the selected card to HALT."""
         call("MF_Halt", self._addr, 0)
 
     def load_key(self, key: bytes) -> None:
@@ -54,56 +72,66 @@ class MifareClassic(Family):
         call("MF_LoadKey", self._addr, bytes_in(check_length("key", key, 6)))
 
     def store_key(self, key_type: int, sector: int, key: bytes) -> None:
-        """Stores a key for a sector in the reader's key memory."""
+        """Stores a key for a sector (0-255) in the reader's key memory."""
+        key_type, sector = checked("key_type", key_type, U8), checked("sector", sector, U8)
         call("MF_StoreKeyToEE", self._addr, key_type, sector, bytes_in(check_length("key", key, 6)))
 
     def load_stored_key(self, key_type: int, sector: int) -> None:
-        call("MF_LoadKeyFromEE", self._addr, key_type, sector)
+        """Loads a key from the reader's key memory for the next authentication."""
+        call("MF_LoadKeyFromEE", self._addr, checked("key_type", key_type, U8), checked("sector", sector, U8))
 
     def authenticate(self, block: int, serial: bytes, key_type: int = KEY_A, key: bytes | None = None) -> None:
-        """Authenticates the sector of block (with key loaded first when given)."""
+        """Authenticates the sector of block (0-255) (with key loaded first when given)."""
+        block, key_type = checked("block", block, U8), checked("key_type", key_type, U8)
         if key is not None:
             self.load_key(key)
         call("MF_Auth", self._addr, key_type, bytes_in(check_length("serial", serial, 4, 7), 8), block)
 
     def read(self, block: int, count: int = 1) -> bytes:
-        """count (1-4) blocks from block, 16 bytes each."""
-        data = buffer(BLOCK_SIZE * 4)
+        """count (1-4) blocks from block (0-255), 16 bytes each."""
+        block, count = checked("block", block, U8), checked("count", count, (1, MAX_READ_BLOCKS))
+        data = buffer(BLOCK_SIZE * MAX_READ_BLOCKS)
         call("MF_Read", self._addr, block, count, data)
         return bytes(data[: BLOCK_SIZE * count])
 
     def write(self, block: int, data: bytes) -> None:
-        """Writes whole blocks (16 bytes each, up to 15 blocks) from block."""
-        data = bytes(data)
-        if not data or len(data) % BLOCK_SIZE:
-            check_length("data", data, BLOCK_SIZE)
-        call("MF_Write", self._addr, block, len(data) // BLOCK_SIZE, bytes_in(data))
+        """Writes whole blocks (16 bytes each, up to 15 blocks) from block (0-255)."""
+        block = checked("block", block, U8)
+        data, count = _blocks(data, MAX_WRITE_BLOCKS)
+        call("MF_Write", self._addr, block, count, bytes_in(data))
 
     def init_value(self, block: int, value: int) -> None:
-        call("MF_InitValue", self._addr, block, value)
+        """Makes block a value block holding value (32-bit signed)."""
+        call("MF_InitValue", self._addr, checked("block", block, U8), checked("value", value, I32))
 
     def read_value(self, block: int) -> int:
+        """The value of a value block."""
         value = ctypes.c_int32()
-        call("MF_ReadValue", self._addr, block, ctypes.byref(value))
+        call("MF_ReadValue", self._addr, checked("block", block, U8), ctypes.byref(value))
         return value.value
 
     def increment(self, block: int, amount: int) -> None:
         """Adds amount into the transfer buffer; transfer() stores it."""
-        call("MF_Increment", self._addr, block, amount)
+        call("MF_Increment", self._addr, checked("block", block, U8), checked("amount", amount, I32))
 
     def decrement(self, block: int, amount: int) -> None:
-        call("MF_Decrement", self._addr, block, amount)
+        """Subtracts amount into the transfer buffer; transfer() stores it."""
+        call("MF_Decrement", self._addr, checked("block", block, U8), checked("amount", amount, I32))
 
     def restore(self, block: int) -> None:
-        call("MF_Restore", self._addr, block)
+        """Loads a value block into the transfer buffer."""
+        call("MF_Restore", self._addr, checked("block", block, U8))
 
     def transfer(self, block: int) -> None:
-        call("MF_Transfer", self._addr, block)
+        """Stores the transfer buffer into a value block."""
+        call("MF_Transfer", self._addr, checked("block", block, U8))
 
     def hl_read(self, block: int, count: int = 1, mode: int = 0, serial: bytes = bytes(4)) -> tuple[bytes, bytes]:
         """The reader's one-shot read (request, select, authenticate with its stored key inside the
-        reader); returns (serial of the card used, data)."""
-        s, data = bytes_in(check_length("serial", serial, 4)), buffer(BLOCK_SIZE * 4)
+        reader) of count (1-15) blocks; returns (serial of the card used, data)."""
+        block, count = checked("block", block, U8), checked("count", count, (1, MAX_WRITE_BLOCKS))
+        mode = checked("mode", mode, U8)
+        s, data = bytes_in(check_length("serial", serial, 4)), buffer(254)
         call("MF_HLRead", self._addr, mode, block, count, s, data)
         return bytes(s[:4]), bytes(data[: BLOCK_SIZE * count])
 
@@ -124,11 +152,11 @@ class Ultralight(Family):
         return parts[0][1:4] + parts[1]
 
     def read(self, page: int) -> bytes:
-        """Four pages (16 bytes) from page."""
+        """Four pages (16 bytes) from page (0-255)."""
         data = buffer(16)
-        call("MF_UL_Read", self._addr, page, data)
+        call("MF_UL_Read", self._addr, checked("page", page, U8), data)
         return bytes(data)
 
     def write(self, page: int, data: bytes) -> None:
         """Writes one 4-byte page (2-15); the reader reads it back."""
-        call("MF_UL_Write", self._addr, page, bytes_in(check_length("data", data, 4)))
+        call("MF_UL_Write", self._addr, checked("page", page, I32), bytes_in(check_length("data", data, 4)))

@@ -62,10 +62,6 @@ def _short_key(reader):
     reader.mifare.load_key(b"\xff" * 5)
 
 
-def _too_many_blocks(reader):
-    reader.mifare.read(4, 5)
-
-
 def _desfire_bad_cid(reader):
     reader.desfire.cid = 20
     reader.desfire.format()
@@ -77,7 +73,6 @@ def _desfire_bad_cid(reader):
         (_wrong_key, 0x20),
         (_read_unauthenticated, 0x22),
         (_short_key, 1),
-        (_too_many_blocks, -1),
         (_desfire_bad_cid, 1),
     ],
 )
@@ -99,7 +94,6 @@ def test_links_that_cannot_open(sim_factory, monkeypatch, tmp_path):
     monkeypatch.setenv("QXAPI_USB_DIR", str(tmp_path))
     cases = [
         lambda: Reader.serial("/nonexistent/tty"),
-        lambda: Reader.udp("127.0.0.1", 70000),
         lambda: Reader.udp("no-such-host.invalid", 4001),
         lambda: Reader.usb(0),
     ]
@@ -110,3 +104,48 @@ def test_links_that_cannot_open(sim_factory, monkeypatch, tmp_path):
     sim = sim_factory("udp")
     with Reader.udp("127.0.0.1", sim.port) as reader:  # nothing was left claimed
         reader.version()
+
+
+# A script for its own interpreter: auto-read started on an AutoRead that nothing refers to, the
+# garbage collected, then a card enters the field. It exits without closing, so that the
+# interpreter's exit ends auto-read.
+_COLLECTED_AUTO_READ = """
+import gc, sys, time
+from qxapi import AutoRead, Reader
+reader = Reader.serial(sys.argv[1])
+reader.set_output_settings(bytes.fromhex(sys.argv[2]))
+reader.set_output_status(0x10)
+seen = []
+AutoRead(lambda report: seen.append(report.data)).start()
+gc.collect()
+print("running", flush=True)
+sys.stdin.readline()
+deadline = time.monotonic() + 3
+while not seen and time.monotonic() < deadline:
+    time.sleep(0.05)
+print("reports", len(seen), flush=True)
+"""
+
+
+def test_a_running_auto_read_nothing_refers_to_stays_until_the_library_lets_go(sim_factory):
+    import os
+    import subprocess
+    import sys
+    from pathlib import Path
+
+    import qxapi
+
+    sim = sim_factory("serial")
+    env = dict(os.environ, PYTHONPATH=str(Path(qxapi.__file__).resolve().parents[1]))
+    child = subprocess.Popen([sys.executable, "-c", _COLLECTED_AUTO_READ, sim.path, READER_ENABLE.hex()],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+    try:
+        assert child.stdout.readline().strip() == "running"
+        sim.control("card add mifare1k uid=A1B2C3D4")
+        child.stdin.write("\n")
+        child.stdin.flush()
+        out = child.stdout.read()
+        assert child.wait(timeout=10) == 0  # it crashed (SIGSEGV) when the collected callback was called
+    finally:
+        child.kill()
+    assert out.strip() == "reports 1"

@@ -246,9 +246,11 @@ def test_restore_reads_no_more_than_a_dump_can_be(tmp_path):
 @pytest.mark.parametrize("cards", [
     [("mifare1k", "A1B2C3D4", "08"), ("desfire", "04A1B2C3D4E5F6", "20")],
     [("mifare4k", "0A0B0C0D", "18"), ("ultralight", "04112233445566", "00"), ("mifare1k", "A1B2C3D4", "08")],
+    [("iso14443a", "5A6B7C8D", "00"), ("mifare4k", "0A0B0C0D", "18")],  # an SHC1102: SAK 00, but no Ultralight
 ])
 def test_scan_types_each_card_by_its_own_sak_and_lists_them_all(sim_factory, cards):
-    sim = sim_factory("serial", *(f"{kind}:{uid}" for kind, uid, _ in cards))
+    made = {"iso14443a": "shc1102"}
+    sim = sim_factory("serial", *(f"{made.get(kind, kind)}:{uid}" for kind, uid, _ in cards))
     for _ in range(2):  # a second scan finds the cards the first one halted
         code, out, err = qxctl("-p", sim.path, "scan")
         assert code == 0, err
