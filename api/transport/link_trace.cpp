@@ -101,7 +101,7 @@ void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd,
         return;
     const unsigned first = frame[kPayloadAt + blockAt], count = frame[kPayloadAt + countAt];
     for (unsigned i = 0; i < count; ++i) {
-        const size_t at = kPayloadAt + dataAt + 16 * i;
+        const size_t at = kPayloadAt + dataAt + 16 * size_t(i);
         if (!IsTrailer(first + i) || at >= payloadEnd)
             continue;
         MaskRange(hex, at, std::min<size_t>(6, payloadEnd - at));
