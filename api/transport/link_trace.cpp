@@ -1,12 +1,9 @@
 #include "transport/link_trace.h"
 
-#include <fcntl.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include <mutex>
 
 #include "transport/communication.h"
+#include "transport/trace_file.h"
 
 namespace qx::trace {
 
@@ -180,17 +178,6 @@ std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t la
         }
     }
     return hex;
-}
-
-// The trace file: appended to, and created readable by its owner only (frames hold card data).
-FILE *OpenTraceFile(const char *path) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0)
-        return nullptr;
-    FILE *file = ::fdopen(fd, "a");
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 void InstallFromEnvironment(TCommunication &link) {
