@@ -1,9 +1,7 @@
 #include "link.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <qxapi.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,49 +15,6 @@
 namespace qxctl {
 
 namespace {
-
-// A device path is reached through this port's variable: QXAPI_COM99=/dev/ttyUSB0.
-constexpr int kPathPort = 99;
-
-bool ParseNumber(const std::string &text, long low, long high, long *out) {
-    if (text.empty() || text.size() > 9)
-        return false;
-    char *end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
-}
-
-std::optional<LinkTarget> ParseUdp(const std::string &text, LinkTarget target, std::string *error) {
-    // udp:HOST:PORT[:LOCAL]
-    const std::string rest = text.substr(4);
-    const size_t first = rest.find(':');
-    long port = 0, local = 0;
-    if (first == std::string::npos) {
-        *error = "udp link: udp:HOST:PORT[:LOCALPORT]";
-        return std::nullopt;
-    }
-    target.host = rest.substr(0, first);
-    std::string ports = rest.substr(first + 1);
-    const size_t second = ports.find(':');
-    if (second != std::string::npos) {
-        if (!ParseNumber(ports.substr(second + 1), 0, 65535, &local)) {
-            *error = "udp link: the local port must be 0-65535";
-            return std::nullopt;
-        }
-        ports = ports.substr(0, second);
-    }
-    if (target.host.empty() || !ParseNumber(ports, 1, 65535, &port)) {
-        *error = "udp link: udp:HOST:PORT[:LOCALPORT] with a port of 1-65535";
-        return std::nullopt;
-    }
-    target.kind = LinkTarget::Kind::Udp;
-    target.remotePort = uint16_t(port);
-    target.localPort = uint16_t(local);
-    return target;
-}
 
 // Why the library's last open failed (QX_GetLastError), or "".
 std::string LibraryReason() {
@@ -83,28 +38,37 @@ std::string LinkTarget::Describe() const {
 }
 
 std::optional<LinkTarget> ParseLink(const std::string &text, std::string *error) {
-    LinkTarget target;
-    if (text.rfind("udp:", 0) == 0)
-        return ParseUdp(text, target, error);
-    if (text == "usb" || text.rfind("usb:", 0) == 0) {
-        long index = 0;
-        if (text.size() > 4 && !ParseNumber(text.substr(4), 0, 255, &index)) {
-            *error = "usb link: usb or usb:N";
-            return std::nullopt;
-        }
-        target.kind = LinkTarget::Kind::Usb;
-        target.usbIndex = int(index);
-        return target;
-    }
-    long n = 0;
-    const bool comName =
-        text.size() > 3 && strncasecmp(text.c_str(), "COM", 3) == 0 && ParseNumber(text.substr(3), 1, 99, &n);
-    if (!comName && (text.empty() || text[0] != '/')) {
-        *error = "unknown port '" + text + "': COMn, a device path, udp:HOST:PORT[:LOCAL] or usb[:N]";
+    // The library's reading of the target, so that qxctl, the PC/SC driver and the Python binding
+    // accept the same texts.
+    QXTarget parsed{};
+    char reason[256] = {};
+    if (QX_ParseTarget(text.c_str(), &parsed, reason, sizeof reason) != 0) {
+        *error = reason;
         return std::nullopt;
     }
-    target.port = text;
-    target.device = SerialDevice(text);
+    LinkTarget target;
+    target.text = text;
+    target.baudGiven = parsed.baud != 0;
+    if (target.baudGiven)
+        target.baud = parsed.baud;
+    target.addressGiven = parsed.address != 0;
+    target.address = parsed.address;
+    switch (parsed.linkType) {
+        case 2:
+            target.kind = LinkTarget::Kind::Udp;
+            target.host = parsed.host;
+            target.remotePort = uint16_t(parsed.remotePort);
+            target.localPort = uint16_t(parsed.localPort);
+            break;
+        case 1:
+            target.kind = LinkTarget::Kind::Usb;
+            target.usbIndex = parsed.usbIndex;
+            break;
+        default:
+            target.port = parsed.comPort != 0 ? "COM" + std::to_string(parsed.comPort) : std::string(parsed.device);
+            target.device = parsed.device;
+            break;
+    }
     return target;
 }
 
@@ -195,13 +159,7 @@ bool Link::Open(const LinkTarget &target) {
 }
 
 bool Link::OpenSerial() {
-    QX_SetCommunicationType(0);
-    std::string name = target_.port;
-    if (!name.empty() && name[0] == '/') {
-        setenv(("QXAPI_COM" + std::to_string(kPathPort)).c_str(), name.c_str(), 1);
-        name = "COM" + std::to_string(kPathPort);
-    }
-    if (OpenComm(name.c_str(), target_.baud) == 0)
+    if (QX_OpenTarget((target_.port + ":baud=" + std::to_string(target_.baud)).c_str()) == 0)
         return true;
     // The library's reason, with the programs that hold a busy port.
     std::string reason = LibraryReason();
@@ -216,42 +174,22 @@ bool Link::OpenSerial() {
 }
 
 bool Link::OpenUdp() {
-    addrinfo hints{}, *found = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    if (getaddrinfo(target_.host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-        error_ = "cannot resolve " + target_.host;
-        return false;
-    }
-    char ip[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr, ip, sizeof ip);
-    freeaddrinfo(found);
-    QX_SetCommunicationType(2);
-    if (QX_UDPRun(target_.localPort) != 0) {
-        const std::string reason = LibraryReason();
-        error_ = reason.empty() ? "cannot bind local UDP port " + std::to_string(target_.localPort) : reason;
-        return false;
-    }
-    if (QX_SetRemoteIPPort(ip, target_.remotePort) != 0) {
-        QX_UDPStop();
-        error_ = "the library refused the reader address " + std::string(ip);
-        return false;
-    }
-    return true;
+    const std::string text =
+        "udp:" + target_.host + ":" + std::to_string(target_.remotePort) + ":" + std::to_string(target_.localPort);
+    if (QX_OpenTarget(text.c_str()) == 0)
+        return true;
+    error_ = LibraryReason();
+    return false;
 }
 
 bool Link::OpenUsb() {
-    QX_SetCommunicationType(1);
-    const int found = SearchAndOpenUSBPorts();
-    if (target_.usbIndex >= found) {
-        CloseUSBPorts();
-        error_ = found == 0
-                     ? "no USB reader found (plugged in? udev rule installed? try: qxctl --port usb doctor)"
-                     : "no USB reader " + std::to_string(target_.usbIndex) + " (found " + std::to_string(found) + ")";
-        return false;
-    }
-    UsingUSBPort(target_.usbIndex);
-    return true;
+    if (QX_OpenTarget(("usb:" + std::to_string(target_.usbIndex)).c_str()) == 0)
+        return true;
+    const std::string reason = LibraryReason();
+    error_ = reason.rfind("no USB reader found", 0) == 0
+                 ? "no USB reader found (plugged in? udev rule installed? try: qxctl --port usb doctor)"
+                 : reason;
+    return false;
 }
 
 void Link::Close() {

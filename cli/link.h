@@ -18,6 +18,9 @@ struct LinkTarget {
     int usbIndex = 0;           // usb
     int baud = 115200;
     int address = 0;
+    bool baudGiven = false;     // the text carried :baud=N
+    bool addressGiven = false;  // the text carried :address=N (other than 0)
+    std::string text;           // as given
     std::string Describe() const;
 };
 

@@ -16,8 +16,10 @@ bool Session::Connect() {
         Fail(kUsage, error);
         return false;
     }
-    target->baud = baud;
-    target->address = address;
+    if (!target->baudGiven)
+        target->baud = baud;
+    if (!target->addressGiven)
+        target->address = address;
     if (!link_.Open(*target)) {
         const std::string &why = link_.Error();
         Fail(kNoLink, why.find("qxctl ") != std::string::npos ? why : why + " (" + DoctorHint() + ")");

@@ -19,6 +19,28 @@
  *
  * One lock serialises every use of the link, so the exports may be called from any thread; a sequence
  * of calls (request, select, authenticate, read ...) is not atomic. Any command ends auto-read mode.
+ *
+ * Several readers in one process. Everything the library keeps for a reader - its link and buffers,
+ * its command lock, its auto-read worker with callbacks and flags, its last-error text and the name
+ * its trace lines carry - lives in a reader object. The flat exports all act on the calling thread's
+ * current reader; a thread that never chose one uses the process's default reader (id 0), so a
+ * program that knows nothing of reader objects works as it always did. To drive a second reader:
+ *
+ *     int32_t r = QX_CreateReader();           // a new reader object, with no link open yet
+ *     QX_UseReader(r);                         // this thread's exports now act on it
+ *     QX_OpenTarget("/dev/ttyUSB1:baud=115200");
+ *     GetVersionNum(0, version);               // goes to that reader, and only to it
+ *     QX_UseReader(0);                         // back to the default reader
+ *     QX_DestroyReader(r);                     // closes its links and frees it
+ *
+ * Two threads that use two readers never see each other's replies or reports; two threads that use
+ * one reader take turns on its lock. A reader cannot be destroyed while another thread has it
+ * current (that thread may be inside a call on it): QX_DestroyReader then fails with -1 and the
+ * reason in QX_GetLastError, and nothing is freed. Auto-read callbacks run with their reader current
+ * on its worker; QX_SetOnAutoReadUser adds a callback that also receives the reader's id and a
+ * pointer of the host's choice. Link targets ("COM3", "/dev/ttyUSB0", "udp:10.0.0.7:4000",
+ * "usb:1", each with optional ":baud=N" and ":address=N") are read by one parser, QX_ParseTarget,
+ * which QX_OpenTarget uses too.
  */
 #ifndef QXAPI_H
 #define QXAPI_H
@@ -66,6 +88,10 @@ typedef void(QXAPI_CALL *OnAutoRead)(const char *text);
 /* As OnAutoRead, plus linkType (0 serial, 1 USB, 2 UDP, the link at the time of the receive) and
    source (the sender's dotted IPv4 address on UDP, empty text on the other links). */
 typedef void(QXAPI_CALL *OnAutoReadEx)(const char *text, int32_t linkType, const char *source);
+/* As OnAutoReadEx, with the pointer given to QX_SetOnAutoReadUser first and the id of the reader
+   whose worker received the bytes. */
+typedef void(QXAPI_CALL *QXAutoReadUser)(void *user, int32_t reader, const char *text, int32_t linkType,
+                                         const char *source);
 /* USB reader found: called on the thread of SearchAndOpenUSBPorts, during that call, once per reader
    whose pipes opened. Must not issue commands. Plain C convention. */
 typedef void (*QXUsbReaderFound)(int32_t readerIndex);
@@ -114,11 +140,60 @@ QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void);
 QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t readerIndex);
 /* Ends auto-read, closes every USB pipe. Result 0. */
 QXAPI_EXPORT int32_t CloseUSBPorts(void);
-/* Why the last open of a link failed (OpenComm, QX_UDPRun, SearchAndOpenUSBPorts), e.g.
+/* Why the calling thread's reader's last open of a link failed (OpenComm, QX_UDPRun,
+   SearchAndOpenUSBPorts, QX_OpenTarget), or why a reader call was refused (QX_DestroyReader...), e.g.
    "/dev/ttyUSB0: permission denied"; empty after a successful open. Copies at most capacity - 1
    characters and a terminator into text. Result: the length of the reason (the whole length when
    text is null or capacity is 0). The results of the opens themselves are unchanged. */
 QXAPI_EXPORT int32_t QXAPI_CALL QX_GetLastError(char *text, int32_t capacity);
+
+/* ---------------------------------------------------------------------------------------------------
+ * Reader objects and link targets (see the note at the top of this file)
+ * ------------------------------------------------------------------------------------------------- */
+
+/* Creates a reader object with no link open. Result: its id (1 or more), or -1. */
+QXAPI_EXPORT int32_t QX_CreateReader(void);
+/* Ends the reader's auto-read mode, closes its links and frees it; a thread that has it current
+   uses the default reader again. Result 0; -1 (nothing changes) for id 0, an unknown id, a reader
+   that another thread has current, or a call from the reader's own auto-read callback. */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_DestroyReader(int32_t reader);
+/* Makes reader (0: the default reader) the calling thread's current reader. Result 0, or -1 for an
+   unknown id (the current reader stays). */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_UseReader(int32_t reader);
+/* Result: the id of the calling thread's current reader (0 for the default reader); on an auto-read
+   worker, the id of its reader. */
+QXAPI_EXPORT int32_t QX_CurrentReader(void);
+
+/* A link target, as QX_ParseTarget reads it from its text:
+ *     COMn                      serial port n (1-99), the device QXAPI_COM<n> names, else /dev/ttyS<n-1>
+ *     /dev/ttyUSB0              a serial device by its path (anything starting with '/')
+ *     udp:HOST:PORT[:LOCAL]     the reader at HOST (name or dotted IPv4), UDP port PORT (1-65535),
+ *                               from local port LOCAL (0-65535, 0 = any free port, the default)
+ *     usb[:N]                   USB reader N (0-126) of a search, 0 by default
+ * each followed by any of ":baud=N" (serial only; a rate the serial link supports) and ":address=N"
+ * (0-4095, the device address the caller is to use; the library does not keep it). */
+#define QXAPI_TARGET_TEXT_MAX 256
+typedef struct QXTarget {
+    int32_t linkType;                   /* 0 serial, 1 USB, 2 UDP (the communication type) */
+    int32_t comPort;                    /* serial COMn: n; 0 for a device path */
+    char device[QXAPI_TARGET_TEXT_MAX]; /* serial: the device path */
+    char host[QXAPI_TARGET_TEXT_MAX];   /* UDP: the host as written */
+    int32_t remotePort;                 /* UDP */
+    int32_t localPort;                  /* UDP */
+    int32_t usbIndex;                   /* USB */
+    int32_t baud;                       /* serial: the rate given, 0 when none (QX_OpenTarget: 9600) */
+    int32_t address;                    /* the address given, 0 when none */
+} QXTarget;
+/* Parses text into *target (zero-filled first; target may be null to check the text only). Result 0;
+   -1 for a malformed target, with the reason (e.g. "udp target: the port must be 1-65535") copied
+   into error as QX_GetLastError copies it (error may be null). Touches no reader. */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_ParseTarget(const char *text, QXTarget *target, char *error, int32_t capacity);
+/* Opens the link that text names on the calling thread's reader and sets its communication type:
+   serial (opened, or reopened at the new rate, and made current), UDP (QX_UDPRun and
+   QX_SetRemoteIPPort, a host name resolved to its IPv4 address) or USB (a search, then reader N
+   selected). Ends auto-read. Result 0, or -1 with the reason in QX_GetLastError (a malformed target
+   opens nothing). */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_OpenTarget(const char *text);
 
 /* ---------------------------------------------------------------------------------------------------
  * Reader services
@@ -232,6 +307,9 @@ QXAPI_EXPORT int32_t AutoRead_Run(void);
 QXAPI_EXPORT int32_t AutoRead_Stop(void);
 /* Result: 1 while auto-read mode is on, else 0. */
 QXAPI_EXPORT int32_t IsAutoRead(void);
+/* callback: called with user and the reader's id after OnAutoRead and OnAutoReadEx, or null; the
+   routine and the pointer change together, at any time. */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_SetOnAutoReadUser(QXAutoReadUser callback, void *user);
 
 /* ---------------------------------------------------------------------------------------------------
  * MIFARE Classic and Ultralight

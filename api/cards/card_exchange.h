@@ -42,7 +42,7 @@ constexpr uint8_t kPassThrough = 0x34, kPassThroughTimed = 0x3C;
 // One raw card frame through 0x34: frame holds the request's first *length bytes on entry and the
 // card's answer after, with *length following it. Returns the PassThrough result.
 inline int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame) {
-    return Command().PassThrough(address, kPassThrough, mode, 0, false, length, frame);
+    return CallerReader().PassThrough(address, kPassThrough, mode, 0, false, length, frame);
 }
 
 }  // namespace qx::cards

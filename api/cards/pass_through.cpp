@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "protocol/command_routine.h"
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 
-int32_t TFingerCMD::PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
+int32_t qx::Reader::PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
                                 uint8_t *length, uint8_t *data) {
     if (qx::AddressTooHigh(address) || length == nullptr || data == nullptr)
         return qx::kFailed;

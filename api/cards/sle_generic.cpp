@@ -11,7 +11,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic(int32_t addr, uint8_t mode, uint8_t 
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_GenericEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
                                               uint8_t *buffer) {
-    return qx::Command().PassThrough(addr, qx::cards::kPassThroughTimed, mode, timeout, true, length, buffer);
+    return qx::CallerReader().PassThrough(addr, qx::cards::kPassThroughTimed, mode, timeout, true, length, buffer);
 }
 
 }  // extern "C"

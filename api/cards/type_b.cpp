@@ -125,7 +125,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL Generic_B(int32_t addr, uint8_t *length, uint8_t
 
 QXAPI_EXPORT int32_t QXAPI_CALL Generic_BEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
                                             uint8_t *buffer) {
-    return qx::Command().PassThrough(addr, kGenericBEx, mode, timeout, true, length, buffer);
+    return qx::CallerReader().PassThrough(addr, kGenericBEx, mode, timeout, true, length, buffer);
 }
 
 }  // extern "C"

@@ -22,7 +22,7 @@ extern "C" QXAPI_EXPORT int32_t QXAPI_CALL GenericCMD(int32_t addr, uint8_t wait
         return qx::kFailed;
     const auto payloadLen = static_cast<uint16_t>(*length - 1);
 
-    TFingerCMD &cmd = qx::Command();
+    qx::Reader &cmd = qx::CallerReader();
     uint8_t request[1024] = {};
     uint8_t reply[1024] = {};
     std::lock_guard<std::recursive_mutex> guard(cmd.Lock());

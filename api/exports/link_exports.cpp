@@ -4,17 +4,14 @@
 #include <mutex>
 #include <string>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "transport/communication.h"
-#include "transport/link_trace.h"
 
 namespace {
 
 constexpr char kVersionText[] = "Ver3.79 for RS232, USB and UDP Interface";
 static_assert(sizeof kVersionText == 41, "the version text is 40 characters");
-
-std::atomic<uint8_t> g_rs232BytesTimeout{20};
 
 // "COMn", "COMnn", or the device-namespace form "\\.\COMnn". The first three characters name nothing.
 int ParsePortNumber(const char *name) {
@@ -34,11 +31,12 @@ int ParsePortNumber(const char *name) {
     return port;
 }
 
+// The calling thread's reader's link and lock.
 TCommunication &Link() {
-    return qx::Command().Link();
+    return qx::CallerReader().Link();
 }
 std::recursive_mutex &LinkLock() {
-    return qx::Command().Lock();
+    return qx::CallerReader().Lock();
 }
 
 }  // namespace
@@ -53,12 +51,12 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version) {
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetRS232BytesTimeOut(uint8_t value) {
-    g_rs232BytesTimeout.store(static_cast<uint8_t>(value));
+    qx::CallerReader().SetRs232BytesTimeout(value);
     return 0;
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_SetCommunicationType(uint8_t type) {
-    qx::Command().EndAutoReadMode();
+    qx::CallerReader().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().SetType(static_cast<uint8_t>(type));
     return 0;
@@ -78,7 +76,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate)
 }
 
 QXAPI_EXPORT int32_t CloseComm(void) {
-    qx::Command().EndAutoReadMode();
+    qx::CallerReader().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().CloseSerialPort();
 }
@@ -93,13 +91,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort) {
 }
 
 QXAPI_EXPORT int32_t QX_UDPStop(void) {
-    qx::Command().EndAutoReadMode();
+    qx::CallerReader().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().StopUdp();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_SetRemoteIPPort(const char *address, uint16_t port) {
-    qx::Command().EndAutoReadMode();
+    qx::CallerReader().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     return Link().SetUdpRemote(address, static_cast<uint16_t>(port));
 }
@@ -112,14 +110,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callba
 
 QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void) {
     std::lock_guard<std::recursive_mutex> g(LinkLock());
-    const int32_t found = Link().SearchUsb();
-    if (found > 0) {
-        qx::trace::ClearFailure();
-        qx::trace::Event("usb", "search: " + std::to_string(found) + " readers");
-    } else {
-        qx::trace::Failure("usb", "no USB reader found (plugged in? udev rule installed?)");
-    }
-    return found;
+    return Link().SearchUsb();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index) {
@@ -129,7 +120,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index) {
 }
 
 QXAPI_EXPORT int32_t CloseUSBPorts(void) {
-    qx::Command().EndAutoReadMode();
+    qx::CallerReader().EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(LinkLock());
     Link().CloseUsb();
     return 0;
@@ -138,7 +129,7 @@ QXAPI_EXPORT int32_t CloseUSBPorts(void) {
 }  // extern "C"
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_GetLastError(char *text, int32_t capacity) {
-    const std::string reason = qx::trace::LastFailure();
+    const std::string reason = Link().LastFailure();
     if (text == nullptr || capacity <= 0)
         return int32_t(reason.size());
     const size_t n = std::min(reason.size(), size_t(capacity - 1));

@@ -2,7 +2,7 @@
 // Nothing is sent and auto-read mode is left as it is. No receive writes past the caller's buffer.
 #include <mutex>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 
 namespace {
@@ -15,7 +15,7 @@ int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs) {
     if (record == nullptr)
         return qx::kFailed;
     uint16_t received = 0;
-    qx::Command().ReceiveRaw(timeoutMs, record + 1, kMaxRawBytes, &received, nullptr, nullptr, true);
+    qx::CallerReader().ReceiveRaw(timeoutMs, record + 1, kMaxRawBytes, &received, nullptr, nullptr, true);
     record[0] = static_cast<uint8_t>(received);
     return record[0] != 0 ? 0 : -1;
 }
@@ -30,7 +30,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t cap
         return qx::kFailed;
     const uint16_t bound = capacity == 0 || capacity > kMaxRawBytes ? kMaxRawBytes : static_cast<uint16_t>(capacity);
     uint16_t received = 0;
-    const int32_t r = qx::Command().ReceiveRaw(timeoutMs, data, bound, &received, nullptr, nullptr, true);
+    const int32_t r = qx::CallerReader().ReceiveRaw(timeoutMs, data, bound, &received, nullptr, nullptr, true);
     if (count != nullptr)
         *count = r == 0 ? received : 0;
     return r;

@@ -100,7 +100,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReaderReset(int32_t addr) {
         return qx::kFailed;
     uint8_t reply[256] = {};
     uint16_t replyLen = 0;
-    qx::Command().Execute(addr, kReaderReset, 0, 0, nullptr, reply, &replyLen, kResetTimeoutMs, 0, sizeof reply);
+    qx::CallerReader().Execute(addr, kReaderReset, 0, 0, nullptr, reply, &replyLen, kResetTimeoutMs, 0, sizeof reply);
     return 0;
 }
 

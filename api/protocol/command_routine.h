@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "protocol/result_codes.h"
 
 namespace qx {
@@ -82,12 +82,19 @@ struct Reply {
     }
 };
 
-// One Execute with check frame 1. Returns the Execute code: 0 when reply holds a valid data field.
-inline int32_t Exchange(int32_t address, uint8_t command, const Payload &payload, Reply &reply,
+// One Execute on reader with check frame 1. Returns the Execute code: 0 when reply holds a valid data
+// field.
+inline int32_t Exchange(Reader &reader, int32_t address, uint8_t command, const Payload &payload, Reply &reply,
                         uint16_t timeoutMs = kDefaultTimeoutMs) {
     if (!payload.Ok())
         return qx::kFailed;
-    return Command().Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, timeoutMs, 1);
+    return reader.Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, timeoutMs, 1);
+}
+
+// The same on the calling thread's reader.
+inline int32_t Exchange(int32_t address, uint8_t command, const Payload &payload, Reply &reply,
+                        uint16_t timeoutMs = kDefaultTimeoutMs) {
+    return Exchange(CallerReader(), address, command, payload, reply, timeoutMs);
 }
 
 // Exchange, then the usual result: the Execute code when it failed, else the reader status.

@@ -9,7 +9,16 @@
 
 using namespace std::chrono_literals;
 
-TReaderCMD::TReaderCMD() : link_(std::make_unique<TCommunication>()) {}
+TReaderCMD::TReaderCMD(int32_t id) : id_(id), link_(std::make_unique<TCommunication>()) {
+    link_->SetReaderId(id);
+}
+
+void TReaderCMD::SetOnAutoReadUser(QXAutoReadUser cb, void *user) {
+    std::lock_guard<std::mutex> g(userCallbackLock_);
+    onAutoReadUser_ = cb;
+    autoReadUser_ = user;
+    hasUserCallback_.store(cb != nullptr);
+}
 
 TReaderCMD::~TReaderCMD() {
     autoReadRunning_.store(0);
@@ -71,10 +80,10 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
         uint16_t received = 0;
         result = link_->Transceive(address, request, requestLen, reply, &received, timeoutMs);
         if (result != 0)
-            qx::trace::NoReply(link_->GetType(), command, timeoutMs);
+            qx::trace::NoReply(*link_, command, timeoutMs);
         if (checkFrame) {
             if (result == 0 && (result = CheckReply(reply, received, replyData, replyLen)) != 0)
-                qx::trace::BadFrame(link_->GetType(), result);
+                qx::trace::BadFrame(*link_, result);
             if (result != 0 && replyLen)
                 *replyLen = 0;
         } else {
@@ -192,6 +201,21 @@ void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType
         } catch (...) {
         }
     }
+    if (hasUserCallback_.load() && autoReadRunning_.load() != 0) {
+        QXAutoReadUser cbUser = nullptr;
+        void *user = nullptr;
+        {
+            std::lock_guard<std::mutex> g(userCallbackLock_);
+            cbUser = onAutoReadUser_;
+            user = autoReadUser_;
+        }
+        if (cbUser) {
+            try {
+                cbUser(user, id_, text, linkType, source);
+            } catch (...) {
+            }
+        }
+    }
 }
 
 void TReaderCMD::WorkerLoop(Worker *self) {
@@ -199,6 +223,7 @@ void TReaderCMD::WorkerLoop(Worker *self) {
     uint8_t data[512];
     char source[50];
     static_assert(sizeof source >= 17, "the link writes up to 17 bytes of sender text");
+    qx::EnterWorkerThread(*this);
     for (;;) {
         std::this_thread::sleep_for(15ms);
         {
@@ -214,7 +239,7 @@ void TReaderCMD::WorkerLoop(Worker *self) {
         int32_t linkType = 0;
         ReceiveRaw(100, data, kPassCapacity, &received, &linkType, source, true);
         source[sizeof source - 1] = 0;
-        const bool wanted = onAutoRead_.load() != nullptr || onAutoReadEx_.load() != nullptr;
+        const bool wanted = onAutoRead_.load() != nullptr || onAutoReadEx_.load() != nullptr || hasUserCallback_.load();
         if (!wanted || received == 0)
             continue;
         Report(data, std::min(received, kPassCapacity), linkType, source);
@@ -229,8 +254,4 @@ void TReaderCMD::WorkerLoop(Worker *self) {
         }
         // No message pump here: the library has no window of its own on this platform.
     }
-}
-
-TDESFireEV1CMD::TDESFireEV1CMD() {
-    std::memset(desfireState_, 0, sizeof desfireState_);
 }

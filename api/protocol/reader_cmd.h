@@ -17,7 +17,6 @@ class TCommunication;
 
 class TReaderCMD : public TReader_Protocol {
 public:
-    TReaderCMD();
     ~TReaderCMD();
     TReaderCMD(const TReaderCMD &) = delete;
     TReaderCMD &operator=(const TReaderCMD &) = delete;
@@ -34,13 +33,17 @@ public:
                        char *sender, bool takeLock);
 
     TCommunication &Link() { return *link_; }
+    const TCommunication &Link() const { return *link_; }
     std::recursive_mutex &Lock() { return lock_; }
 
     // Auto-read mode. AutoReadRun raises the running flag and starts the worker unless one is running
     // (a worker that ended because a command cleared the flag is replaced). AutoReadStop clears the flag
     // and returns at once; the worker ends after its current pass. Both may be called from a callback.
+    // A callback with a user pointer also gets the reader's id, so that one routine can serve several
+    // readers. The callbacks run on the worker with this reader current for the worker's thread.
     void SetOnAutoRead(OnAutoRead cb) { onAutoRead_.store(cb); }
     void SetOnAutoReadEx(OnAutoReadEx cb) { onAutoReadEx_.store(cb); }
+    void SetOnAutoReadUser(QXAutoReadUser cb, void *user);
     void AutoReadRun();
     void AutoReadStop();
     bool IsAutoRead() const { return autoReadRunning_.load() != 0; }
@@ -51,6 +54,11 @@ public:
     // Test seam: called with every command code and timeout handed to Execute.
     using ExecuteObserver = std::function<void(uint8_t command, uint16_t timeoutMs)>;
     void SetExecuteObserver(ExecuteObserver observer);
+
+protected:
+    // Only a reader object (protocol/reader.h) is a command object; id names it in callbacks and traces.
+    explicit TReaderCMD(int32_t id);
+    int32_t id_;
 
 private:
     // The worker's decision to end is taken under workerLock_, so AutoReadRun always knows whether the
@@ -72,6 +80,10 @@ private:
     std::mutex workerLock_;
     std::atomic<OnAutoRead> onAutoRead_{nullptr};
     std::atomic<OnAutoReadEx> onAutoReadEx_{nullptr};
+    std::mutex userCallbackLock_;  // the routine and its pointer change together
+    QXAutoReadUser onAutoReadUser_ = nullptr;
+    void *autoReadUser_ = nullptr;
+    std::atomic<bool> hasUserCallback_{false};
     std::unique_ptr<TCommunication> link_;
     std::recursive_mutex lock_;
     std::mutex observerLock_;
@@ -79,26 +91,14 @@ private:
     std::atomic<bool> hasObserver_{false};
 };
 
-// DESFire session and key state; cleared at construction. The library itself keeps no card state.
+// The DESFire EV1 command family's place in the chain; the library keeps no card state.
 class TDESFireEV1CMD : public TReaderCMD {
-public:
-    TDESFireEV1CMD();
-
 protected:
-    uint8_t desfireState_[64];
-};
-
-// The most derived command object; the card and reader routines run on its one global instance.
-class TFingerCMD : public TDESFireEV1CMD {
-public:
-    // Transparent card exchange: sends mode, [second], then the first *length bytes of data to the card
-    // through the reader (command code 0x34 / 0x3C); on success *length and data hold the card's answer
-    // (up to 254 bytes) and the reader status is returned. -1 for an address above 4096 or bad pointers.
-    int32_t PassThrough(int32_t address, uint8_t command, uint8_t mode, uint8_t second, bool sendSecond,
-                        uint8_t *length, uint8_t *data);
+    using TReaderCMD::TReaderCMD;
 };
 
 namespace qx {
-// The one command object of the library, built at load and destroyed at unload.
-TFingerCMD &Command();
+// The reader the calling thread works on, for the command object's own thread: the auto-read worker
+// makes its reader current while it runs (protocol/reader.cpp).
+void EnterWorkerThread(TReaderCMD &reader);
 }  // namespace qx

@@ -2,43 +2,69 @@
 
 #include <cstdio>
 
+#include "transport/link_trace.h"
 #include "transport/serial_port.h"
 #include "transport/udp_svr.h"
+#include "transport/usb_transport.h"
 
-TCommunication::TCommunication() = default;
+TCommunication::TCommunication() : usb_(std::make_unique<TUSB>()) {}
 
 TCommunication::~TCommunication() {
-    ports_.clear();  // each port closes itself
+    for (auto &com : ports_)
+        ClosePort(*com);
+    ports_.clear();
     current_ = nullptr;
 }
 
-int TCommunication::OpenSerialPort(uint16_t port, int32_t baud) {
-    for (auto it = ports_.begin(); it != ports_.end(); ++it) {
-        TCOM *com = it->get();
-        if (com->portNumber != port)
-            continue;
-        current_ = com;
-        if (com->baudRate == baud && com->IsOpen())
-            return 0;
-        com->Close();
-        com->portNumber = port;
-        com->baudRate = baud;
-        if (com->Open() == 0)
-            return 0;
-        ports_.erase(it);
-        current_ = nullptr;
-        return -1;
-    }
-    auto com = std::make_unique<TCOM>();
-    com->portNumber = port;
+void TCommunication::ClosePort(TCOM &com) const {
+    if (com.IsOpen())
+        Event(kLinkSerial, "close " + com.DeviceName());
+    com.Close();
+}
+
+// Opens a listed port again at baud (found), or a new one (fresh); the port becomes current. A port
+// that cannot open leaves the list and nothing is current.
+int TCommunication::OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, std::unique_ptr<TCOM> fresh,
+                             int32_t baud) {
+    TCOM *com = fresh ? fresh.get() : found->get();
+    current_ = com;
+    if (!fresh && com->baudRate == baud && com->IsOpen())
+        return 0;
+    ClosePort(*com);
     com->baudRate = baud;
     if (com->Open() != 0) {
+        Failure(kLinkSerial, com->Problem());
+        if (!fresh)
+            ports_.erase(found);
         current_ = nullptr;
         return -1;
     }
-    current_ = com.get();
-    ports_.push_back(std::move(com));
+    ClearFailure();
+    Event(kLinkSerial, "open " + com->DeviceName() + " at " + std::to_string(baud) + " baud");
+    if (fresh)
+        ports_.push_back(std::move(fresh));
     return 0;
+}
+
+int TCommunication::OpenSerialPort(uint16_t port, int32_t baud) {
+    for (auto it = ports_.begin(); it != ports_.end(); ++it)
+        if ((*it)->devicePath.empty() && (*it)->portNumber == port)
+            return OpenPort(it, nullptr, baud);
+    auto com = std::make_unique<TCOM>();
+    com->portNumber = port;
+    return OpenPort(ports_.end(), std::move(com), baud);
+}
+
+int TCommunication::OpenSerialDevice(const std::string &path, int32_t baud) {
+    if (path.empty())
+        return -1;
+    for (auto it = ports_.begin(); it != ports_.end(); ++it)
+        if ((*it)->devicePath == path)
+            return OpenPort(it, nullptr, baud);
+    auto com = std::make_unique<TCOM>();
+    com->portNumber = 0;
+    com->devicePath = path;
+    return OpenPort(ports_.end(), std::move(com), baud);
 }
 
 int TCommunication::CloseSerialPort() {
@@ -46,12 +72,42 @@ int TCommunication::CloseSerialPort() {
         return 0;
     for (auto it = ports_.begin(); it != ports_.end(); ++it) {
         if (it->get() == current_) {
+            ClosePort(**it);
             ports_.erase(it);
             break;
         }
     }
     current_ = nullptr;
     return 0;
+}
+
+std::string TCommunication::TraceName(int32_t type) const {
+    std::string name = type == kLinkSerial ? "serial" : type == kLinkUsb ? "usb" : "udp";
+    if (readerId_ != 0)
+        name.append("#").append(std::to_string(readerId_));
+    return name;
+}
+
+void TCommunication::Event(int32_t type, const std::string &text) const {
+    qx::trace::Event(TraceName(type).c_str(), text);
+}
+
+void TCommunication::Failure(int32_t type, const std::string &reason) {
+    {
+        std::lock_guard<std::mutex> g(failureLock_);
+        lastFailure_ = reason;
+    }
+    Event(type, reason);
+}
+
+void TCommunication::ClearFailure() {
+    std::lock_guard<std::mutex> g(failureLock_);
+    lastFailure_.clear();
+}
+
+std::string TCommunication::LastFailure() const {
+    std::lock_guard<std::mutex> g(failureLock_);
+    return lastFailure_;
 }
 
 void TCommunication::Trace(const char *prefix, const uint8_t *bytes, size_t len) const {
@@ -100,8 +156,12 @@ int TCommunication::ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t ti
             if (current_ == nullptr)
                 return -1;
             const int n = current_->Read(reply, capacity);
-            if (n <= 0)
+            if (n <= 0) {
+                if (!current_->RejectedReason().empty())
+                    qx::trace::RejectedReply(*this, current_->RejectedReason(), current_->RejectedBytes(),
+                                             current_->RejectedLength());
                 return -1;
+            }
             Trace("Received(RS232):", reply, static_cast<size_t>(n));
             *replyLen = static_cast<uint16_t>(n);
             return 0;

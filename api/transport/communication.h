@@ -1,6 +1,6 @@
 // TCommunication: picks the link a command travels on (serial, USB or UDP) and hides the three links
-// from the dispatcher. It owns the opened serial ports and the UDP transport; the USB transport is one
-// library-wide object (see usb_transport.h).
+// from the dispatcher. It owns the opened serial ports, the UDP transport and the USB transport of one
+// reader object, the name its trace lines carry, and the reason of its last failed open.
 #pragma once
 
 #include <chrono>
@@ -8,8 +8,10 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
+struct QXTarget;
 class TCOM;
 class TUDPSvr;
 class TUSB;
@@ -26,23 +28,32 @@ public:
     void SetType(uint8_t type) { type_ = type; }
     int32_t GetType() const { return type_; }
 
-    // Serial ports: any number open, one current.
+    // Serial ports: any number open, one current. A port is known by its number (COMn) or, when
+    // opened by its device path, by that path.
     int OpenSerialPort(uint16_t port, int32_t baud);
+    int OpenSerialDevice(const std::string &path, int32_t baud);
     int CloseSerialPort();
     TCOM *CurrentSerialPort() const { return current_; }
     const std::list<std::unique_ptr<TCOM>> &SerialPorts() const { return ports_; }
+
+    // Opens the link a parsed target names and makes its type the current one (communication_target.cpp).
+    // 0, or -1 with the reason in LastFailure.
+    int OpenTarget(const QXTarget &target);
 
     // UDP (communication_udp.cpp).
     int StartUdp(uint16_t localPort);
     int StopUdp();
     int SetUdpRemote(const char *address, uint16_t port);
+    // The IPv4 address of host (a name or dotted text) as dotted text; false when it has none.
+    static bool ResolveIPv4(const char *host, char (&dotted)[17]);
     TUDPSvr *Udp() const { return udp_.get(); }
 
-    // USB pass-throughs to the library-wide TUSB (communication_usb.cpp).
+    // USB pass-throughs to this link's TUSB (communication_usb.cpp).
     void SetUsbReaderFound(void (*callback)(int32_t));
     int SearchUsb();
     int SelectUsb(int32_t index);
     int CloseUsb();
+    TUSB &Usb() { return *usb_; }
 
     // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On USB, a
     // whole frame with another request's header that is followed within kStaleReplyWaitMs by another
@@ -62,6 +73,24 @@ public:
     void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
     void Trace(const char *prefix, const uint8_t *bytes, size_t len) const;
 
+    // The reader this link belongs to: 0 for the default reader, whose trace lines name the link alone
+    // ("serial"); the lines of reader n say "serial#n".
+    void SetReaderId(int32_t id) { readerId_ = id; }
+    int32_t ReaderId() const { return readerId_; }
+    std::string TraceName(int32_t type) const;
+    // A link event in the trace (open, close, timeout ...), and a failed open, which is also kept as
+    // the reason that LastFailure tells until the next successful open.
+    void Event(int32_t type, const std::string &text) const;
+    void Failure(int32_t type, const std::string &reason);
+    void ClearFailure();
+    std::string LastFailure() const;
+    // What the trace remembers of this link (guarded by the trace's lock): the command of the last
+    // request, by which its reply is masked, and whether that reply was refused by the link itself.
+    struct TraceMemo {
+        uint8_t lastCommand = 0;
+        bool rejected = false;
+    };
+    TraceMemo &Memo() const { return traceMemo_; }
     uint16_t UdpReceivedLength() const { return udpReceivedLength_; }
     // On UDP, takes one report that is already queued (from any sender) without waiting: 0 = taken,
     // 1 = none waiting or not on UDP, -1 = its second datagram is missing.
@@ -75,12 +104,19 @@ private:
     int SendUsb(const uint8_t *request, uint16_t len);
     int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs = 3200);
     int PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen);
+    int OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, std::unique_ptr<TCOM> fresh, int32_t baud);
+    void ClosePort(TCOM &com) const;
 
     int32_t type_ = kLinkSerial;
     std::list<std::unique_ptr<TCOM>> ports_;
     TCOM *current_ = nullptr;
     std::unique_ptr<TUDPSvr> udp_;
+    std::unique_ptr<TUSB> usb_;
     TraceSink trace_;
+    mutable TraceMemo traceMemo_;
+    int32_t readerId_ = 0;
+    mutable std::mutex failureLock_;  // the reason is read by QX_GetLastError from any thread
+    std::string lastFailure_;
     uint16_t udpReceivedLength_ = 0;
     // Set by a UDP request that went out, cleared by the receive that follows: only then is a reply
     // accepted from nothing but the remote address. A receive with no request (auto-read) takes any sender.

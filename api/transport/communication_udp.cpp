@@ -52,6 +52,20 @@ int TakeAccepted(TUDPSvr &udp, bool onlyRemote, Clock::time_point deadline, uint
 
 }  // namespace
 
+bool TCommunication::ResolveIPv4(const char *host, char (&dotted)[17]) {
+    dotted[0] = '\0';
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    if (host == nullptr || ::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    const bool ok = ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr, dotted,
+                                sizeof dotted) != nullptr;
+    ::freeaddrinfo(found);
+    return ok;
+}
+
 int TCommunication::StartUdp(uint16_t localPort) {
     if (!udp_)
         udp_ = std::make_unique<TUDPSvr>();
@@ -60,18 +74,18 @@ int TCommunication::StartUdp(uint16_t localPort) {
     const int started = udp_->Run(localPort);
     const int error = errno;  // of the socket or the bind that failed
     if (started == 1) {
-        qx::trace::ClearFailure();
-        qx::trace::Event("udp", "open local port " + std::to_string(localPort));
+        ClearFailure();
+        Event(kLinkUdp, "open local port " + std::to_string(localPort));
         return 0;
     }
-    qx::trace::Failure("udp", "cannot bind local port " + std::to_string(localPort) + ": " + std::strerror(error));
+    Failure(kLinkUdp, "cannot bind local port " + std::to_string(localPort) + ": " + std::strerror(error));
     udp_.reset();
     return -1;
 }
 
 int TCommunication::StopUdp() {
     if (udp_) {
-        qx::trace::Event("udp", "close");
+        Event(kLinkUdp, "close");
         udp_->Stop();
         udp_.reset();
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "transport/communication.h"
@@ -48,9 +49,6 @@ struct State {
     LineSink sink = nullptr;
     void *context = nullptr;
     bool showKeys = false;
-    uint8_t lastCommand = 0;
-    bool rejected = false;  // the reply to the last request came and failed its check
-    std::string lastFailure;
 };
 
 State &S() {
@@ -136,17 +134,20 @@ bool MaskBlockDependent(std::string &hex, const uint8_t *frame, size_t end, uint
     }
 }
 
-void Sink(const char *prefix, const uint8_t *bytes, size_t length) {
+void Sink(const TCommunication &link, const char *prefix, const uint8_t *bytes, size_t length) {
     // The link's prefixes: "Sent(RS232):", "Received(USB):", "Sent(UDP):" ...
     const bool sent = std::strncmp(prefix, "Sent", 4) == 0;
-    const char *link = std::strstr(prefix, "RS232") ? "serial" : std::strstr(prefix, "USB") ? "usb" : "udp";
+    const int type = std::strstr(prefix, "RS232") ? 0 : std::strstr(prefix, "USB") ? 1 : 2;
+    const std::string name = link.TraceName(type);
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
+    TCommunication::TraceMemo &memo = link.Memo();
     if (sent && length > kCommandAt) {
-        s.lastCommand = bytes[kCommandAt];
-        s.rejected = false;
+        memo.lastCommand = bytes[kCommandAt];
+        memo.rejected = false;
     }
-    Write(Stamp() + " " + link + (sent ? " -> " : " <- ") + MaskedHex(sent, bytes, length, s.lastCommand, s.showKeys));
+    Write(Stamp() + " " + name + (sent ? " -> " : " <- ") +
+          MaskedHex(sent, bytes, length, memo.lastCommand, s.showKeys));
 }
 
 }  // namespace
@@ -203,9 +204,17 @@ void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) 
         S().showKeys = showKeys;
     }
     if (sink)
-        link.SetTraceSink(&Sink);
+        Attach(link);
     else
         link.SetTraceSink(nullptr);
+}
+
+void Attach(TCommunication &link) {
+    if (!Enabled())
+        return;
+    const TCommunication *traced = &link;
+    link.SetTraceSink(
+        [traced](const char *prefix, const uint8_t *bytes, size_t length) { Sink(*traced, prefix, bytes, length); });
 }
 
 bool Enabled() {
@@ -219,23 +228,19 @@ void Event(const char *link, const std::string &text) {
         Write(Stamp() + " " + link + " !! " + text);
 }
 
-static const char *LinkName(int type) {
-    return type == 0 ? "serial" : type == 1 ? "usb" : "udp";
-}
-
-void NoReply(int linkType, uint8_t command, uint16_t timeoutMs) {
+void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs) {
     {
         std::lock_guard<std::mutex> g(S().lock);
-        if (!S().sink || S().rejected)  // a reply came: RejectedReply has said why it was refused
+        if (!S().sink || link.Memo().rejected)  // a reply came: RejectedReply has said why it was refused
             return;
     }
     char text[80];
     std::snprintf(text, sizeof text, "no reply to command %02X within %u ms (or the send failed)", command,
                   unsigned(timeoutMs));
-    Event(LinkName(linkType), text);
+    Event(link.TraceName(link.GetType()).c_str(), text);
 }
 
-void BadFrame(int linkType, int32_t code) {
+void BadFrame(const TCommunication &link, int32_t code) {
     if (!Enabled())
         return;
     static const char *const kReasons[] = {nullptr,
@@ -248,37 +253,22 @@ void BadFrame(int linkType, int32_t code) {
                                            "check byte wrong",
                                            "wrong address or length"};
     const char *reason = code > 0 && code < 9 && kReasons[code] ? kReasons[code] : "bad frame";
-    Event(LinkName(linkType), std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
+    Event(link.TraceName(link.GetType()).c_str(),
+          std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
 }
 
-void RejectedReply(const char *link, const std::string &reason, const uint8_t *frame, size_t length) {
+void RejectedReply(const TCommunication &link, const std::string &reason, const uint8_t *frame, size_t length) {
+    const std::string name = link.TraceName(link.GetType());
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
     if (!s.sink)
         return;
-    s.rejected = true;
+    TCommunication::TraceMemo &memo = link.Memo();
+    memo.rejected = true;
     char text[96];
-    std::snprintf(text, sizeof text, "reply to command %02X failed its check (%s), result -1: ", s.lastCommand,
+    std::snprintf(text, sizeof text, "reply to command %02X failed its check (%s), result -1: ", memo.lastCommand,
                   reason.c_str());
-    Write(Stamp() + " " + link + " !! " + text + MaskedHex(false, frame, length, s.lastCommand, s.showKeys));
-}
-
-void Failure(const char *link, const std::string &reason) {
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        S().lastFailure = reason;
-    }
-    Event(link, reason);
-}
-
-void ClearFailure() {
-    std::lock_guard<std::mutex> g(S().lock);
-    S().lastFailure.clear();
-}
-
-std::string LastFailure() {
-    std::lock_guard<std::mutex> g(S().lock);
-    return S().lastFailure;
+    Write(Stamp() + " " + name + " !! " + text + MaskedHex(false, frame, length, memo.lastCommand, s.showKeys));
 }
 
 }  // namespace qx::trace

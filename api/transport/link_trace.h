@@ -1,4 +1,4 @@
-// The environment's frame trace and the reason of the last failed link open.
+// The environment's frame trace: one process-wide destination, with lines from every reader's link.
 //
 // QXAPI_TRACE=stderr (or a file path, appended to and created with mode 0600) makes the library write one line per
 // frame sent and received, and one per link event (open, close, timeout, bad frame):
@@ -16,25 +16,23 @@ class TCommunication;
 
 namespace qx::trace {
 
-// Installs the trace on the command object's link when QXAPI_TRACE asks for it (once, at load).
+// Installs the trace on a reader's link when QXAPI_TRACE asks for it (opened once, at load).
 void InstallFromEnvironment(TCommunication &link);
 // Installs it with lines going to sink (nullptr: the trace stops).
 using LineSink = void (*)(const std::string &line, void *context);
 void Install(TCommunication &link, LineSink sink, void *context, bool showKeys);
 bool Enabled();
+// Gives another reader's link the trace that is installed, if any (lines go to the same place).
+void Attach(TCommunication &link);
 
-// A link event: link is "serial", "usb" or "udp".
+// A link event: link is "serial", "usb" or "udp", followed by "#n" for reader n.
 void Event(const char *link, const std::string &text);
 // A command that got no reply, and a reply frame that failed its check (the frame error code).
-void NoReply(int linkType, uint8_t command, uint16_t timeoutMs);
-void BadFrame(int linkType, int32_t code);
+void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs);
+void BadFrame(const TCommunication &link, int32_t code);
 // A reply that a link's own framed read refused (the serial port checks the BCC itself): traced with
 // the reason and its bytes, and the dispatcher's "no reply" for that request is left out.
-void RejectedReply(const char *link, const std::string &reason, const uint8_t *frame, size_t length);
-// A failed open: kept as the last error (QX_GetLastError) and traced.
-void Failure(const char *link, const std::string &reason);
-void ClearFailure();
-std::string LastFailure();
+void RejectedReply(const TCommunication &link, const std::string &reason, const uint8_t *frame, size_t length);
 
 // The hex text of a frame with its key bytes masked. A reply is masked by the command of the
 // request before it (lastCommand).

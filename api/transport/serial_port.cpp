@@ -15,7 +15,6 @@
 #include <string>
 
 #include "frame/frame_format.h"
-#include "transport/link_trace.h"
 
 namespace {
 
@@ -116,6 +115,10 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
+bool TCOM::IsSupportedBaud(int32_t baud) {
+    return SpeedFor(baud) != 0;
+}
+
 TCOM::~TCOM() {
     Close();
 }
@@ -126,37 +129,35 @@ int TCOM::Open() {
     const std::string path = DeviceName();
     const speed_t speed = SpeedFor(baudRate);
     if (speed == 0) {
-        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        problem_ = path + ": " + std::to_string(baudRate) + " baud is not a supported rate";
         return kOpenFailed;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        qx::trace::Failure("serial", path + ": " +
-                                         (error == ENOENT   ? std::string("no such device")
-                                          : error == EACCES ? std::string("permission denied")
-                                          : error == EBUSY  ? std::string("busy: another program holds the port")
-                                                            : std::string(std::strerror(error))));
+        problem_ = path + ": " +
+                   (error == ENOENT   ? std::string("no such device")
+                    : error == EACCES ? std::string("permission denied")
+                    : error == EBUSY  ? std::string("busy: another program holds the port")
+                                      : std::string(std::strerror(error)));
         return kOpenFailed;
     }
     if (const char *problem = ClaimAndConfigure(fd, speed)) {
         ::close(fd);
-        qx::trace::Failure("serial", path + ": " + problem);
+        problem_ = path + ": " + problem;
         return kOpenFailed;
     }
     fd_ = fd;
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
-    qx::trace::ClearFailure();
-    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    problem_.clear();
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
-    qx::trace::Event("serial", "close " + DeviceName());
     ::tcflush(fd_, TCIFLUSH);
     ::close(fd_);
     fd_ = -1;
@@ -223,13 +224,20 @@ bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
     return true;
 }
 
+void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
+    rejectedReason_ = reason;
+    rejectedLength_ = std::min(length, sizeof rejected_);
+    std::memcpy(rejected_, frame, rejectedLength_);
+}
+
 int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
+    rejectedReason_.clear();
     uint8_t frame[qx::kMaxReplyFrame];
     constexpr size_t kHead = qx::kReplyLengthAt + 1;
     if (!ReadExactly(frame, kHead))
         return 0;
     if (frame[0] != qx::kStx) {
-        qx::trace::RejectedReply("serial", "no STX", frame, kHead);
+        Reject("no STX", frame, kHead);
         return 0;
     }
     const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
@@ -239,7 +247,7 @@ int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
     if (const uint8_t bcc = qx::CheckByte(frame + 1, total - 3); bcc != frame[total - 2]) {
         char reason[48];
         std::snprintf(reason, sizeof reason, "BCC %02X, expected %02X", frame[total - 2], bcc);
-        qx::trace::RejectedReply("serial", reason, frame, total);
+        Reject(reason, frame, total);
         return 0;
     }
     const size_t n = std::min<size_t>(total, capacity);

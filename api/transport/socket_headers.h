@@ -1,5 +1,5 @@
-// The system's IPv4 address functions (inet_pton, inet_ntop, in_addr) for the transport files that
-// are shared by POSIX and Windows.
+// The system's IPv4 address functions (inet_pton, inet_ntop, in_addr, getaddrinfo) for the transport
+// files that are shared by POSIX and Windows.
 #pragma once
 
 #if defined(_WIN32)
@@ -7,5 +7,6 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #endif

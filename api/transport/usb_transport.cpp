@@ -182,13 +182,3 @@ bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsign
     *count = static_cast<uint16_t>(total);
     return total > 0;
 }
-
-TUSB &LibraryUsb() {
-    static TUSB usb;
-    return usb;
-}
-
-namespace {
-// Builds the transport while the library loads rather than on first use.
-[[maybe_unused]] TUSB &g_usbAtLoad = LibraryUsb();
-}  // namespace

@@ -1,7 +1,7 @@
 // TUSB: readers attached by USB. A search finds the readers published under the first interface class
 // (in the order 2, 1, 0) that has any, opens a write pipe and a read pipe for each, and announces each
 // reader that got both; the host then selects one reader, whose pipes carry request and reply frames in
-// 64-byte reports. There is one TUSB for the whole library (LibraryUsb()).
+// 64-byte reports. Each reader object's link owns one TUSB.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,3 @@ private:
     std::unique_ptr<TUsbPipe> writePipes_[kSlots];
     std::unique_ptr<TUsbPipe> readPipes_[kSlots];
 };
-
-// The library-wide USB transport, constructed when the library is loaded.
-TUSB &LibraryUsb();

@@ -172,8 +172,10 @@ int Doctor(Session &s) {
     auto target = ParseLink(s.portText, &error);
     if (!target)
         return s.Fail(kUsage, error);
-    target->baud = s.baud;
-    target->address = s.address;
+    if (!target->baudGiven)
+        target->baud = s.baud;
+    if (!target->addressGiven)
+        target->address = s.address;
     std::vector<Finding> findings;
     if (target->kind == LinkTarget::Kind::Serial)
         DoctorSerial(s, *target, &findings);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 
@@ -32,13 +32,13 @@ protected:
     void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
-        qx::Command().SetExecuteObserver([this](uint8_t command, uint16_t timeoutMs) {
+        qx::DefaultReader().SetExecuteObserver([this](uint8_t command, uint16_t timeoutMs) {
             std::lock_guard<std::mutex> g(mu);
             timeouts.emplace_back(command, timeoutMs);
         });
     }
     void TearDown() override {
-        qx::Command().SetExecuteObserver({});
+        qx::DefaultReader().SetExecuteObserver({});
         CloseComm();
     }
     std::vector<std::pair<uint8_t, uint16_t>> Timeouts() {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 
@@ -29,7 +29,7 @@ TEST(DispatcherConcurrency, EachThreadGetsItsOwnReply) {
             const uint8_t payload[2] = {tag, static_cast<uint8_t>(i)};
             uint8_t out[256] = {};
             uint16_t n = 0;
-            const int32_t r = qx::Command().Execute(0, 0x0A, 2, 0, payload, out, &n, 500, 1);
+            const int32_t r = qx::DefaultReader().Execute(0, 0x0A, 2, 0, payload, out, &n, 500, 1);
             if (r != 0)
                 ++failures;
             else if (n != 3 || out[1] != tag || out[2] != i)

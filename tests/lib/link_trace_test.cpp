@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 #include "transport/link_trace.h"
@@ -38,13 +38,13 @@ void Collect(const std::string &line, void *lines) {
 class LinkTrace : public ::testing::Test {
 protected:
     void Start(bool showKeys) {
-        qx::trace::Install(qx::Command().Link(), &Collect, &lines, showKeys);
+        qx::trace::Install(qx::DefaultReader().Link(), &Collect, &lines, showKeys);
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
     }
     void TearDown() override {
         CloseComm();
-        qx::trace::Install(qx::Command().Link(), nullptr, nullptr, false);
+        qx::trace::Install(qx::DefaultReader().Link(), nullptr, nullptr, false);
     }
     // The hex of the first line sent / received after the open.
     std::string Frame(const char *arrow, size_t nth = 0) const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 
@@ -29,7 +29,7 @@ protected:
         std::fill(std::begin(out), std::end(out), 0xEE);
     }
     void TearDown() override {
-        qx::Command().SetExecuteObserver({});
+        qx::DefaultReader().SetExecuteObserver({});
         CloseComm();
     }
     // The one request sent, as "code: payload".
@@ -249,7 +249,7 @@ TEST_F(Pn532Sam, TargetResponses) {
 TEST_F(Pn532Sam, PeerExchange) {
     std::vector<uint16_t> waits;
     std::mutex mu;
-    qx::Command().SetExecuteObserver([&](uint8_t, uint16_t t) {
+    qx::DefaultReader().SetExecuteObserver([&](uint8_t, uint16_t t) {
         std::lock_guard<std::mutex> g(mu);
         waits.push_back(t);
     });

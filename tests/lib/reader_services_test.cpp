@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 
@@ -54,10 +54,10 @@ protected:
     void SetUp() override {
         QX_SetCommunicationType(0);
         ASSERT_EQ(OpenComm("COM1", 115200), 0);
-        qx::Command().SetExecuteObserver([this](uint8_t, uint16_t timeoutMs) { timeouts_.push_back(timeoutMs); });
+        qx::DefaultReader().SetExecuteObserver([this](uint8_t, uint16_t timeoutMs) { timeouts_.push_back(timeoutMs); });
     }
     void TearDown() override {
-        qx::Command().SetExecuteObserver({});
+        qx::DefaultReader().SetExecuteObserver({});
         CloseComm();
     }
 

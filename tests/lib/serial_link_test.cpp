@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/pty_reader.h"
 #include "transport/communication.h"
@@ -67,8 +67,9 @@ protected:
     int32_t Exec(uint8_t command, const Bytes &payload, Bytes *data = nullptr, uint8_t checkFrame = 1) {
         uint8_t out[256] = {};
         uint16_t n = 0xFFFF;
-        const int32_t r = qx::Command().Execute(0, command, static_cast<uint16_t>(payload.size()), 0,
-                                                payload.empty() ? nullptr : payload.data(), out, &n, 500, checkFrame);
+        const int32_t r =
+            qx::DefaultReader().Execute(0, command, static_cast<uint16_t>(payload.size()), 0,
+                                        payload.empty() ? nullptr : payload.data(), out, &n, 500, checkFrame);
         if (data)
             *data = Bytes(out, out + n);
         lastLen = n;
@@ -137,7 +138,7 @@ TEST_F(SerialLink, RawReceiveEndsAtSilence) {
     uint8_t buf[64] = {};
     uint16_t n = 0;
     const auto t0 = steady_clock::now();
-    EXPECT_EQ(qx::Command().ReceiveRaw(100, buf, sizeof buf, &n, nullptr, nullptr, true), 0);
+    EXPECT_EQ(qx::DefaultReader().ReceiveRaw(100, buf, sizeof buf, &n, nullptr, nullptr, true), 0);
     EXPECT_EQ(n, 5);
     EXPECT_EQ(Bytes(buf, buf + n), Hex("01 02 03 04 05"));
     EXPECT_GE(ElapsedMs(t0), 450) << "a raw receive waits for 500 ms of silence";
@@ -148,7 +149,7 @@ TEST_F(SerialLink, RawReceiveStopsAtItsCapacity) {
     uint8_t buf[16];
     std::fill(std::begin(buf), std::end(buf), 0);
     uint16_t n = 0;
-    EXPECT_EQ(qx::Command().ReceiveRaw(100, buf, 10, &n, nullptr, nullptr, true), 0);
+    EXPECT_EQ(qx::DefaultReader().ReceiveRaw(100, buf, 10, &n, nullptr, nullptr, true), 0);
     EXPECT_EQ(n, 10);
     EXPECT_EQ(buf[10], 0);
 }
@@ -182,7 +183,7 @@ TEST_F(SerialLink, FrameErrorsAfterTheSerialChecks) {
 TEST_F(SerialLink, NullPayloadIsRefusedBeforeSending) {
     uint8_t out[256];
     uint16_t n = 0x1234;
-    EXPECT_EQ(qx::Command().Execute(0, 0x10, 3, 0, nullptr, out, &n, 500, 1), -1);
+    EXPECT_EQ(qx::DefaultReader().Execute(0, 0x10, 3, 0, nullptr, out, &n, 500, 1), -1);
     EXPECT_EQ(n, 0x1234);
     EXPECT_FALSE(reader.WaitForRequests(1, 200));
 }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/udp_reader.h"
 #include "transport/communication.h"
@@ -29,7 +29,7 @@ using Datagrams = std::vector<UdpReader::Datagram>;
 namespace {
 
 TCommunication &Link() {
-    return qx::Command().Link();
+    return qx::DefaultReader().Link();
 }
 
 // A socket bound to port on every local address, held for the life of the object.
@@ -125,7 +125,7 @@ protected:
         const Bytes request = Hex("02 80 00 0A 01 00 8B 03");
         uint8_t reply[1024] = {};
         uint16_t n = 0;
-        std::lock_guard<std::recursive_mutex> g(qx::Command().Lock());
+        std::lock_guard<std::recursive_mutex> g(qx::DefaultReader().Lock());
         *result = Link().Transceive(0, request.data(), static_cast<uint16_t>(request.size()), reply, &n, timeoutMs);
         return Bytes(reply, reply + n);
     }
@@ -211,7 +211,7 @@ TEST_F(UdpLink, OversizedDatagramIsDiscarded) {
 
 TEST_F(UdpLink, StaleDatagramsAreDroppedBeforeTheRequest) {
     // A stale datagram that would pass as the reply to the next request, behind an oversized one.
-    const uint8_t nextHeader = static_cast<uint8_t>(0x80 | ((qx::Command().SequenceCounter() % 8) << 4));
+    const uint8_t nextHeader = static_cast<uint8_t>(0x80 | ((qx::DefaultReader().SequenceCounter() % 8) << 4));
     reader.SendTo(localPort, Bytes(600, 0x00));
     reader.SendTo(localPort, qxtest::ReplyFrame(nextHeader, 0x00, Hex("00 53")));
     usleep(50 * 1000);
@@ -258,7 +258,7 @@ TEST_F(UdpLink, ReceiveWithoutRequestReportsAnySenderWithinItsCapacity) {
     uint16_t n = 0;
     int32_t type = -1;
     char sender[17] = {};
-    EXPECT_EQ(qx::Command().ReceiveRaw(300, buf, 10, &n, &type, sender, true), 0);
+    EXPECT_EQ(qx::DefaultReader().ReceiveRaw(300, buf, 10, &n, &type, sender, true), 0);
     EXPECT_EQ(type, 2);
     EXPECT_EQ(n, 10);
     EXPECT_EQ(buf[9], 0x41);

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/reader.h"
 #include "qxapi.h"
 #include "support/frames.h"
 #include "transport/communication.h"
@@ -272,7 +272,7 @@ TEST_F(UsbLink, PipeNamesFollowTheClassAndTheIdentity) {
         reader.SetScript([](const qxtest::Request &r) { return std::vector<Bytes>{VersionReply(r, "U1")}; });
         g_found.clear();
         EXPECT_EQ(SearchAndOpenUSBPorts(), 1);
-        EXPECT_EQ(LibraryUsb().ClassInUse(), c.classIndex);
+        EXPECT_EQ(qx::DefaultReader().Link().Usb().ClassInUse(), c.classIndex);
         EXPECT_EQ(g_found, std::vector<int32_t>{0});
         EXPECT_TRUE(reader.WaitUntil([&] { return reader.Hellos().size() >= 2; }));
         EXPECT_EQ(reader.Hellos(), c.expected);
@@ -291,7 +291,7 @@ TEST_F(UsbLink, SearchKeepsTheFirstClassThatHasReaders) {
     SimUsbReader &inClass1 = Publish(1, DevicePath("vid_04d8&pid_000c", "a", 1));
     Publish(1, DevicePath("vid_04d8&pid_000c", "b", 1));
     EXPECT_EQ(SearchAndOpenUSBPorts(), 1) << "the count of class 2";
-    EXPECT_EQ(LibraryUsb().ClassInUse(), 2);
+    EXPECT_EQ(qx::DefaultReader().Link().Usb().ClassInUse(), 2);
     EXPECT_TRUE(inClass2.WaitUntil([&] { return inClass2.Hellos().size() >= 2; }));
     EXPECT_EQ(inClass2.Hellos(), (Hellos{{"PIPE00", 'W'}, {"PIPE01", 'R'}}));
     EXPECT_TRUE(inClass1.Hellos().empty());
@@ -327,7 +327,8 @@ TEST_F(UsbLink, InterfacesWithoutBothPipesAreCountedButNotAnnounced) {
     EXPECT_EQ(g_found, std::vector<int32_t>{2});
     EXPECT_TRUE(full.WaitUntil([&] { return full.Hellos().size() >= 2; }));
     EXPECT_TRUE(foreign.Hellos().empty());
-    EXPECT_FALSE(LibraryUsb().HasWritePipe(1)) << "the write pipe is closed again without its read pipe";
+    EXPECT_FALSE(qx::DefaultReader().Link().Usb().HasWritePipe(1))
+        << "the write pipe is closed again without its read pipe";
     EXPECT_TRUE(halfOpen.WaitUntil([&] { return halfOpen.OpenConnections() == 0; }));
 }
 
@@ -356,12 +357,12 @@ TEST_F(UsbLink, LongRepliesTakeOneReportPerFiftyEightBytes) {
         });
         uint8_t out[256] = {};
         uint16_t n = 0;
-        EXPECT_EQ(qx::Command().Execute(0, 0x0A, 0, 0, nullptr, out, &n, 500, 1), 0);
+        EXPECT_EQ(qx::DefaultReader().Execute(0, 0x0A, 0, 0, nullptr, out, &n, 500, 1), 0);
         EXPECT_EQ(n, L);
 
         uint8_t rest[64] = {};
         uint16_t got = 0;
-        EXPECT_EQ(qx::Command().ReceiveRaw(100, rest, sizeof rest, &got, nullptr, nullptr, true), 0);
+        EXPECT_EQ(qx::DefaultReader().ReceiveRaw(100, rest, sizeof rest, &got, nullptr, nullptr, true), 0);
         EXPECT_EQ(Bytes(rest, rest + got), marker) << "exactly " << reports << " reports were read";
     }
 }
@@ -375,9 +376,9 @@ TEST_F(UsbLink, ReceiveStopsAtItsCapacity) {
     uint8_t reply[64];
     std::memset(reply, 0xCC, sizeof reply);
     uint16_t n = 0;
-    std::lock_guard<std::recursive_mutex> g(qx::Command().Lock());
-    ASSERT_EQ(qx::Command().Link().SendFrame(request.data(), static_cast<uint16_t>(request.size())), 0);
-    EXPECT_EQ(qx::Command().Link().ReceiveFrame(reply, &n, 500, nullptr, 10), 0);
+    std::lock_guard<std::recursive_mutex> g(qx::DefaultReader().Lock());
+    ASSERT_EQ(qx::DefaultReader().Link().SendFrame(request.data(), static_cast<uint16_t>(request.size())), 0);
+    EXPECT_EQ(qx::DefaultReader().Link().ReceiveFrame(reply, &n, 500, nullptr, 10), 0);
     EXPECT_EQ(n, 10);
     EXPECT_EQ(reply[9], 0x5A);
     EXPECT_EQ(reply[10], 0xCC);
@@ -394,9 +395,9 @@ TEST_F(UsbLink, AShortReportThatMoreFollowLeavesZerosUpToTheNext) {
     uint8_t reply[256];
     std::memset(reply, 0xCC, sizeof reply);
     uint16_t n = 0;
-    std::lock_guard<std::recursive_mutex> g(qx::Command().Lock());
-    ASSERT_EQ(qx::Command().Link().SendFrame(request.data(), static_cast<uint16_t>(request.size())), 0);
-    EXPECT_EQ(qx::Command().Link().ReceiveFrame(reply, &n, 500, nullptr, sizeof reply), 0);
+    std::lock_guard<std::recursive_mutex> g(qx::DefaultReader().Lock());
+    ASSERT_EQ(qx::DefaultReader().Link().SendFrame(request.data(), static_cast<uint16_t>(request.size())), 0);
+    EXPECT_EQ(qx::DefaultReader().Link().ReceiveFrame(reply, &n, 500, nullptr, sizeof reply), 0);
     EXPECT_EQ(n, 74);
     EXPECT_EQ(Bytes(reply, reply + 10), first);
     EXPECT_EQ(Bytes(reply + 10, reply + 64), Bytes(54, 0x00));

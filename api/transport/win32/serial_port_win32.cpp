@@ -10,7 +10,6 @@
 #include <string>
 
 #include "frame/frame_format.h"
-#include "transport/link_trace.h"
 #include "transport/win32/handle_slot.h"
 
 namespace {
@@ -88,6 +87,10 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
+bool TCOM::IsSupportedBaud(int32_t baud) {
+    return SupportedRate(baud);
+}
+
 TCOM::~TCOM() {
     Close();
 }
@@ -97,32 +100,30 @@ int TCOM::Open() {
         Close();
     const std::string path = DeviceName();
     if (!SupportedRate(baudRate)) {
-        qx::trace::Failure("serial", path + ": " + std::to_string(baudRate) + " baud is not a supported rate");
+        problem_ = path + ": " + std::to_string(baudRate) + " baud is not a supported rate";
         return kOpenFailed;
     }
     const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        qx::trace::Failure("serial", path + ": " + OpenError(GetLastError()));
+        problem_ = path + ": " + OpenError(GetLastError());
         return kOpenFailed;
     }
     if (const char *problem = Configure(port, baudRate)) {
         CloseHandle(port);
-        qx::trace::Failure("serial", path + ": " + problem);
+        problem_ = path + ": " + problem;
         return kOpenFailed;
     }
     fd_ = qx::win32::ToSlot(port);
     open_ = 1;
     awaitingReply_ = 0;
     DropBuffered();
-    qx::trace::ClearFailure();
-    qx::trace::Event("serial", "open " + path + " at " + std::to_string(baudRate) + " baud");
+    problem_.clear();
     return 0;
 }
 
 int TCOM::Close() {
     if (fd_ < 0)
         return kOpenFailed;
-    qx::trace::Event("serial", "close " + DeviceName());
     const HANDLE port = qx::win32::FromSlot(fd_);
     PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
     CloseHandle(port);
