@@ -33,13 +33,8 @@ int Ports(Session &s) {
             continue;
         const std::string holders = DeviceHolders(device);
         serial.push_back({{"name", name}, {"device", device}, {"problem", problem}, {"held_by", holders}});
-        std::string line = name;
-        line.append("  ").append(device);
-        if (!problem.empty())
-            line.append("  (").append(problem).append(")");
-        if (!holders.empty())
-            line.append("  busy: ").append(holders);
-        s.Say(line);
+        s.Say(name + "  " + device + (problem.empty() ? "" : "  (" + problem + ")") +
+              (holders.empty() ? "" : "  busy: " + holders));
     }
     std::error_code ec;
     for (const auto &entry : std::filesystem::directory_iterator("/dev", ec)) {
@@ -55,15 +50,8 @@ int Ports(Session &s) {
         const std::string holders = DeviceHolders(path);
         serial.push_back(
             {{"name", path}, {"device", path}, {"problem", SerialDeviceProblem(path)}, {"held_by", holders}});
-        std::string line = path;
-        line.append("  (no COMn name: set QXAPI_COMn=")
-            .append(path)
-            .append(", or use --port ")
-            .append(path)
-            .append(")");
-        if (!holders.empty())
-            line.append("  busy: ").append(holders);
-        s.Say(line);
+        s.Say(path + "  (no COMn name: set QXAPI_COMn=" + path + ", or use --port " + path + ")" +
+              (holders.empty() ? "" : "  busy: " + holders));
     }
     QX_SetCommunicationType(1);
     const int usb = SearchAndOpenUSBPorts();
@@ -304,10 +292,10 @@ void PrintReports(const Session &s, int *count) {
     std::lock_guard lock(gReportLock);
     for (; !gReports.empty(); gReports.pop(), ++*count) {
         const json &r = gReports.front();
-        const std::string source = r.value("source", std::string());
         std::cout << (s.json ? r.dump()
                              : r["time"].get<std::string>() + "  " + r["data"].get<std::string>() +
-                                   (source.empty() ? "" : "  from " + source))
+                                   (!r["source"].get<std::string>().empty() ? "  from " + r["source"].get<std::string>()
+                                                                            : ""))
                   << std::endl;
     }
 }
