@@ -1,6 +1,6 @@
-// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven
-// through its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the
-// termios port: the same rates, 500 ms for each wait and stale input purged before a request.
+// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven through
+// its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the termios port:
+// the same rates, 500 ms for each wait and stale input purged before a request.
 #include "transport/serial_port.h"
 
 #include <algorithm>
@@ -32,9 +32,7 @@ std::string OpenError(DWORD error) {
     }
 }
 
-// 8N1 at baud without flow control, then the timeouts: a read returns at once with what is buffered,
-// and with nothing buffered waits up to 500 ms for the first byte; a write may take 500 ms per byte
-// plus 2 s. Null, or why the port cannot be used.
+// 8N1 at baud without flow control, then the timeouts. Null, or why the port cannot be used.
 const char *Configure(HANDLE port, int32_t baud) {
     SetupComm(port, 1024, 1024);
     DCB dcb{};
@@ -63,9 +61,12 @@ const char *Configure(HANDLE port, int32_t baud) {
     if (applied.BaudRate != dcb.BaudRate || applied.ByteSize != 8 || applied.Parity != NOPARITY ||
         applied.StopBits != ONESTOPBIT)
         return "the port refused its settings";
+    // A read waits up to 500 ms for its first byte and returns once the line has been quiet for 10 ms
+    // after one (or when its buffer is full); a write may take 500 ms per byte plus 2 s. (The record
+    // "at once with what is buffered, else the first byte within 500 ms" is not kept by every serial
+    // driver: Wine's waits out the whole 500 ms before it hands over a reply.)
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadIntervalTimeout = 10;
     timeouts.ReadTotalTimeoutConstant = TCOM::kByteWaitMs;
     timeouts.WriteTotalTimeoutMultiplier = 500;
     timeouts.WriteTotalTimeoutConstant = 2000;
@@ -73,6 +74,12 @@ const char *Configure(HANDLE port, int32_t baud) {
         return "the port refused its timeouts";
     PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     return nullptr;
+}
+
+DWORD Waiting(HANDLE port) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(port, &errors, &status) ? status.cbInQue : 0;
 }
 
 }  // namespace
@@ -140,9 +147,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     const HANDLE port = qx::win32::FromSlot(fd_);
     // Anything unread is stale once a new request goes out; the input is purged only when something
     // is waiting.
-    DWORD errors = 0;
-    COMSTAT status{};
-    if (!ClearCommError(port, &errors, &status) || status.cbInQue > 0)
+    if (Waiting(port) > 0)
         PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
     DropBuffered();
     DWORD done = 0;
@@ -154,51 +159,9 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
 
 bool TCOM::Fill() {
     DropBuffered();
-    // The timeout record makes this wait at most 500 ms for the first byte and return at once with
-    // whatever is buffered.
     DWORD n = 0;
     if (!ReadFile(qx::win32::FromSlot(fd_), rx_, sizeof rx_, &n, nullptr) || n == 0)
         return false;
     rxTail_ = n;
     return true;
-}
-
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        if (rxHead_ == rxTail_ && !Fill())
-            return false;
-        const size_t n = std::min(count - done, rxTail_ - rxHead_);
-        std::memcpy(bytes + done, rx_ + rxHead_, n);
-        rxHead_ += n;
-        done += n;
-    }
-    return true;
-}
-
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
-    uint8_t frame[qx::kMaxReplyFrame];
-    constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
-        return 0;
-    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
-    if (!ReadExactly(frame + kHead, total - kHead))
-        return 0;
-    awaitingReply_ = 0;
-    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
-        return 0;
-    const size_t n = std::min<size_t>(total, capacity);
-    std::memcpy(buffer, frame, n);
-    return static_cast<int>(n);
-}
-
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
-    if (fd_ < 0 || buffer == nullptr)
-        return 0;
-    if (awaitingReply_)
-        return ReadReplyFrame(buffer, capacity);
-    int count = 0;
-    while (count < capacity && ReadExactly(buffer + count, 1))
-        ++count;
-    return count;
 }

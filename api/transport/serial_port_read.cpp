@@ -1,0 +1,66 @@
+// The part of TCOM that is the same on every system: reading a reply frame against its length byte,
+// and the raw receive, from what Fill() takes from the driver.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frame/frame_format.h"
+#include "transport/serial_port.h"
+
+bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        if (rxHead_ == rxTail_ && !Fill())
+            return false;
+        const size_t n = std::min(count - done, rxTail_ - rxHead_);
+        std::memcpy(bytes + done, rx_ + rxHead_, n);
+        rxHead_ += n;
+        done += n;
+    }
+    return true;
+}
+
+void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
+    rejectedReason_ = reason;
+    rejectedLength_ = std::min(length, sizeof rejected_);
+    std::memcpy(rejected_, frame, rejectedLength_);
+}
+
+int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
+    rejectedReason_.clear();
+    uint8_t frame[qx::kMaxReplyFrame];
+    constexpr size_t kHead = qx::kReplyLengthAt + 1;
+    if (!ReadExactly(frame, kHead))
+        return 0;
+    if (frame[0] != qx::kStx) {
+        Reject("no STX", frame, kHead);
+        return 0;
+    }
+    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
+    if (!ReadExactly(frame + kHead, total - kHead))
+        return 0;
+    awaitingReply_ = 0;
+    if (const uint8_t bcc = qx::CheckByte(frame + 1, total - 3); bcc != frame[total - 2]) {
+        char reason[48];
+        std::snprintf(reason, sizeof reason, "BCC %02X, expected %02X", frame[total - 2], bcc);
+        Reject(reason, frame, total);
+        return 0;
+    }
+    const size_t n = std::min<size_t>(total, capacity);
+    std::memcpy(buffer, frame, n);
+    return static_cast<int>(n);
+}
+
+int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
+    if (fd_ < 0 || buffer == nullptr)
+        return 0;
+    // No purge here: the write before the request already dropped stale input, and a purge now could
+    // throw away a reply (or auto-read reports) that has already arrived.
+    if (awaitingReply_)
+        return ReadReplyFrame(buffer, capacity);
+    int count = 0;
+    while (count < capacity && ReadExactly(buffer + count, 1))
+        ++count;
+    return count;
+}
