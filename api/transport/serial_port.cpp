@@ -66,7 +66,9 @@ bool WaitFor(int fd, short events, int timeoutMs) {
     }
 }
 
-// The raw 8N1 settings at speed, without flow control, reads returning at once.
+// The raw 8N1 settings at speed, without flow control. A read waits up to the byte wait for the first
+// byte and returns with what has arrived (VMIN 0, VTIME in tenths of a second), so that one read
+// system call serves where a poll and a read would.
 termios RawSettings(termios tio, speed_t speed) {
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -74,7 +76,7 @@ termios RawSettings(termios tio, speed_t speed) {
     tio.c_cflag |= CS8;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
+    tio.c_cc[VTIME] = TCOM::kByteWaitMs / 100;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     return tio;
@@ -101,6 +103,11 @@ const char *ClaimAndConfigure(int fd, speed_t speed) {
         ::cfgetospeed(&applied) != speed)
         return "the port refused its settings";
     ::tcflush(fd, TCIOFLUSH);
+    // Opened without blocking (so that the open does not wait for the modem lines); from now on the
+    // reads wait by the line settings' timeout.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return "the port refused its settings";
     return nullptr;
 }
 
@@ -170,11 +177,8 @@ int TCOM::Close() {
 int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
-    // Anything unread is stale once a new request goes out. A look costs less than a purge, so the
-    // input is purged only when something is waiting.
-    int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting > 0)
-        ::tcflush(fd_, TCIFLUSH);
+    // Input that is still unread is stale once a new request goes out; the read of the reply passes
+    // over it (serial_reply.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     size_t done = 0;
     const int budgetMs = 2000 + 500 * count;
@@ -199,9 +203,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
 
 bool TCOM::Fill() {
     DropBuffered();
-    if (!WaitFor(fd_, POLLIN, kByteWaitMs))
-        return false;
-    ssize_t n;
+    ssize_t n;  // waits up to the byte wait (VTIME)
     do {
         n = ::read(fd_, rx_, sizeof rx_);
     } while (n < 0 && errno == EINTR);
@@ -209,61 +211,4 @@ bool TCOM::Fill() {
         return false;
     rxTail_ = static_cast<size_t>(n);
     return true;
-}
-
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        if (rxHead_ == rxTail_ && !Fill())
-            return false;
-        const size_t n = std::min(count - done, rxTail_ - rxHead_);
-        std::memcpy(bytes + done, rx_ + rxHead_, n);
-        rxHead_ += n;
-        done += n;
-    }
-    return true;
-}
-
-void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
-    rejectedReason_ = reason;
-    rejectedLength_ = std::min(length, sizeof rejected_);
-    std::memcpy(rejected_, frame, rejectedLength_);
-}
-
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
-    rejectedReason_.clear();
-    uint8_t frame[qx::kMaxReplyFrame];
-    constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead))
-        return 0;
-    if (frame[0] != qx::kStx) {
-        Reject("no STX", frame, kHead);
-        return 0;
-    }
-    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
-    if (!ReadExactly(frame + kHead, total - kHead))
-        return 0;
-    awaitingReply_ = 0;
-    if (const uint8_t bcc = qx::CheckByte(frame + 1, total - 3); bcc != frame[total - 2]) {
-        char reason[48];
-        std::snprintf(reason, sizeof reason, "BCC %02X, expected %02X", frame[total - 2], bcc);
-        Reject(reason, frame, total);
-        return 0;
-    }
-    const size_t n = std::min<size_t>(total, capacity);
-    std::memcpy(buffer, frame, n);
-    return static_cast<int>(n);
-}
-
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
-    if (fd_ < 0 || buffer == nullptr)
-        return 0;
-    // No purge here: the write before the request already dropped stale input, and a purge now could
-    // throw away a reply (or auto-read reports) that has already arrived.
-    if (awaitingReply_)
-        return ReadReplyFrame(buffer, capacity);
-    int count = 0;
-    while (count < capacity && ReadExactly(buffer + count, 1))
-        ++count;
-    return count;
 }

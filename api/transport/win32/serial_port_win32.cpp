@@ -138,12 +138,8 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     const HANDLE port = qx::win32::FromSlot(fd_);
-    // Anything unread is stale once a new request goes out; the input is purged only when something
-    // is waiting.
-    DWORD errors = 0;
-    COMSTAT status{};
-    if (!ClearCommError(port, &errors, &status) || status.cbInQue > 0)
-        PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
+    // Input that is still unread is stale once a new request goes out; the read of the reply passes
+    // over it (serial_reply.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     DWORD done = 0;
     if (!WriteFile(port, bytes, count, &done, nullptr) || done != count)
@@ -161,44 +157,4 @@ bool TCOM::Fill() {
         return false;
     rxTail_ = n;
     return true;
-}
-
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        if (rxHead_ == rxTail_ && !Fill())
-            return false;
-        const size_t n = std::min(count - done, rxTail_ - rxHead_);
-        std::memcpy(bytes + done, rx_ + rxHead_, n);
-        rxHead_ += n;
-        done += n;
-    }
-    return true;
-}
-
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
-    uint8_t frame[qx::kMaxReplyFrame];
-    constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead) || frame[0] != qx::kStx)
-        return 0;
-    const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
-    if (!ReadExactly(frame + kHead, total - kHead))
-        return 0;
-    awaitingReply_ = 0;
-    if (qx::CheckByte(frame + 1, total - 3) != frame[total - 2])
-        return 0;
-    const size_t n = std::min<size_t>(total, capacity);
-    std::memcpy(buffer, frame, n);
-    return static_cast<int>(n);
-}
-
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
-    if (fd_ < 0 || buffer == nullptr)
-        return 0;
-    if (awaitingReply_)
-        return ReadReplyFrame(buffer, capacity);
-    int count = 0;
-    while (count < capacity && ReadExactly(buffer + count, 1))
-        ++count;
-    return count;
 }
