@@ -9,7 +9,7 @@
 //  - GetVersionNum over UDP beside a minimal UDP client (the library waits 100 ms for every reply);
 //  - auto-read reports delivered at 100 reports/s offered, over a pseudo-terminal and over UDP;
 //  - the time to dump a MIFARE 1K card (16 sectors: load key, authenticate, read 4 blocks) on a line
-//    paced at 115200 baud, beside the wire-time bound.
+//    paced at 115200 baud, by the library and by a minimal client, beside the wire-time bound.
 //
 // "--smoke" runs every part briefly (CI).
 #include <fcntl.h>
@@ -224,6 +224,47 @@ bool AutoReadDelivery(const Settings &s) {
     return serial == offered && udp == offered;
 }
 
+// Bytes on the wire per sector of the dump: requests (payload + 8) and replies (data + 6) of load key,
+// authenticate and a read of 4 blocks.
+constexpr size_t kDumpBytesPerSector = (6 + 8) + (1 + 6) + (6 + 8) + (1 + 6) + (2 + 8) + (1 + 64 + 6);
+constexpr int kDumpSectors = 16;
+
+// The same dump by a minimal client (one write, one read of the whole reply per exchange): what
+// the paced line itself costs beyond the wire time.
+bool MinimalPacedDump(const std::string &slave, double bound) {
+    RawSerial client(slave, 115200);
+    uint8_t reply[128];
+    std::vector<double> runs, excess;  // excess: each exchange's time beyond its wire time
+    uint8_t seq = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = Clock::now();
+        for (int s = 0; s < kDumpSectors; ++s) {
+            const uint8_t block = uint8_t(s * 4);
+            const Bytes requests[] = {BuildRequest(0, seq++, cmd::LoadKey, Bytes(6, 0xFF)),
+                                      BuildRequest(0, seq++, cmd::Auth, {0x60, 0xA1, 0xB2, 0xC3, 0xD4, block}),
+                                      BuildRequest(0, seq++, cmd::Read, {block, 4})};
+            for (const Bytes &r : requests) {
+                const auto e0 = Clock::now();
+                const size_t n = client.ExchangeMinimal(r.data(), r.size(), reply, sizeof reply);
+                if (n < 7 || reply[4] != 0) {
+                    std::fprintf(stderr, "minimal dump failed at sector %d\n", s);
+                    return false;
+                }
+                excess.push_back(Since(e0) - double(r.size() + n) * 10 / 115200);
+            }
+        }
+        runs.push_back(Since(t0));
+    }
+    const Ratio took = Summarise(runs);
+    std::sort(excess.begin(), excess.end());
+    std::printf(
+        "  minimal client %7.1f ms (median of 5, %.1f-%.1f)   ratio to the wire time %.3f   "
+        "time beyond the wire per exchange: median %.0f us, 90%% %.0f us\n",
+        took.median * 1000, took.low * 1000, took.high * 1000, took.median / bound, excess[excess.size() / 2] * 1e6,
+        excess[excess.size() * 9 / 10] * 1e6);
+    return true;
+}
+
 bool PacedDump(Reader &reader) {
     PtyLink link("", true);
     link.Attach(reader);
@@ -236,11 +277,10 @@ bool PacedDump(Reader &reader) {
     const uint8_t key[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     if (MF_Request(0, 0, atqa) || MF_Anticoll(0, serial, &extra) || MF_Select(0, serial))
         return false;
-    constexpr int kSectors = 16;
     std::vector<double> runs;
     for (int run = 0; run < 5; ++run) {
         const auto t0 = Clock::now();
-        for (int s = 0; s < kSectors; ++s)
+        for (int s = 0; s < kDumpSectors; ++s)
             if (MF_LoadKey(0, key) || MF_Auth(0, 0x60, serial, uint8_t(s * 4)) || MF_Read(0, uint8_t(s * 4), 4, data)) {
                 std::fprintf(stderr, "dump failed at sector %d\n", s);
                 return false;
@@ -248,14 +288,12 @@ bool PacedDump(Reader &reader) {
         runs.push_back(Since(t0));
     }
     CloseComm();
-    // Bytes on the wire per sector: requests (payload + 8) and replies (data + 6).
-    const size_t perSector = (6 + 8) + (1 + 6) + (6 + 8) + (1 + 6) + (2 + 8) + (1 + 64 + 6);
-    const double bound = double(perSector * kSectors) * 10 / 115200;
+    const double bound = double(kDumpBytesPerSector * kDumpSectors) * 10 / 115200;
     const Ratio took = Summarise(runs);
     std::printf("  library %7.1f ms (median of 5, %.1f-%.1f)   wire-time bound %7.1f ms (%zu bytes)   ratio %.3f\n",
-                took.median * 1000, took.low * 1000, took.high * 1000, bound * 1000, perSector * kSectors,
+                took.median * 1000, took.low * 1000, took.high * 1000, bound * 1000, kDumpBytesPerSector * kDumpSectors,
                 took.median / bound);
-    return true;
+    return MinimalPacedDump(link.SlavePath(), bound);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ int32_t Select(int32_t address, int level, const uint8_t serial[4], uint8_t *sak
 }  // namespace
 
 std::optional<TypeACard> ActivateTypeA(int32_t address, bool idleOnly, int32_t *result) {
-    using Anticoll = int32_t (*)(int32_t, uint8_t *, uint8_t *);
+    using Anticoll = int32_t(QXAPI_CALL *)(int32_t, uint8_t *, uint8_t *);
     static const Anticoll kAnticoll[] = {MF_Anticoll, MF_Anticoll2, MF_Anticoll3};
     uint8_t atqa[254] = {};
     *result = MF_Request(address, idleOnly ? 1 : 0, atqa);

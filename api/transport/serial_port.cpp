@@ -178,7 +178,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     // Input that is still unread is stale once a new request goes out; the read of the reply passes
-    // over it (serial_reply.cpp), so that nothing is spent on it when there is none.
+    // over it (serial_port_read.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     size_t done = 0;
     const int budgetMs = 2000 + 500 * count;

@@ -399,8 +399,8 @@ int UltralightDump(Session &s, const std::string &output) {
         return s.result.value("exit", int(kNoLink));
     uint8_t atqa[254] = {}, serial[4] = {}, check = 0, pages[64] = {};
     int32_t result = MF_Request(s.Address(), 0, atqa);
-    using Anticoll = int32_t (*)(int32_t, uint8_t *, uint8_t *);
-    using Select = int32_t (*)(int32_t, const uint8_t *, uint8_t);
+    using Anticoll = int32_t(QXAPI_CALL *)(int32_t, uint8_t *, uint8_t *);
+    using Select = int32_t(QXAPI_CALL *)(int32_t, const uint8_t *, uint8_t);
     const std::pair<Anticoll, Select> levels[] = {{MF_UL_AnticollL1, MF_UL_SelectL1},
                                                   {MF_UL_AnticollL2, MF_UL_SelectL2}};
     for (const auto &[anticoll, select] : levels) {

@@ -1,36 +1,28 @@
-// The reader a channel name stands for (reader.conf DEVICENAME, or the name pcscd builds for a
-// hot-plugged USB reader):
+// A channel name (reader.conf DEVICENAME, or the name pcscd builds for a hot-plugged USB reader) is the
+// library's link target with the driver's own option:
 //
-//   /dev/ttyUSB0          a serial port by its device file
-//   COM3                  a serial port by the library's numbering (QXAPI_COM3, else /dev/ttyS2)
-//   udp:HOST:PORT[:LOCAL] a network reader (HOST a dotted IPv4 address; LOCAL the local port, 0 any)
-//   usb, usb:N            the first, or the N-th USB reader
-//   usb:VVVV/PPPP:...     pcscd's name for a hot-plugged reader: the first USB reader
+//   /dev/ttyUSB0, COM3, udp:HOST:PORT[:LOCAL], usb, usb:N   the link, as the library's target parser
+//                                                           reads it, with its :baud=N and :address=N
+//   usb:VVVV/PPPP:...                                       pcscd's name for a hot-plugged reader: usb
+//   :contact=N                                              the reader has an ISO 7816 slot (contact
+//                                                           card or SAM) that its ISO 7816 commands
+//                                                           reach with selector N (0-255), offered as
+//                                                           a second slot
 //
-// followed by options, each ":KEY=VALUE": address=N (device address 0-4095, default 0), for
-// serial ports baud=N (default 115200), and contact=N: the reader has an ISO 7816 slot (contact card
-// or SAM) that the reader's ISO 7816 commands reach with selector N (0-255), offered as a second slot.
+// Here the driver's part is taken off; the library's parser reads the rest.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace qxpcsc {
 
 struct ChannelName {
-    enum class Kind { Serial, Udp, Usb } kind = Kind::Serial;
-    std::string device;  // serial: a device path, or empty when port is set
-    int port = 0;        // serial: COMn; UDP: the reader's port
-    std::string host;    // UDP
-    int localPort = 0;   // UDP
-    int usbIndex = 0;    // USB
-    int address = 0;
-    int baud = 115200;
+    std::string target;  // the library's link target
     std::optional<int> contactSelector;
 };
 
-// nullopt for a name that is none of the forms above, or an option out of range.
-std::optional<ChannelName> ParseChannelName(const std::string &name);
+// nullopt for an empty name, a contact option out of range, or a hot-plug name with options.
+std::optional<ChannelName> SplitChannelName(const std::string &name);
 
 }  // namespace qxpcsc

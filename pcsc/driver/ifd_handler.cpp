@@ -1,13 +1,16 @@
 // The IFD handler interface (version 3) that pcscd loads: one reader per reader index of the Lun
 // (its upper 16 bits); slot 0 is the contactless field, slot 1 the ISO 7816 slot of a reader whose
-// channel name asks for it (":contact=N").
+// channel name asks for it (":contact=N"). Each reader's link lives in a library reader object of its
+// own (shared by readers on one link), made current for the calling thread around every call.
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "../core/channel_name.h"
 #include "contact_slot.h"
 #include "library_link.h"
 #include "qx_reader.h"
@@ -27,6 +30,7 @@ using qxpcsc::Slot;
 constexpr DWORD kMaxReaders = 16;
 
 struct Reader {
+    int32_t library = 0;  // the library's reader object of its link
     std::unique_ptr<qxpcsc::QxReader> field;
     std::unique_ptr<qxpcsc::ContactSlot> contact;
 };
@@ -53,6 +57,14 @@ Slot *Find(DWORD lun) {
     }
 }
 
+// The slot of lun, with its reader's library reader object current while `use` lives.
+Slot *Enter(DWORD lun, std::optional<qxpcsc::UseReader> &use) {
+    Slot *slot = Find(lun);
+    if (slot)
+        use.emplace(FindReader(lun)->library);
+    return slot;
+}
+
 RESPONSECODE Put(PDWORD length, PUCHAR value, const void *data, DWORD size) {
     if (*length < size)
         return IFD_ERROR_INSUFFICIENT_BUFFER;
@@ -77,17 +89,24 @@ QX_IFD_EXPORT RESPONSECODE IFDHCreateChannelByName(DWORD Lun, LPSTR DeviceName) 
     }
     if ((Lun & 0xFFFF) != 0)
         return IFD_COMMUNICATION_ERROR;
-    auto name = qxpcsc::ParseChannelName(DeviceName);
-    if (!name || !qxpcsc::LibraryLink::Acquire(*name))
+    const auto name = qxpcsc::SplitChannelName(DeviceName);
+    const auto link = name ? qxpcsc::LibraryLink::Acquire(name->target) : std::nullopt;
+    if (!link)
         return IFD_COMMUNICATION_ERROR;
     Reader reader;
-    reader.field = std::make_unique<qxpcsc::QxReader>(*name);
-    if (!reader.field->Alive()) {
-        qxpcsc::LibraryLink::Release();
+    reader.library = link->reader;
+    reader.field = std::make_unique<qxpcsc::QxReader>(link->address);
+    bool alive = false;
+    {
+        qxpcsc::UseReader use(link->reader);
+        alive = reader.field->Alive();
+    }
+    if (!alive) {
+        qxpcsc::LibraryLink::Release(link->reader);
         return IFD_COMMUNICATION_ERROR;
     }
     if (name->contactSelector)
-        reader.contact = std::make_unique<qxpcsc::ContactSlot>(name->address, *name->contactSelector);
+        reader.contact = std::make_unique<qxpcsc::ContactSlot>(link->address, *name->contactSelector);
     g_readers[Lun >> 16] = std::move(reader);
     return IFD_SUCCESS;
 }
@@ -100,14 +119,18 @@ QX_IFD_EXPORT RESPONSECODE IFDHCreateChannel(DWORD Lun, DWORD Channel) {
 
 QX_IFD_EXPORT RESPONSECODE IFDHCloseChannel(DWORD Lun) {
     std::lock_guard lock(g_mutex);
-    Slot *slot = Find(Lun);
-    if (!slot)
-        return IFD_COMMUNICATION_ERROR;
-    slot->PowerDown();
+    {
+        std::optional<qxpcsc::UseReader> use;
+        Slot *slot = Enter(Lun, use);
+        if (!slot)
+            return IFD_COMMUNICATION_ERROR;
+        slot->PowerDown();
+    }
     if ((Lun & 0xFFFF) != 0)
         return IFD_SUCCESS;  // the reader goes with its slot 0
+    const int32_t library = FindReader(Lun)->library;
     g_readers.erase(Lun >> 16);
-    qxpcsc::LibraryLink::Release();
+    qxpcsc::LibraryLink::Release(library);
     return IFD_SUCCESS;
 }
 
@@ -168,7 +191,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHSetProtocolParameters(DWORD Lun, DWORD Protocol, 
 
 QX_IFD_EXPORT RESPONSECODE IFDHPowerICC(DWORD Lun, DWORD Action, PUCHAR Atr, PDWORD AtrLength) {
     std::lock_guard lock(g_mutex);
-    Slot *reader = Find(Lun);
+    std::optional<qxpcsc::UseReader> use;
+    Slot *reader = Enter(Lun, use);
     if (!reader)
         return IFD_COMMUNICATION_ERROR;
     if (AtrLength)
@@ -196,7 +220,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHPowerICC(DWORD Lun, DWORD Action, PUCHAR Atr, PDW
 QX_IFD_EXPORT RESPONSECODE IFDHTransmitToICC(DWORD Lun, SCARD_IO_HEADER SendPci, PUCHAR TxBuffer, DWORD TxLength,
                                              PUCHAR RxBuffer, PDWORD RxLength, PSCARD_IO_HEADER RecvPci) {
     std::lock_guard lock(g_mutex);
-    Slot *reader = Find(Lun);
+    std::optional<qxpcsc::UseReader> use;
+    Slot *reader = Enter(Lun, use);
     if (!reader || !RxLength || !RxBuffer || (!TxBuffer && TxLength)) {
         if (RxLength)
             *RxLength = 0;
@@ -239,7 +264,8 @@ QX_IFD_EXPORT RESPONSECODE IFDHControl(DWORD Lun, DWORD dwControlCode, PUCHAR, D
 
 QX_IFD_EXPORT RESPONSECODE IFDHICCPresence(DWORD Lun) {
     std::lock_guard lock(g_mutex);
-    Slot *reader = Find(Lun);
+    std::optional<qxpcsc::UseReader> use;
+    Slot *reader = Enter(Lun, use);
     if (!reader)
         return IFD_COMMUNICATION_ERROR;
     return reader->Poll() == Slot::Presence::Present ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT;

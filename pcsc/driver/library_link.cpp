@@ -2,103 +2,89 @@
 
 #include <qxapi.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace qxpcsc {
 
 namespace {
 
-// The serial port a device path is reached through (the library names ports COMn).
-constexpr int kPathPort = 99;
+constexpr int32_t kSerial = 0, kUsb = 1, kUdp = 2;
+constexpr int32_t kDriverBaud = 115200;  // a serial channel's rate when its name gives none
 
-struct OpenLink {
-    ChannelName name;
-    int users = 0;
+struct SharedLink {
+    QXTarget target;
+    int32_t reader;
+    int users;
 };
-std::optional<OpenLink> g_link;
+std::vector<SharedLink> g_links;
 
-bool SameLink(const ChannelName &a, const ChannelName &b) {
-    if (a.kind != b.kind)
+bool SameLink(const QXTarget &a, const QXTarget &b) {
+    if (a.linkType != b.linkType)
         return false;
-    switch (a.kind) {
-        case ChannelName::Kind::Serial:
-            return a.device == b.device && a.port == b.port && a.baud == b.baud;
-        case ChannelName::Kind::Udp:
-            return a.host == b.host && a.port == b.port && a.localPort == b.localPort;
-        case ChannelName::Kind::Usb:
+    switch (a.linkType) {
+        case kSerial:
+            return a.comPort == b.comPort && std::strcmp(a.device, b.device) == 0 && a.baud == b.baud;
+        case kUdp:
+            return std::strcmp(a.host, b.host) == 0 && a.remotePort == b.remotePort && a.localPort == b.localPort;
+        case kUsb:
             return a.usbIndex == b.usbIndex;
-    }
-    return false;
-}
-
-bool Open(const ChannelName &n) {
-    switch (n.kind) {
-        case ChannelName::Kind::Serial: {
-            int port = n.port;
-            if (!n.device.empty()) {
-                port = kPathPort;
-                ::setenv(("QXAPI_COM" + std::to_string(port)).c_str(), n.device.c_str(), 1);
-            }
-            QX_SetCommunicationType(0);
-            return OpenComm(("COM" + std::to_string(port)).c_str(), n.baud) == 0;
-        }
-        case ChannelName::Kind::Udp:
-            QX_SetCommunicationType(2);
-            if (QX_UDPRun(uint16_t(n.localPort)) != 0)
-                return false;
-            if (QX_SetRemoteIPPort(n.host.c_str(), uint16_t(n.port)) != 0) {
-                QX_UDPStop();
-                return false;
-            }
-            return true;
-        case ChannelName::Kind::Usb:
-            QX_SetCommunicationType(1);
-            if (SearchAndOpenUSBPorts() <= n.usbIndex) {
-                CloseUSBPorts();
-                return false;
-            }
-            UsingUSBPort(n.usbIndex);
-            return true;
-    }
-    return false;
-}
-
-void Close(const ChannelName &n) {
-    switch (n.kind) {
-        case ChannelName::Kind::Serial:
-            CloseComm();
-            break;
-        case ChannelName::Kind::Udp:
-            QX_UDPStop();
-            break;
-        case ChannelName::Kind::Usb:
-            CloseUSBPorts();
-            break;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
-bool LibraryLink::Acquire(const ChannelName &name) {
-    if (g_link) {
-        if (!SameLink(g_link->name, name))
-            return false;
-        ++g_link->users;
-        return true;
+std::optional<OpenedLink> LibraryLink::Acquire(const std::string &text) {
+    std::string target = text;
+    QXTarget parsed{};
+    if (QX_ParseTarget(target.c_str(), &parsed, nullptr, 0) != 0)
+        return std::nullopt;
+    if (parsed.linkType == kSerial && parsed.baud == 0) {
+        target += ":baud=" + std::to_string(kDriverBaud);
+        if (QX_ParseTarget(target.c_str(), &parsed, nullptr, 0) != 0)
+            return std::nullopt;
     }
-    if (!Open(name))
-        return false;
-    g_link = OpenLink{name, 1};
-    return true;
+    const OpenedLink opened{0, parsed.address};
+    for (SharedLink &link : g_links) {
+        if (SameLink(link.target, parsed)) {
+            ++link.users;
+            return OpenedLink{link.reader, opened.address};
+        }
+    }
+    const int32_t reader = QX_CreateReader();
+    if (reader < 0)
+        return std::nullopt;
+    bool open = false;
+    {
+        UseReader use(reader);
+        open = QX_OpenTarget(target.c_str()) == 0;
+    }
+    if (!open) {
+        QX_DestroyReader(reader);
+        return std::nullopt;
+    }
+    g_links.push_back({parsed, reader, 1});
+    return OpenedLink{reader, opened.address};
 }
 
-void LibraryLink::Release() {
-    if (!g_link || --g_link->users > 0)
+void LibraryLink::Release(int32_t reader) {
+    const auto it =
+        std::find_if(g_links.begin(), g_links.end(), [&](const SharedLink &l) { return l.reader == reader; });
+    if (it == g_links.end() || --it->users > 0)
         return;
-    Close(g_link->name);
-    g_link.reset();
+    g_links.erase(it);
+    QX_DestroyReader(reader);  // ends its auto-read mode and closes its links
+}
+
+UseReader::UseReader(int32_t reader) {
+    QX_UseReader(reader);
+}
+
+UseReader::~UseReader() {
+    QX_UseReader(0);
 }
 
 }  // namespace qxpcsc

@@ -36,7 +36,7 @@ CardOp OpFor(int32_t r) {
 
 }  // namespace
 
-QxReader::QxReader(const ChannelName &name) : name_(name), addr_(name.address) {}
+QxReader::QxReader(int address) : addr_(address) {}
 
 QxReader::~QxReader() = default;
 

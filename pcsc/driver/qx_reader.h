@@ -1,6 +1,7 @@
-// One reader of the family as the driver sees it, through the library's public exports: the link,
-// the card in its field (presence poll, activation with ATR, the ISO 14443-4 link and the MIFARE
-// operations behind the pseudo-APDUs) and the APDU path to the card.
+// One reader of the family as the driver sees it, through the library's public exports on the reader
+// object of its channel (the IFD handler makes it current around every call): the card in its field (presence poll,
+// activation with ATR, the ISO 14443-4 link and the MIFARE operations behind the pseudo-APDUs) and the APDU path to the
+// card.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,6 @@
 
 #include "../core/block_protocol.h"
 #include "../core/card_atr.h"
-#include "../core/channel_name.h"
 #include "../core/pseudo_apdu.h"
 #include "slot.h"
 
@@ -19,10 +19,10 @@ namespace qxpcsc {
 // The contactless slot.
 class QxReader : public Slot, private FrameLink, private StorageCard {
 public:
-    explicit QxReader(const ChannelName &name);
+    // The reader at this device address on the link of the calling thread's library reader object.
+    explicit QxReader(int address);
     ~QxReader() override;
 
-    const ChannelName &Name() const { return name_; }
     // Whether the reader answers at all (its firmware version).
     bool Alive();
 
@@ -56,7 +56,6 @@ private:
     CardOp Checked(CardOp op);
     void Touch() { lastUse_ = std::chrono::steady_clock::now(); }
 
-    ChannelName name_;
     int addr_ = 0;
     bool powered_ = false;
     CardView view_;

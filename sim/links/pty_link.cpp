@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "serial_link_name.h"
 
@@ -48,6 +49,19 @@ unsigned SpeedValue(speed_t s) {
 
 std::chrono::nanoseconds ByteTime(unsigned baud) {
     return std::chrono::nanoseconds(baud ? 10'000'000'000LL / baud : 0);
+}
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kListenAfterReply = std::chrono::microseconds(300);
+
+// Waits for `deadline`: sleeps most of the way and spins the last stretch, since a sleeping
+// thread wakes some tens of microseconds late.
+void WaitUntil(Clock::time_point deadline) {
+    constexpr auto kSpin = std::chrono::microseconds(120);
+    if (deadline - Clock::now() > kSpin)
+        std::this_thread::sleep_until(deadline - kSpin);
+    while (Clock::now() < deadline) {
+    }
 }
 
 }  // namespace
@@ -141,7 +155,11 @@ std::string PtyLink::Describe() const {
     return d;
 }
 
-bool PtyLink::Send(const Bytes &b) {
+std::chrono::nanoseconds PtyLink::PacedByteTime() const {
+    return pace_ ? ByteTime(LineBaud()) : std::chrono::nanoseconds(0);
+}
+
+bool PtyLink::Send(const Bytes &b, Clock::time_point start) {
     std::lock_guard<std::mutex> w(write_mu_);
     int fd;
     {
@@ -150,29 +168,34 @@ bool PtyLink::Send(const Bytes &b) {
     }
     if (fd < 0)
         return false;
-    auto byte_time = pace_ ? ByteTime(LineBaud()) : std::chrono::nanoseconds(0);
-    auto t0 = std::chrono::steady_clock::now();
-    auto stuck_since = t0;
+    // Byte k is handed over once its ten bits have crossed the line: at start + (k + 1) byte times,
+    // deadlines counted from the start, so a late wake-up never adds up.
+    const auto byte_time = PacedByteTime();
+    auto stuck_since = Clock::now();
     size_t sent = 0;
     while (sent < b.size()) {
         if (Stopping())
             return false;
         size_t due = b.size();
         if (byte_time.count()) {
-            // A byte is handed over once its ten bits would have crossed the line.
-            due = std::min(b.size(), size_t((std::chrono::steady_clock::now() - t0) / byte_time));
+            const auto now = Clock::now();
+            due = now < start ? 0 : std::min(b.size(), size_t((now - start) / byte_time));
             if (due <= sent) {
-                std::this_thread::sleep_until(t0 + byte_time * long(sent + 1));
+                const auto next = start + byte_time * long(sent + 1);
+                if (sent + 1 == b.size())
+                    WaitUntil(next);  // the byte the host waits for: on time
+                else
+                    std::this_thread::sleep_until(next);
                 continue;
             }
         }
         ssize_t n = write(fd, b.data() + sent, due - sent);
         if (n > 0) {
             sent += size_t(n);
-            stuck_since = std::chrono::steady_clock::now();
+            stuck_since = Clock::now();
         } else if (n < 0 && errno == EAGAIN) {
             // Nobody reads the line: after a second the rest is lost, as on a real wire.
-            if (std::chrono::steady_clock::now() - stuck_since > std::chrono::seconds(1))
+            if (Clock::now() - stuck_since > std::chrono::seconds(1))
                 return false;
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 50);
@@ -184,14 +207,60 @@ bool PtyLink::Send(const Bytes &b) {
 }
 
 void PtyLink::SendReport(const Bytes &report) {
-    Send(report);
+    Send(report, Clock::now());
+}
+
+bool PtyLink::Renew() {
+    std::lock_guard<std::mutex> w(write_mu_);
+    ClosePty();
+    framer_.Reset();
+    if (!Pause(50))
+        return false;
+    try {
+        OpenPty();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", Name().c_str(), e.what());
+        return false;
+    }
+    ++renewals_;
+    std::fprintf(stderr, "%s: serial line renewed at %s\n", Name().c_str(), SlavePath().c_str());
+    return true;
+}
+
+bool PtyLink::Answer(const Bytes &request, Clock::time_point request_end) {
+    const unsigned line = LineBaud();
+    // A reader set to a fixed rate cannot make sense of bytes sent at another one.
+    auto replies = Dispatch(request.data(), request.size(), [line](ServedReader &r) {
+        unsigned fw = r.FirmwareBaud();
+        return fw == 0 || line == 0 || fw == line;
+    });
+    // The reply leaves when the request has crossed the line; its bytes follow one another.
+    auto reply_at = request_end;
+    const auto byte_time = PacedByteTime();
+    for (Bytes &reply : replies) {
+        Transmission t = ApplyFault(Faults().Next(), std::move(reply));
+        if (t.delay_ms) {
+            if (!Pause(t.delay_ms))
+                return false;
+            reply_at = Clock::now();
+        }
+        for (const Bytes &part : t.parts) {
+            Send(part, reply_at);
+            reply_at += byte_time * long(part.size());
+        }
+        if (t.vanish)
+            return Renew();
+    }
+    return true;
 }
 
 void PtyLink::Serve() {
-    // Pacing sleeps byte by byte: without this the kernel's default 50 us timer slack is added to them.
+    // The last byte of a paced reply is waited for: without this the kernel's default 50 us timer
+    // slack is added to the sleep before it.
     if (pace_)
         prctl(PR_SET_TIMERSLACK, 1UL);
     uint8_t buf[512];
+    auto first_byte_at = Clock::now(), line_free_at = first_byte_at, listen_until = first_byte_at;
     while (!Stopping()) {
         int fd;
         {
@@ -199,7 +268,10 @@ void PtyLink::Serve() {
             fd = master_;
         }
         pollfd p[2] = {{fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(p, 2, 200) <= 0)
+        // Paced, the reader keeps listening for a moment after a reply instead of sleeping, so that
+        // the host's next request is timed from when it came, not from when a thread woke up.
+        const int wait_ms = Clock::now() < listen_until ? 0 : 200;
+        if (poll(p, 2, wait_ms) <= 0)
             continue;
         if (p[1].revents)
             continue;  // stop requested
@@ -210,40 +282,19 @@ void PtyLink::Serve() {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n <= 0)
             continue;
+        // A request starts on the wire with its first byte (or when the one before it has crossed)
+        // and has crossed it n byte times later; the reply is timed from there.
+        const auto arrived = Clock::now();
+        if (framer_.Pending() == 0)
+            first_byte_at = arrived;
         for (auto &cand : framer_.Feed(buf, size_t(n))) {
-            unsigned line = LineBaud();
-            if (pace_ && line) {
-                // The request took its time on the wire before the reader could act on it.
-                std::this_thread::sleep_for(ByteTime(line) * long(cand.bytes.size()));
-            }
-            // A reader set to a fixed rate cannot make sense of bytes sent at another one.
-            auto replies = Dispatch(cand.bytes.data(), cand.bytes.size(), [line](ServedReader &r) {
-                unsigned fw = r.FirmwareBaud();
-                return fw == 0 || line == 0 || fw == line;
-            });
-            for (Bytes &reply : replies) {
-                Transmission t = ApplyFault(Faults().Next(), std::move(reply));
-                if (t.delay_ms && !Pause(t.delay_ms))
-                    return;
-                for (const Bytes &part : t.parts)
-                    Send(part);
-                if (t.vanish) {
-                    std::lock_guard<std::mutex> w(write_mu_);
-                    ClosePty();
-                    framer_.Reset();
-                    if (!Pause(50))
-                        return;
-                    try {
-                        OpenPty();
-                    } catch (const std::exception &e) {
-                        std::fprintf(stderr, "%s: %s\n", Name().c_str(), e.what());
-                        return;
-                    }
-                    ++renewals_;
-                    std::fprintf(stderr, "%s: serial line renewed at %s\n", Name().c_str(), SlavePath().c_str());
-                    break;
-                }
-            }
+            const auto request_end = std::max(first_byte_at, line_free_at) + PacedByteTime() * long(cand.bytes.size());
+            line_free_at = request_end;
+            first_byte_at = arrived;
+            if (!Answer(cand.bytes, request_end))
+                return;
+            if (pace_)
+                listen_until = Clock::now() + kListenAfterReply;
         }
     }
 }

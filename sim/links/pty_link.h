@@ -1,9 +1,11 @@
 // Serial link on a pseudo-terminal. The host opens the slave side (directly or through the
 // symlink); the reader keeps a slave descriptor of its own open, so a host closing and reopening
 // the port never hangs the line up. With pacing, bytes move at the rate the host set on the line
-// (10 bits per byte), in both directions.
+// (10 bits per byte), in both directions: each exchange is timed by absolute deadlines from the
+// request's first byte.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 
 #include "../core/frame.h"
@@ -32,10 +34,19 @@ protected:
     void SendReport(const Bytes &report) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     void OpenPty();
     void ClosePty();
-    // Writes at the line rate when pacing; false when stopping or the line is gone.
-    bool Send(const Bytes &b);
+    // Writes at the line rate when pacing, the first byte crossing the line from `start` on; false
+    // when stopping or the line is gone.
+    bool Send(const Bytes &b, Clock::time_point start);
+    // Dispatches one request and sends the replies, timed from the request's end on the wire.
+    // false when the link must stop.
+    bool Answer(const Bytes &request, Clock::time_point request_end);
+    // The vanish fault: the pseudo-terminal closed and made anew.
+    bool Renew();
+    // Ten bits at the line rate when pacing, else 0.
+    std::chrono::nanoseconds PacedByteTime() const;
 
     std::string link_path_;
     std::string linked_to_;  // the slave path that link_path_ was made to name ("" before)

@@ -11,6 +11,7 @@
 #include "cards/iso14443_4.h"
 #include "cards/registry.h"
 #include "links/pty_link.h"
+#include "links/udp_link.h"
 #include "reader.h"
 #include "support/frames.h"
 
@@ -205,6 +206,50 @@ TEST_F(IfdHandlerSim, Iso14443_4CardAndTheContactSlot) {
     EXPECT_EQ(Ifd().presence(1), IFD_ICC_PRESENT);
     EXPECT_EQ(PowerUp(1), "3B 02 14 50");
     EXPECT_EQ(Send("80 CA 9F 7F 00", 258, 1), "01 02 90 00");
+}
+
+}  // namespace
+
+namespace {
+
+// Three readers in the driver at once, each on a link of its own (two pseudo-terminals and UDP): a
+// card is seen only on the reader whose field holds it.
+TEST_F(IfdHandlerSim, SeveralReadersEachWithItsOwnCards) {
+    qxsim::Reader second, third;
+    qxsim::PtyLink secondLink;
+    qxsim::UdpLink thirdLink("127.0.0.1", 0);
+    secondLink.Attach(second);
+    secondLink.Start();
+    thirdLink.Attach(third);
+    thirdLink.Start();
+    const DWORD secondLun = 1 << 16, thirdLun = 2 << 16;
+    std::string secondName = secondLink.SlavePath() + ":baud=115200";
+    std::string thirdName = "udp:127.0.0.1:" + std::to_string(thirdLink.Port());
+    ASSERT_EQ(Ifd().create(secondLun, secondName.data()), IFD_SUCCESS);
+    ASSERT_EQ(Ifd().create(thirdLun, thirdName.data()), IFD_SUCCESS);
+
+    const DWORD luns[] = {0, secondLun, thirdLun};
+    qxsim::Reader *fields[] = {&reader, &second, &third};
+    const char *uids[] = {"A1B2C3D4", "11223344", "55667788"};
+    const char *answers[] = {"A1 B2 C3 D4 90 00", "11 22 33 44 90 00", "55 66 77 88 90 00"};
+    for (int card = 0; card < 3; ++card) {
+        SCOPED_TRACE(card);
+        fields[card]->AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", uids[card]}}), "c");
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(Ifd().presence(luns[slot]), slot == card ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT) << slot;
+        EXPECT_EQ(PowerUp(luns[card]), "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A");
+        EXPECT_EQ(Send("FF CA 00 00 00", 258, luns[card]), answers[card]);
+        Ifd().power(luns[card], IFD_POWER_DOWN, nullptr, nullptr);
+        fields[card]->RemoveCard("c");
+    }
+    // A channel closes alone: the others keep their links.
+    EXPECT_EQ(Ifd().close(secondLun), IFD_SUCCESS);
+    third.AddCard(qxsim::MakeCard({{"type", "mifare1k"}, {"uid", uids[2]}}), "c");
+    EXPECT_EQ(Ifd().presence(thirdLun), IFD_ICC_PRESENT);
+    EXPECT_EQ(Ifd().presence(secondLun), IFD_COMMUNICATION_ERROR);
+    EXPECT_EQ(Ifd().close(thirdLun), IFD_SUCCESS);
+    secondLink.Stop();
+    thirdLink.Stop();
 }
 
 }  // namespace

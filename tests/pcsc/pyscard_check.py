@@ -5,7 +5,8 @@ DESFire EV1 04112233445566), desfire-session (the same card through a whole EV1 
 QX_READBACK_PORT set read back through the library over UDP), apdu (the scripted ISO 14443-4 card of
 run_pcscd_test.sh) or contact (the scripted card in the reader's ISO 7816 slot, the reader's second slot);
        pyscard_check.py removal CONTROL   puts cards into the field and takes them away through the
-virtual reader's control FIFO while a client keeps sending.
+virtual reader's control FIFO while a client keeps sending;
+       pyscard_check.py only NAME UID     the one card among the QX readers is on reader NAME, UID.
 """
 import os
 import sys
@@ -190,12 +191,40 @@ def desfire_session(c):
         fail("DESFire session: %s" % e)
 
 
+def only(name, uid):
+    """A card in one reader's field: that reader shows it, with its UID, and every other QX reader is empty."""
+    ours = [r for r in readers() if "QX" in str(r)]
+    deadline = time.monotonic() + 10
+    while True:
+        holding = []
+        for r in ours:
+            connection = r.createConnection()
+            try:
+                connection.connect()
+                holding.append((str(r), connection))
+            except (CardConnectionException, NoCardException):
+                pass
+        if len(holding) == 1 and holding[0][0].startswith(name + " "):
+            break
+        for _, connection in holding:
+            connection.disconnect()
+        if time.monotonic() > deadline:
+            fail("a card on %s, expected one on %s only" % ([n for n, _ in holding], name))
+        time.sleep(0.2)
+    send(holding[0][1], "FF CA 00 00 00", "90 00", uid)
+    holding[0][1].disconnect()
+
+
 PHASES = {"mifare": mifare, "desfire": desfire, "desfire-session": desfire_session, "apdu": apdu, "contact": contact}
 
 if __name__ == "__main__":
     if sys.argv[1] == "removal":
         removal(sys.argv[2])
         print("OK removal")
+        sys.exit(0)
+    if sys.argv[1] == "only":
+        only(sys.argv[2], sys.argv[3])
+        print("OK only", sys.argv[2])
         sys.exit(0)
     connection = card_connection(" 01" if sys.argv[1] == "contact" else " 00")
     PHASES[sys.argv[1]](connection)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # pcscd with libifdqx.so against the virtual reader on its serial, UDP and USB links: pcsc_scan,
-# pyscard and opensc-tool as any PC/SC application uses them.
+# pyscard and opensc-tool as any PC/SC application uses them; then four readers (two serial, UDP and
+# USB) under one pcscd, each with its own cards.
 #
 # usage: run_pcscd_test.sh QXSIM LIBIFDQX PYSCARD_CHECK
 #
@@ -38,11 +39,13 @@ mkdir -p /run/pcscd
 
 WORK=$(mktemp -d /tmp/qxpcsc.XXXXXX)
 SIM_PID=
+SIM_PIDS=()
 PCSCD_PID=
 cleanup() {
     exec 3>&- 2>/dev/null
     [ -n "$PCSCD_PID" ] && kill "$PCSCD_PID" 2>/dev/null
     [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
+    for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$WORK"
 }
@@ -196,10 +199,65 @@ if start_sim --usb-dir "$WORK/usb"; then
     stop_sim
 fi
 
+# --- several readers under one pcscd: two serial, UDP and USB -------------------------------------
+# Each reader has its own virtual reader; a card put into one field shows only on that reader.
+LINK=several
+declare -A SIM_FD
+start_named_sim() {  # name, qxsim arguments...
+    local name=$1 fd
+    shift
+    mkfifo "$WORK/ctl.$name"
+    "$QXSIM" "$@" <"$WORK/ctl.$name" >"$WORK/sim.$name.out" 2>&1 &
+    SIM_PIDS+=($!)
+    exec {fd}>"$WORK/ctl.$name"
+    SIM_FD[$name]=$fd
+    for _ in $(seq 50); do
+        [ -s "$WORK/sim.$name.out" ] && return 0
+        sleep 0.1
+    done
+    fail "qxsim $name did not start"
+    return 1
+}
+mkdir -p "$WORK/usb2" "$WORK/conf.several"
+export QXAPI_USB_DIR="$WORK/usb2"
+if start_named_sim serialA --serial-link "$WORK/comA" && start_named_sim serialB --serial-link "$WORK/comB" &&
+    start_named_sim udp --udp 0 && start_named_sim usb --usb-dir "$WORK/usb2"; then
+    sleep 0.5
+    UDP_PORT=$(sed -n 's/^# udp: udp 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/sim.udp.out")
+    declare -A DEVICE=([serialA]="$WORK/comA" [serialB]="$WORK/comB:baud=115200"
+        [udp]="udp:127.0.0.1:$UDP_PORT" [usb]="usb:0")
+    for name in serialA serialB udp usb; do
+        printf 'FRIENDLYNAME "QX %s"\nDEVICENAME %s\nLIBPATH %s\n' "$name" "${DEVICE[$name]}" "$DRIVER" \
+            >"$WORK/conf.several/$name"
+    done
+    timeout -k 2 120 pcscd --foreground --config "$WORK/conf.several" >"$WORK/pcscd.log" 2>&1 &
+    PCSCD_PID=$!
+    listed=0
+    for _ in $(seq 50); do
+        listed=$(timeout 5 pcsc_scan -r 2>/dev/null | grep -c "QX serialA\|QX serialB\|QX udp\|QX usb")
+        [ "$listed" = 4 ] && break
+        sleep 0.2
+    done
+    if [ "$listed" != 4 ]; then
+        fail "pcscd lists $listed of the 4 readers"
+        cat "$WORK/pcscd.log"
+    else
+        declare -A UID_OF=([serialA]=A1B2C3D4 [serialB]=11223344 [udp]=55667788 [usb]=99AABBCC)
+        for name in serialA serialB udp usb; do
+            echo "card add mifare1k name=c uid=${UID_OF[$name]}" >&"${SIM_FD[$name]}"
+            sleep 1.5
+            pyscard only "QX $name" "$(echo "${UID_OF[$name]}" | sed 's/../& /g; s/ $//')"
+            echo "card remove c" >&"${SIM_FD[$name]}"
+            sleep 1
+        done
+    fi
+    stop_pcscd
+fi
+
 if [ $FAILURES != 0 ]; then
     echo "$FAILURES failure(s)"
     echo "--- pcscd log (last run)"
     tail -40 "$WORK/pcscd.log"
     exit 1
 fi
-echo "OK: pcsc_scan, pyscard and opensc-tool through pcscd on serial, UDP and USB"
+echo "OK: pcsc_scan, pyscard and opensc-tool through pcscd on serial, UDP and USB, and four readers at once"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "cards/registry.h"
 #include "links/pty_link.h"
@@ -173,6 +174,32 @@ TEST(SimPty, PacingHoldsBytesToTheLineRate) {
     ASSERT_TRUE(host.Exchange(kVersionReq));
     double wire = double(kVersionReq.size() + reply_len) * 10 / 9600;
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), wire * 0.9);
+    link.Stop();
+}
+
+// A host whose request itself crosses the line byte by byte (as a UART sends it) has the reply
+// one wire time after its first byte: the reader times the request from that byte, it does not
+// add the request's time again once the last byte is in.
+TEST(SimPty, APacedExchangeIsTimedFromTheRequestsFirstByte) {
+    Reader r;
+    PtyLink link("", true);
+    link.Attach(r);
+    link.Start();
+    RawSerial host(link.SlavePath(), 9600);
+    // A long request (its payload refused) and a short reply: the request time is what counts.
+    const Bytes request = BuildRequest(0, 0, cmd::GetVersionNum, Bytes(200, 0x55));
+    const auto byte_time = std::chrono::microseconds(10'000'000 / 9600);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < request.size(); ++i) {
+        std::this_thread::sleep_until(t0 + byte_time * long(i));
+        ASSERT_TRUE(host.Write(Bytes{request[i]}));
+    }
+    auto reply = host.ReadReply(1000);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_TRUE(reply);
+    const auto on_wire = byte_time * long(request.size()), wire = on_wire + byte_time * long(reply->size());
+    EXPECT_GE(took, wire - byte_time);  // the first request byte left at t0, one byte time early at most
+    EXPECT_LT(took, wire + on_wire / 2) << "the request's time was counted twice";
     link.Stop();
 }
 

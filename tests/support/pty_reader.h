@@ -49,6 +49,8 @@ public:
 
 private:
     void Loop();
+    // Waits up to 20 ms for bytes from the host; the number read, 0 when none came.
+    long ReadSome(uint8_t *buffer, size_t capacity);
 
     int port_;
     int master_ = -1;

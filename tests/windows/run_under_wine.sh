@@ -3,17 +3,24 @@
 # on a UDP port or on a pseudo-terminal that Wine's COMn is mapped to (a dosdevices link), then runs
 # PROGRAM under Wine with ARGS and the link's name ("udp:PORT" or "com:N") as its last argument.
 # The library's frame trace goes to a file the program finds in QXAPI_TRACE.
+# run_under_wine.sh pairs PROGRAM [ARGS...]: no qxsim; COM(40+n) and COM(140+n) for n = 1-3 become the
+# two ends of one line (pty_bridge.py), for the scripted reader of the library's own tests
+# (tests/windows/support/pty_reader_win32.cpp). Wine keeps COM1-COM4 for its own serial devices.
 set -euo pipefail
 link=$1
 shift
 : "${QXSIM:?QXSIM names the Linux qxsim}" "${WINEPREFIX:?WINEPREFIX names the Wine prefix}"
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 config=$(cd "$(dirname "$0")" && pwd)/wine_reader.json
+# A server of our own for the prefix, quiet: it lists the objects left behind when its last program ends.
+wineserver -p10 >/dev/null 2>&1 </dev/null || true
 work=$(mktemp -d "${TMPDIR:-/tmp}/qxwine.XXXXXX")
 sim=""
+helpers=()
+links=()
 cleanup() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  if [ -n "${com:-}" ]; then rm -f "$WINEPREFIX/dosdevices/com$com"; fi
+  for pid in $sim "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for l in "${links[@]}"; do rm -f "$l"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +39,23 @@ case $link in
     for _ in $(seq 50); do [ -e "$work/pty" ] && break; sleep 0.1; done
     mkdir -p "$WINEPREFIX/dosdevices"
     ln -sfn "$(readlink -f "$work/pty")" "$WINEPREFIX/dosdevices/com$com"
+    links+=("$WINEPREFIX/dosdevices/com$com")
     target=com:$com
+    ;;
+  pairs)
+    mkdir -p "$WINEPREFIX/dosdevices"
+    for n in 1 2 3; do
+      python3 "$(dirname "$0")/pty_bridge.py" "$work/host$n" "$work/reader$n" &
+      helpers+=($!)
+    done
+    for n in 1 2 3; do
+      for _ in $(seq 50); do [ -e "$work/host$n" ] && [ -e "$work/reader$n" ] && break; sleep 0.1; done
+      ln -sfn "$(readlink -f "$work/host$n")" "$WINEPREFIX/dosdevices/com$((40 + n))"
+      ln -sfn "$(readlink -f "$work/reader$n")" "$WINEPREFIX/dosdevices/com$((140 + n))"
+      links+=("$WINEPREFIX/dosdevices/com$((40 + n))" "$WINEPREFIX/dosdevices/com$((140 + n))")
+    done
+    wine "$@"
+    exit
     ;;
   *)
     echo "run_under_wine.sh: link udp or comN, not '$link'" >&2

@@ -1,6 +1,6 @@
-// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven
-// through its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the
-// termios port: the same rates, 500 ms for each wait and stale input purged before a request.
+// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven through
+// its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the termios port:
+// the same rates, 500 ms for each wait and stale input passed over by the read of the reply.
 #include "transport/serial_port.h"
 
 #include <algorithm>
@@ -32,9 +32,7 @@ std::string OpenError(DWORD error) {
     }
 }
 
-// 8N1 at baud without flow control, then the timeouts: a read returns at once with what is buffered,
-// and with nothing buffered waits up to 500 ms for the first byte; a write may take 500 ms per byte
-// plus 2 s. Null, or why the port cannot be used.
+// 8N1 at baud without flow control, then the timeouts. Null, or why the port cannot be used.
 const char *Configure(HANDLE port, int32_t baud) {
     SetupComm(port, 1024, 1024);
     DCB dcb{};
@@ -63,9 +61,12 @@ const char *Configure(HANDLE port, int32_t baud) {
     if (applied.BaudRate != dcb.BaudRate || applied.ByteSize != 8 || applied.Parity != NOPARITY ||
         applied.StopBits != ONESTOPBIT)
         return "the port refused its settings";
+    // A read waits up to 500 ms for its first byte and returns once the line has been quiet for 10 ms
+    // after one (or when its buffer is full); a write may take 500 ms per byte plus 2 s. (The record
+    // "at once with what is buffered, else the first byte within 500 ms" is not kept by every serial
+    // driver: Wine's waits out the whole 500 ms before it hands over a reply.)
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadIntervalTimeout = 10;
     timeouts.ReadTotalTimeoutConstant = TCOM::kByteWaitMs;
     timeouts.WriteTotalTimeoutMultiplier = 500;
     timeouts.WriteTotalTimeoutConstant = 2000;
@@ -139,7 +140,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
         return -1;
     const HANDLE port = qx::win32::FromSlot(fd_);
     // Input that is still unread is stale once a new request goes out; the read of the reply passes
-    // over it (serial_reply.cpp), so that nothing is spent on it when there is none.
+    // over it (serial_port_read.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     DWORD done = 0;
     if (!WriteFile(port, bytes, count, &done, nullptr) || done != count)
@@ -150,8 +151,6 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
 
 bool TCOM::Fill() {
     DropBuffered();
-    // The timeout record makes this wait at most 500 ms for the first byte and return at once with
-    // whatever is buffered.
     DWORD n = 0;
     if (!ReadFile(qx::win32::FromSlot(fd_), rx_, sizeof rx_, &n, nullptr) || n == 0)
         return false;

@@ -1,5 +1,6 @@
-// How a serial port reads a reply, the same on every system: the frame by its own length byte, the
-// bytes before its STX passed over as stale input. Only Fill, which waits for bytes, is the system's.
+// The part of TCOM that is the same on every system: reading a reply frame against its length byte
+// (the bytes before its STX passed over as stale input), and the raw receive, from what Fill() takes
+// from the driver.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
