@@ -57,12 +57,12 @@ def check_classic4k(sim):
 
 
 def check_desfire(sim):
-    code, out, err = qxctl("-p", sim.path, "desfire", "read", "--aid", "EEEE10", "--file", "1")
-    assert code == 0, err
-    assert out.strip() == "000F20003B003404 06E1040800 0000".replace(" ", "")
-    code, out, err = qxctl("-p", sim.path, "desfire", "read", "--aid", "EEEE10", "--file", "2", "--length", "19")
-    assert code == 0, err
-    assert out.strip() == (bytes([0, len(URI_MESSAGE)]) + URI_MESSAGE).hex().upper()
+    apps = sim.card()["applications"]
+    assert [(a["aid"], a["iso_fid"], a["df_name"]) for a in apps] == [(1, "E110", "D2760000850101")]
+    cc, message = apps[0]["files"]
+    assert (cc["no"], cc["iso_id"], cc["data"]) == (1, "E103", "000F20003B00340406E104080000 00".replace(" ", ""))
+    assert (message["no"], message["iso_id"], len(message["data"])) == (2, "E104", 2 * 2048)
+    assert message["data"].startswith((bytes([0, len(URI_MESSAGE)]) + URI_MESSAGE).hex().upper())
 
 
 def check_iso15693(sim):
