@@ -126,6 +126,8 @@ QGroupBox *ConnectionBar::CreateNetworkGroup() {
     networkGroup_->setObjectName(QStringLiteral("GroupBox41"));
     remoteIp_ = new QLineEdit(QStringLiteral("192.168.1.100"));
     remoteIp_->setObjectName(QStringLiteral("LabeledEdit1"));
+    // Room for the longest address, so that a narrow window does not cut its first digits off.
+    remoteIp_->setMinimumWidth(remoteIp_->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.0000")));
     remotePort_ = new QLineEdit(QStringLiteral("2000"));
     remotePort_->setObjectName(QStringLiteral("LabeledEdit7"));
     localPort_ = new QLineEdit(QStringLiteral("2000"));
