@@ -196,3 +196,18 @@ def test_desfire_of_earlier_versions_and_long_apdus(sim_factory):
     stored = bytes.fromhex(sim.card()["applications"][0]["files"][1]["data"])
     assert stored[:2] == (610).to_bytes(2, "big") and stored[12:612] == text.encode()  # a long text record
     assert qxctl("-p", sim.path, "ndef", "read")[1].splitlines()[1] == f'record 1: text [en] "{text}"'
+
+
+def test_each_python_reader_reads_the_tag_on_its_own_link(sim_factory):
+    sims = [sim_factory("serial", "ultralight"), sim_factory("serial", "desfire")]
+    for sim in sims:
+        assert qxctl("-p", sim.path, "ndef", "format")[0] == 0
+    readers = [open_reader(sim) for sim in sims]
+    try:
+        for i, reader in enumerate(readers):
+            assert ndef.write(reader, ndef.Message([ndef.Record.text(f"reader {i}", "en")])) in ("Type 2", "Type 4")
+        assert [ndef.read(r).tag_type for r in readers] == ["Type 2", "Type 4"]
+        assert [ndef.read(r)[0] for r in readers] == [ndef.Record.text(f"reader {i}", "en") for i in range(2)]
+    finally:
+        for reader in readers:
+            reader.close()
