@@ -574,7 +574,7 @@ void MifarePage::HLStoreKeyToEEClick() {
         const QString keys[2] = {form.KeyA(s), form.KeyB(s)};
         for (int k = 0; k < 2; ++k) {
             const QByteArray text = keys[k].toLatin1();
-            if (HexTextToBytes(text.constData(), storeKeys_[size_t{2} * size_t(s) + size_t(k)].data(), 6) != 6) {
+            if (HexTextToBytes(text.constData(), storeKeys_[2 * size_t(s) + size_t(k)].data(), 6) != 6) {
                 // The key itself stays out of the log.
                 bench_.LogStatus(QStringLiteral("Store Key To EEPROM not started: key %1 of sector %2 must be six hex "
                                                 "pairs separated by blanks")
