@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "commands/commands.h"
+#include "posix_names.h"
 #include "session.h"
 
 namespace {
