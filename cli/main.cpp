@@ -43,7 +43,7 @@ bool SayUnknownCommand(CLI::App &app) {
         names += (names.empty() ? "" : ", ") + sub->get_name();
     std::string path;
     for (const CLI::App *up = at; up != &app; up = up->get_parent())
-        path = " " + up->get_name() + path;
+        path.insert(0, " " + up->get_name());
     std::cerr << "qxctl: unknown command '" << words.front() << "' for qxctl" << path << " (commands: " << names
               << "; see --help)\n";
     return true;

@@ -43,7 +43,7 @@ using Setter = std::function<std::string(CommandLine &, const std::string &)>;
 
 // A whole decimal number in [low, high], every character of it: "4001x", "-1", "" and "1e3" are refused.
 std::string Number(const std::string &text, long low, long high, int &out) {
-    const std::string expected = std::to_string(low) + "-" + std::to_string(high) + " expected, not '" + text + "'";
+    std::string expected = std::to_string(low) + "-" + std::to_string(high) + " expected, not '" + text + "'";
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return "a whole number " + expected;
     const long value = std::strtol(text.c_str(), nullptr, 10);

@@ -1,12 +1,9 @@
 #include "transport/link_trace.h"
 
-#include <fcntl.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include <mutex>
 
 #include "transport/communication.h"
+#include "transport/trace_file.h"
 
 // Windows has neither flag: its C library's descriptors are not inherited by programs it starts, and
 // it has no controlling terminals.
@@ -108,7 +106,7 @@ void MaskTrailerWrite(std::string &hex, const uint8_t *frame, size_t payloadEnd,
         return;
     const unsigned first = frame[kPayloadAt + blockAt], count = frame[kPayloadAt + countAt];
     for (unsigned i = 0; i < count; ++i) {
-        const size_t at = kPayloadAt + dataAt + 16 * i;
+        const size_t at = kPayloadAt + dataAt + 16 * size_t(i);
         if (!IsTrailer(first + i) || at >= payloadEnd)
             continue;
         MaskRange(hex, at, std::min<size_t>(6, payloadEnd - at));
@@ -190,17 +188,6 @@ std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t la
         }
     }
     return hex;
-}
-
-// The trace file: appended to, and created readable by its owner only (frames hold card data).
-FILE *OpenTraceFile(const char *path) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0)
-        return nullptr;
-    FILE *file = ::fdopen(fd, "a");
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 void InstallFromEnvironment(TCommunication &link) {

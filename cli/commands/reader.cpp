@@ -295,7 +295,8 @@ void PrintReports(const Session &s, int *count) {
         const json &r = gReports.front();
         std::cout << (s.json ? r.dump()
                              : r["time"].get<std::string>() + "  " + r["data"].get<std::string>() +
-                                   (r["source"] != "" ? "  from " + r["source"].get<std::string>() : ""))
+                                   (!r["source"].get<std::string>().empty() ? "  from " + r["source"].get<std::string>()
+                                                                            : ""))
                   << std::endl;
     }
 }

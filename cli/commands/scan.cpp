@@ -69,7 +69,7 @@ void ScanIso15693(Session &s, json *cards) {
     if (CMD_ISO15693_Inventory16(s.Address(), 0x06, 0, &count, uids) != 0)
         return;
     for (int i = 0; i < count && i < 16; ++i) {
-        json entry{{"technology", "ISO 15693"}, {"type", "iso15693"}, {"uid", Hex(uids + i * 8, 8)}};
+        json entry{{"technology", "ISO 15693"}, {"type", "iso15693"}, {"uid", Hex(uids + size_t(i) * 8, 8)}};
         s.Say("iso15693  UID " + entry["uid"].get<std::string>());
         cards->push_back(entry);
     }

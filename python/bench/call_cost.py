@@ -5,7 +5,8 @@
 Two figures, each the best of several rounds:
 - the binding alone: Reader.version() with GetVersionNum bound to a C function of the same prototype
   that returns at once (libc's abs), against that function called through ctypes with a buffer made
-  beforehand; the difference is what the binding adds to every call;
+  beforehand; the difference is what the binding adds to every call (its checks, and making its
+  reader object current around the call);
 - with the virtual reader (when qxsim is found): Reader.version() against bare ctypes GetVersionNum over
   the same serial link, call by call in turn, the medians; the link's round trip dominates both, so
   this figure is the context, the first one the measure.
@@ -74,10 +75,12 @@ def with_virtual_reader(qxsim: str, calls: int) -> None:
         path = sim.stdout.readline().strip()
         reader = qxapi.Reader.serial(path)
         try:
-            function, text = _native.library().GetVersionNum, ctypes.create_string_buffer(255)
+            lib = _native.library()
+            function, text = lib.GetVersionNum, ctypes.create_string_buffer(255)
             clock = time.perf_counter_ns
             bare, binding = [], []
             for _ in range(calls):  # call by call in turn, so that both see the same link
+                lib.QX_UseReader(reader._id)  # a C host makes its reader current once, not per call
                 t0 = clock()
                 function(0, text)
                 t1 = clock()

@@ -65,12 +65,12 @@ def check_length(name: str, data: bytes, *lengths: int) -> bytes:
 
 
 class Family:
-    """The commands of one card family, bound to a reader's device address."""
+    """The commands of one card family, sent to a reader's device address on its link."""
 
     def __init__(self, reader: "Reader") -> None:
         """Binds the family to reader (a Reader)."""
         self._reader = reader
 
-    @property
-    def _addr(self) -> int:
-        return self._reader.address
+    def _call(self, function: str, *args: Any) -> int:
+        """Calls an export on the reader with its device address first; see Reader._run."""
+        return self._reader._run(function, *args)

@@ -19,6 +19,8 @@ text = ctypes.c_char_p
 
 # Auto-read callback with the link type and the sender's address (plain C convention on Linux).
 ON_AUTO_READ_EX = ctypes.CFUNCTYPE(None, ctypes.c_char_p, i32, ctypes.c_char_p)
+# Auto-read callback of a reader object: the host's pointer, the reader's id, text, link type, sender.
+ON_AUTO_READ_USER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, i32, ctypes.c_char_p, i32, ctypes.c_char_p)
 
 # name: argument types (every export returns a 32-bit signed result)
 _PROTOTYPES: dict[str, list] = {
@@ -34,6 +36,13 @@ _PROTOTYPES: dict[str, list] = {
     "SearchAndOpenUSBPorts": [],
     "UsingUSBPort": [i32],
     "CloseUSBPorts": [],
+    "QX_GetLastError": [ptr, i32],
+    # reader objects
+    "QX_CreateReader": [],
+    "QX_DestroyReader": [i32],
+    "QX_UseReader": [i32],
+    "QX_CurrentReader": [],
+    "QX_OpenTarget": [text],
     # reader services
     "SetDeviceAddress": [i32, ptr, u8, ptr],
     "SetSerialNum": [i32, ptr],
@@ -52,6 +61,7 @@ _PROTOTYPES: dict[str, list] = {
     "GenericCMD": [i32, u8, ptr, ptr],
     # auto-read
     "SetOnAutoReadEx": [ptr],
+    "QX_SetOnAutoReadUser": [ptr, ptr],
     "AutoRead_Run": [],
     "AutoRead_Stop": [],
     "IsAutoRead": [],

@@ -3,23 +3,24 @@
 from __future__ import annotations
 
 import atexit
-import ctypes
 import queue
 import threading
 import time
 from dataclasses import dataclass
-from typing import Any, Callable, Iterator, Optional
+from typing import TYPE_CHECKING, Any, Callable, Iterator, Optional
 
 from . import _native
+from .errors import QXError
 
-# A callback the library may still be running after it was unregistered: auto-read's worker finishes
-# the pass under way (at most a 100 ms receive and the callbacks) once the mode ends. An unregistered
-# C callback object is kept this long before it may go.
-_LINGER_S = 2.0
+if TYPE_CHECKING:
+    from .reader import Reader
 
+_DEFAULT_READER = 0
+
+# The AutoRead each library reader object reports to, by the reader object's id: kept alive here while
+# it is registered, whatever the program still refers to.
 _lock = threading.Lock()
-_registered: Optional["AutoRead"] = None  # the one the library calls, kept alive while it may
-_retired: list[tuple[float, Any]] = []  # (when it may go, C callback object)
+_registered: dict[int, "AutoRead"] = {}
 
 
 @dataclass(frozen=True)
@@ -32,50 +33,81 @@ class AutoReadReport:
     time: float
 
 
-def _unregister_locked() -> None:
-    """Ends auto-read mode and takes the registered callback back from the library (under _lock)."""
-    global _registered
-    if _registered is None:
+def _dispatch(user: Any, reader: int, text: bytes, link: int, source: bytes) -> None:
+    # The one C callback of the package, for every reader object, on its auto-read worker. A report
+    # of a reader whose AutoRead has stopped meanwhile finds none here and is dropped.
+    target = _registered.get(reader)
+    if target is not None:
+        target._on_report(text, link, source)
+
+
+# Lives as long as the package: the library may call it at any time while any callback is registered.
+_C_DISPATCH = _native.ON_AUTO_READ_USER(_dispatch)
+
+
+class _Current:
+    """The library reader object of id current for the calling thread within a with-block."""
+
+    def __init__(self, reader: int) -> None:
+        self._reader = reader
+
+    def __enter__(self) -> Any:
+        lib = _native.library()
+        lib.QX_UseReader(self._reader)
+        return lib
+
+    def __exit__(self, *exc: Any) -> None:
+        _native.library().QX_UseReader(_DEFAULT_READER)
+
+
+def _unregister_locked(reader: int) -> None:
+    """Ends the reader object's auto-read mode and takes its callback back (under _lock)."""
+    stopped = _registered.pop(reader, None)
+    if stopped is None:
         return
-    lib = _native.library()
-    lib.AutoRead_Stop()
-    lib.SetOnAutoReadEx(None)
-    now = time.monotonic()
-    _retired[:] = [entry for entry in _retired if entry[0] > now]
-    _retired.append((now + _LINGER_S, _registered._c_callback))
-    _registered._running = False
-    _registered = None
+    with _Current(reader) as lib:
+        lib.AutoRead_Stop()
+        lib.QX_SetOnAutoReadUser(None, None)
+    stopped._running = False
 
 
-def stop_registered() -> None:
-    """Ends auto-read mode and unregisters whichever AutoRead the library holds (a Reader's close)."""
+def stop_reader(reader: int) -> None:
+    """Ends auto-read on a library reader object and unregisters its AutoRead (a Reader's close)."""
     with _lock:
-        _unregister_locked()
+        _unregister_locked(reader)
 
 
 @atexit.register
 def _at_exit() -> None:
-    # The library's worker must not call into an interpreter that is going away.
-    if _registered is not None:
-        stop_registered()
+    # The library's workers must not call into an interpreter that is going away.
+    with _lock:
+        for reader in list(_registered):
+            _unregister_locked(reader)
 
 
 class AutoRead:
-    """Runs auto-read mode while it is open; iterate over it, or give a callback.
+    """Runs auto-read mode on one reader while it is open; iterate over it, or give a callback.
 
-    While started, the library holds this object's C callback: the object is kept alive for as long
-    (even with no reference left in the program), and its callback object a while longer, until the
-    library can no longer be running it. stop(), the Reader's close() and the interpreter's exit
-    unregister it. A callback given here runs on the library's worker thread; an exception it raises
-    is dropped there.
+    While started it stays registered with the library, and alive, even with no reference left in the
+    program; stop(), the reader's close() and the interpreter's exit unregister it. A callback given
+    here runs on the library's worker thread; an exception it raises is dropped there.
     """
 
-    def __init__(self, callback: Optional[Callable[[AutoReadReport], None]] = None) -> None:
-        """An auto-read session that reports to callback, or queues its reports for get()."""
+    def __init__(self, callback: Optional[Callable[[AutoReadReport], None]] = None,
+                 reader: Optional["Reader"] = None) -> None:
+        """An auto-read session on reader (None: the library's default reader) that reports to
+        callback, or queues its reports for get()."""
         self._queue: "queue.Queue[AutoReadReport]" = queue.Queue()
         self._callback = callback
-        self._c_callback = _native.ON_AUTO_READ_EX(self._on_report)
+        self._reader = reader
         self._running = False
+
+    def _id(self) -> int:
+        if self._reader is None:
+            return _DEFAULT_READER
+        if self._reader.closed:
+            raise QXError(-1, "AutoRead_Run", "the reader is closed")
+        return self._reader._id
 
     def _on_report(self, text: bytes, link: int, source: bytes) -> None:
         try:
@@ -91,23 +123,25 @@ class AutoRead:
             self._queue.put(report)
 
     def start(self) -> "AutoRead":
-        """Registers the callback and turns auto-read mode on (another running AutoRead is stopped)."""
-        global _registered
+        """Registers with the reader and turns its auto-read mode on (another AutoRead running on the
+        same reader is stopped)."""
+        reader = self._id()
         with _lock:
-            if _registered is not self:
-                _unregister_locked()
-            lib = _native.library()
-            lib.SetOnAutoReadEx(ctypes.cast(self._c_callback, ctypes.c_void_p))
-            _registered = self
+            if _registered.get(reader) is not self:
+                _unregister_locked(reader)
+            _registered[reader] = self
             self._running = True
-            lib.AutoRead_Run()
+            with _Current(reader) as lib:
+                lib.QX_SetOnAutoReadUser(_C_DISPATCH, None)
+                lib.AutoRead_Run()
         return self
 
     def stop(self) -> None:
-        """Turns auto-read mode off and unregisters the callback; stopping twice does nothing."""
+        """Turns auto-read mode off and unregisters; stopping twice does nothing."""
         with _lock:
-            if _registered is self:
-                _unregister_locked()
+            for reader, registered in list(_registered.items()):
+                if registered is self:
+                    _unregister_locked(reader)
             self._running = False
 
     def close(self) -> None:
@@ -116,8 +150,11 @@ class AutoRead:
 
     @property
     def running(self) -> bool:
-        """Whether auto-read mode is on for this object (any command ends it)."""
-        return self._running and _native.library().IsAutoRead() == 1
+        """Whether auto-read mode is on for this object (any command on the reader ends it)."""
+        if not self._running or (self._reader is not None and self._reader.closed):
+            return False
+        with _Current(self._id()) as lib:
+            return lib.IsAutoRead() == 1
 
     def get(self, timeout: Optional[float] = None) -> Optional[AutoReadReport]:
         """The next report, or None when none came within timeout seconds."""
@@ -140,3 +177,4 @@ class AutoRead:
     def __exit__(self, *exc: Any) -> None:
         """Stops auto-read mode."""
         self.stop()
+

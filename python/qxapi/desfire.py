@@ -7,7 +7,7 @@ from dataclasses import dataclass
 from enum import IntEnum
 from typing import TYPE_CHECKING
 
-from ._call import I32, U4, U8, U16, U24, Family, call, check_length, checked
+from ._call import I32, U4, U8, U16, U24, Family, check_length, checked
 from ._native import buffer, bytes_in
 from .errors import QXError
 
@@ -74,85 +74,85 @@ class Desfire(Family):
     def authenticate(self, key_no: int, key: bytes, crypto: int = Crypto.DES) -> None:
         """Authenticates with key number key_no of the selected application."""
         key_no, crypto = checked("key_no", key_no, U8), checked("crypto", crypto, U8)
-        call("MF_DFEV1_Authenticate", self._addr, self.cid, crypto, key_no, self._key(crypto, key))
+        self._call("MF_DFEV1_Authenticate", self.cid, crypto, key_no, self._key(crypto, key))
 
     def key_settings(self) -> KeySettings:
         """The key settings of the selected application."""
         s, m, c = ctypes.c_uint8(), ctypes.c_uint8(), ctypes.c_uint8()
-        call("MF_DFEV1_GetKeySettings", self._addr, self.cid, ctypes.byref(s), ctypes.byref(m), ctypes.byref(c))
+        self._call("MF_DFEV1_GetKeySettings", self.cid, ctypes.byref(s), ctypes.byref(m), ctypes.byref(c))
         return KeySettings(s.value, m.value, c.value)
 
     def change_key_settings(self, settings: int) -> None:
         """Changes the key settings byte (0-255) of the selected application."""
-        call("MF_DFEV1_ChangeKeySettings", self._addr, self.cid, checked("settings", settings, U8))
+        self._call("MF_DFEV1_ChangeKeySettings", self.cid, checked("settings", settings, U8))
 
     def change_key(self, key_no: int, new_key: bytes, old_key: bytes, crypto: int = Crypto.DES, version: int = 0) -> None:
         """Changes key key_no from old_key to new_key, with a key version (0-255)."""
         key_no, crypto = checked("key_no", key_no, U8), checked("crypto", crypto, U8)
         version = checked("version", version, U8)
-        call(
-            "MF_DFEV1_ChangeKey", self._addr, self.cid, key_no, crypto, version,
+        self._call(
+            "MF_DFEV1_ChangeKey", self.cid, key_no, crypto, version,
             self._key(crypto, new_key), self._key(crypto, old_key),
         )
 
     def key_version(self, key_no: int) -> int:
         """The version of key key_no."""
         v = ctypes.c_uint8()
-        call("MF_DFEV1_GetKeyVersion", self._addr, self.cid, checked("key_no", key_no, U8), ctypes.byref(v))
+        self._call("MF_DFEV1_GetKeyVersion", self.cid, checked("key_no", key_no, U8), ctypes.byref(v))
         return v.value
 
     def format(self) -> None:
         """Erases every application (needs the card master key)."""
-        call("MF_DFEV1_FormatPICC", self._addr, self.cid)
+        self._call("MF_DFEV1_FormatPICC", self.cid)
 
     def create_application(self, aid: int, key_settings: int = 0x0F, key_count: int = 1, crypto: int = Crypto.DES) -> None:
         """Creates an application (a 24-bit AID) with its key settings, key count and crypto."""
         aid, key_settings = checked("aid", aid, U24), checked("key_settings", key_settings, U8)
         key_count, crypto = checked("key_count", key_count, U8), checked("crypto", crypto, U8)
-        call("MF_DFEV1_CreateApplication", self._addr, self.cid, aid, key_settings, key_count, crypto)
+        self._call("MF_DFEV1_CreateApplication", self.cid, aid, key_settings, key_count, crypto)
 
     def delete_application(self, aid: int) -> None:
         """Deletes an application (a 24-bit AID)."""
-        call("MF_DFEV1_DeleteApplication", self._addr, self.cid, checked("aid", aid, U24))
+        self._call("MF_DFEV1_DeleteApplication", self.cid, checked("aid", aid, U24))
 
     def application_ids(self) -> list[int]:
         """The AIDs of the card's applications."""
         aids, count = (ctypes.c_uint32 * 64)(), ctypes.c_int32()
-        call("MF_DFEV1_GetApplicationIDs", self._addr, self.cid, aids, ctypes.byref(count))
+        self._call("MF_DFEV1_GetApplicationIDs", self.cid, aids, ctypes.byref(count))
         return list(aids[: count.value])
 
     def select_application(self, aid: int) -> None:
         """Selects an application (a 24-bit AID; 0: the card level)."""
-        call("MF_DFEV1_SelectApplication", self._addr, self.cid, checked("aid", aid, U24))
+        self._call("MF_DFEV1_SelectApplication", self.cid, checked("aid", aid, U24))
 
     def version(self) -> bytes:
         """The card's version data (hardware, software and production parts)."""
         data, count = buffer(254), ctypes.c_int32()
-        call("MF_DFEV1_GetVersion", self._addr, self.cid, data, ctypes.byref(count))
+        self._call("MF_DFEV1_GetVersion", self.cid, data, ctypes.byref(count))
         return bytes(data[: count.value])
 
     def free_memory(self) -> int:
         """The card's free memory in bytes."""
         free = ctypes.c_int32()
-        call("MF_DFEV1_GetFreeMem", self._addr, self.cid, ctypes.byref(free))
+        self._call("MF_DFEV1_GetFreeMem", self.cid, ctypes.byref(free))
         return free.value
 
     def card_uid(self) -> bytes:
         """The card's UID (after authentication)."""
         data, count = buffer(254), ctypes.c_int32()
-        call("MF_DFEV1_GetCardUID", self._addr, self.cid, data, ctypes.byref(count))
+        self._call("MF_DFEV1_GetCardUID", self.cid, data, ctypes.byref(count))
         return bytes(data[: count.value])
 
     def file_ids(self) -> list[int]:
         """The file numbers of the selected application."""
         ids, count = buffer(32), ctypes.c_int32()
-        call("MF_DFEV1_GetFileIDs", self._addr, self.cid, ids, ctypes.byref(count))
+        self._call("MF_DFEV1_GetFileIDs", self.cid, ids, ctypes.byref(count))
         return list(ids[: count.value])
 
     def file_settings(self, file_no: int) -> bytes:
         """The file's settings as the card sends them (type, communication, access, sizes...)."""
         data = buffer(254)
-        call("MF_DFEV1_GetFileSettings", self._addr, self.cid, checked("file_no", file_no, U8), data)
+        self._call("MF_DFEV1_GetFileSettings", self.cid, checked("file_no", file_no, U8), data)
         kind = data[0]
         length = {0: 7, 1: 7, 2: 17, 3: 13, 4: 13}.get(kind, 7)
         return bytes(data[:length])
@@ -163,7 +163,7 @@ class Desfire(Family):
         file_no, size = checked("file_no", file_no, U8), checked("size", size, U24)
         comm, access_word = checked("comm", comm, U8), checked("access_word", access_word, U16)
         kind = FileType.BACKUP if backup else FileType.STANDARD
-        call("MF_DFEV1_CreateDataFile", self._addr, self.cid, file_no, kind, comm, access_word, size)
+        self._call("MF_DFEV1_CreateDataFile", self.cid, file_no, kind, comm, access_word, size)
 
     def create_value_file(self, file_no: int, lower: int, upper: int, value: int, limited_credit: bool = False,
                           comm: int = Comm.PLAIN, access_word: int = 0xEEEE) -> None:
@@ -171,7 +171,7 @@ class Desfire(Family):
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
         access_word = checked("access_word", access_word, U16)
         lower, upper, value = checked("lower", lower, I32), checked("upper", upper, I32), checked("value", value, I32)
-        call("MF_DFEV1_CreateValueFile", self._addr, self.cid, file_no, comm, access_word, lower, upper, value,
+        self._call("MF_DFEV1_CreateValueFile", self.cid, file_no, comm, access_word, lower, upper, value,
              1 if limited_credit else 0)
 
     def create_record_file(self, file_no: int, record_size: int, max_records: int, cyclic: bool = False,
@@ -181,19 +181,19 @@ class Desfire(Family):
         access_word = checked("access_word", access_word, U16)
         record_size, max_records = checked("record_size", record_size, U24), checked("max_records", max_records, U24)
         kind = FileType.CYCLIC_RECORD if cyclic else FileType.LINEAR_RECORD
-        call("MF_DFEV1_CreateRecordFile", self._addr, self.cid, file_no, kind, comm, access_word, record_size,
+        self._call("MF_DFEV1_CreateRecordFile", self.cid, file_no, kind, comm, access_word, record_size,
              max_records)
 
     def delete_file(self, file_no: int) -> None:
         """Deletes a file of the selected application."""
-        call("MF_DFEV1_DeleteFile", self._addr, self.cid, checked("file_no", file_no, U8))
+        self._call("MF_DFEV1_DeleteFile", self.cid, checked("file_no", file_no, U8))
 
     def read_data(self, file_no: int, offset: int = 0, length: int = 0, comm: int = Comm.PLAIN) -> bytes:
         """Up to 8192 bytes from a data file (length 0: to the end of the file)."""
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
         offset, length = checked("offset", offset, U24), checked("length", length, U24)
         data, count = buffer(MAX_READ), ctypes.c_int32()
-        call("MF_DFEV1_ReadData", self._addr, self.cid, file_no, comm, offset, length, data, ctypes.byref(count))
+        self._call("MF_DFEV1_ReadData", self.cid, file_no, comm, offset, length, data, ctypes.byref(count))
         return bytes(data[: count.value])
 
     def write_data(self, file_no: int, data: bytes, offset: int = 0, comm: int = Comm.PLAIN) -> None:
@@ -204,18 +204,18 @@ class Desfire(Family):
         checked("offset + length", offset + len(data), U24)
         for start in range(0, max(len(data), 1), 245):
             part = data[start : start + 245]
-            call("MF_DFEV1_WriteData", self._addr, self.cid, file_no, comm, offset + start, len(part), bytes_in(part))
+            self._call("MF_DFEV1_WriteData", self.cid, file_no, comm, offset + start, len(part), bytes_in(part))
 
     def value(self, file_no: int, comm: int = Comm.PLAIN) -> int:
         """The value of a value file."""
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
         v = ctypes.c_int32()
-        call("MF_DFEV1_GetValue", self._addr, self.cid, file_no, comm, ctypes.byref(v))
+        self._call("MF_DFEV1_GetValue", self.cid, file_no, comm, ctypes.byref(v))
         return v.value
 
     def _value_op(self, export: str, file_no: int, amount: int, comm: int) -> None:
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
-        call(export, self._addr, self.cid, file_no, comm, checked("amount", amount, I32))
+        self._call(export, self.cid, file_no, comm, checked("amount", amount, I32))
 
     def credit(self, file_no: int, amount: int, comm: int = Comm.PLAIN) -> None:
         """Adds amount to a value file (until commit())."""
@@ -236,7 +236,7 @@ class Desfire(Family):
         data = bytes(data)
         if not 0 < len(data) <= 245:
             raise QXError(1, "record", f"a record write takes 1 to 245 bytes, got {len(data)}")
-        call("MF_DFEV1_WriteRecord", self._addr, self.cid, file_no, comm, offset, len(data), bytes_in(data))
+        self._call("MF_DFEV1_WriteRecord", self.cid, file_no, comm, offset, len(data), bytes_in(data))
 
     def read_records(self, file_no: int, record_size: int, offset: int = 0, count: int = 0,
                      comm: int = Comm.PLAIN) -> list[bytes]:
@@ -245,19 +245,19 @@ class Desfire(Family):
         record_size = checked("record_size", record_size, (1, U24[1]))
         offset, count = checked("offset", offset, U24), checked("count", count, U24)
         data, n = buffer(MAX_READ), ctypes.c_int32()
-        call("MF_DFEV1_ReadRecord", self._addr, self.cid, file_no, comm, offset, count, record_size, data,
+        self._call("MF_DFEV1_ReadRecord", self.cid, file_no, comm, offset, count, record_size, data,
              ctypes.byref(n))
         raw = bytes(data[: n.value])
         return [raw[i : i + record_size] for i in range(0, len(raw), record_size)]
 
     def clear_records(self, file_no: int) -> None:
         """Empties a record file (until commit())."""
-        call("MF_DFEV1_ClearRecordFile", self._addr, self.cid, checked("file_no", file_no, U8))
+        self._call("MF_DFEV1_ClearRecordFile", self.cid, checked("file_no", file_no, U8))
 
     def commit(self) -> None:
         """Commits the transaction: the value and record changes since the last commit or abort."""
-        call("MF_DFEV1_CommitTransaction", self._addr, self.cid)
+        self._call("MF_DFEV1_CommitTransaction", self.cid)
 
     def abort(self) -> None:
         """Drops the value and record changes since the last commit or abort."""
-        call("MF_DFEV1_AbortTransaction", self._addr, self.cid)
+        self._call("MF_DFEV1_AbortTransaction", self.cid)

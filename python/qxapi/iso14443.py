@@ -5,7 +5,7 @@ from __future__ import annotations
 import ctypes
 from dataclasses import dataclass
 
-from ._call import I32, U8, Family, call, check_length, checked
+from ._call import I32, U8, Family, check_length, checked
 from ._native import buffer, bytes_in
 from .mifare import MifareClassic
 
@@ -37,12 +37,12 @@ class Iso14443_4(Family):
         """Opens the ISO 14443-4 link with this CID and frame size index; returns the ATS."""
         cid, fsdi = checked("cid", cid, I32), checked("fsdi", fsdi, U8)
         ats, count = buffer(254), ctypes.c_int32()
-        call("RATS", self._addr, cid, fsdi, ats, ctypes.byref(count))
+        self._call("RATS", cid, fsdi, ats, ctypes.byref(count))
         return bytes(ats[: count.value])
 
     def deselect(self, cid: int = 0) -> None:
         """Closes the ISO 14443-4 link of this CID."""
-        call("DESELECT", self._addr, checked("cid", cid, I32))
+        self._call("DESELECT", checked("cid", cid, I32))
 
 
 class TypeB(Family):
@@ -52,9 +52,9 @@ class TypeB(Family):
         """The ATQB of a Type B card (afi and slots: the request's two parameter bytes)."""
         afi, slots = checked("afi", afi, U8), checked("slots", slots, U8)
         atqb, count = buffer(254), ctypes.c_int32()
-        call("RequestType_B", self._addr, afi, slots, atqb, ctypes.byref(count))
+        self._call("RequestType_B", afi, slots, atqb, ctypes.byref(count))
         return bytes(atqb[: count.value])
 
     def halt(self, pupi: bytes) -> None:
         """Puts the card with this 4-byte PUPI to HALT."""
-        call("Halt_B", self._addr, bytes_in(check_length("pupi", pupi, 4)))
+        self._call("Halt_B", bytes_in(check_length("pupi", pupi, 4)))

@@ -6,7 +6,7 @@ import ctypes
 from dataclasses import dataclass
 from typing import TYPE_CHECKING
 
-from ._call import U8, Family, call, check_length, checked
+from ._call import U8, Family, check_length, checked
 from ._native import buffer, bytes_in
 
 if TYPE_CHECKING:
@@ -56,14 +56,14 @@ class Iso15693(Family):
         """Every tag in the field (a 16-slot search), optionally of one application family."""
         flags = self.flags | INVENTORY | (AFI if afi is not None else 0)
         count, uids = ctypes.c_int32(), buffer(128)
-        call("CMD_ISO15693_Inventory16", self._addr, flags, self._afi(afi), ctypes.byref(count), uids)
+        self._call("CMD_ISO15693_Inventory16", flags, self._afi(afi), ctypes.byref(count), uids)
         return [Tag(None, bytes(uids[i * 8 : i * 8 + 8])) for i in range(count.value)]
 
     def inventory_one(self, afi: int | None = None) -> Tag:
         """One tag, answering in a single slot."""
         flags = self.flags | INVENTORY | ONE_SLOT | (AFI if afi is not None else 0)
         data = buffer(254)
-        call("CMD_ISO15693_Inventory", self._addr, flags, self._afi(afi), 0, bytes_in(b"", 8), data)
+        self._call("CMD_ISO15693_Inventory", flags, self._afi(afi), 0, bytes_in(b"", 8), data)
         return Tag(data[1], bytes(data[2:10]))
 
     def _uid(self, uid: bytes | None) -> tuple[int, ctypes.Array]:
@@ -76,7 +76,7 @@ class Iso15693(Family):
         first, count = checked("first", first, U8), checked("count", count, (1, 63))
         flags, u = self._uid(uid)
         data = buffer(254)
-        call("CMD_ISO15693_Read", self._addr, flags, first, count, u, data)
+        self._call("CMD_ISO15693_Read", flags, first, count, u, data)
         return bytes(data[: count * BLOCK_SIZE])
 
     def write(self, first: int, data: bytes, uid: bytes | None = None) -> None:
@@ -84,38 +84,38 @@ class Iso15693(Family):
         first = checked("first", first, U8)
         data, count = _blocks(data)
         flags, u = self._uid(uid)
-        call("CMD_ISO15693_Write", self._addr, flags, first, count, u, bytes_in(data))
+        self._call("CMD_ISO15693_Write", flags, first, count, u, bytes_in(data))
 
     def lock_block(self, block: int, uid: bytes | None = None) -> None:
         """Locks a block (0-255) for good."""
         block = checked("block", block, U8)
         flags, u = self._uid(uid)
-        call("CMD_ISO15693_Lock_Block", self._addr, flags, block, u)
+        self._call("CMD_ISO15693_Lock_Block", flags, block, u)
 
     def stay_quiet(self, uid: bytes) -> None:
         """Sends the tag uid to the quiet state."""
-        call("CMD_ISO15693_Stay_Quiet", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
+        self._call("CMD_ISO15693_Stay_Quiet", self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
 
     def select(self, uid: bytes) -> None:
         """Selects the tag uid."""
-        call("CMD_ISO15693_Select", self._addr, self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
+        self._call("CMD_ISO15693_Select", self.flags | ADDRESSED, bytes_in(check_length("uid", uid, 8)))
 
     def reset_to_ready(self, uid: bytes | None = None) -> None:
         """Returns the tag (uid, or the selected one) to the ready state."""
         flags, u = self._uid(uid)
-        call("CMD_ISO15693_Reset_To_Ready", self._addr, flags, u)
+        self._call("CMD_ISO15693_Reset_To_Ready", flags, u)
 
     def write_afi(self, afi: int, uid: bytes | None = None) -> None:
         """Writes the tag's application family identifier (0-255)."""
         afi = checked("afi", afi, U8)
         flags, u = self._uid(uid)
-        call("CMD_ISO15693_Write_AFI", self._addr, flags, afi, u)
+        self._call("CMD_ISO15693_Write_AFI", flags, afi, u)
 
     def system_information(self, uid: bytes | None = None) -> bytes:
         """The system information as the tag sends it (info flags, UID, DSFID, AFI, memory, IC)."""
         flags, u = self._uid(uid)
         data = buffer(254)
-        call("CMD_ISO15693_GET_System_Information", self._addr, flags, u, data)
+        self._call("CMD_ISO15693_GET_System_Information", flags, u, data)
         return bytes(data).rstrip(b"\0")
 
 
@@ -131,11 +131,11 @@ class MyD(Family):
         """The 8 bytes of a block (0-255) of the tag uid."""
         block = checked("block", block, U8)
         data = buffer(254)
-        call("CMD_Myd_read", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), data)
+        self._call("CMD_Myd_read", self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), data)
         return bytes(data[:8])
 
     def write(self, block: int, data: bytes, uid: bytes) -> None:
         """Writes 8 bytes to a block (0-255) of the tag uid."""
         block = checked("block", block, U8)
         d = bytes_in(check_length("data", data, 8), 254)
-        call("CMD_Myd_write", self._addr, self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), d)
+        self._call("CMD_Myd_write", self.flags | ADDRESSED, block, bytes_in(check_length("uid", uid, 8)), d)

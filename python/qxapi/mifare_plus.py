@@ -5,7 +5,7 @@ from __future__ import annotations
 import ctypes
 from typing import TYPE_CHECKING
 
-from ._call import U8, U16, Family, call, check_length, checked
+from ._call import U8, U16, Family, check_length, checked
 from ._native import buffer, bytes_in
 
 if TYPE_CHECKING:
@@ -33,28 +33,28 @@ class MifarePlus(Family):
     def write_perso(self, block_number: int, data: bytes) -> None:
         """Writes 16 bytes of personalisation data to a block number (16-bit) in security level 0."""
         block_number = checked("block_number", block_number, U16)
-        call("MF_Plus_WritePerso", self._addr, self.cid, block_number, bytes_in(check_length("data", data, 16)))
+        self._call("MF_Plus_WritePerso", self.cid, block_number, bytes_in(check_length("data", data, 16)))
 
     def commit_perso(self) -> None:
         """Ends personalisation: the card moves to security level 1 or 3."""
-        call("MF_Plus_CommitPerso", self._addr, self.cid)
+        self._call("MF_Plus_CommitPerso", self.cid)
 
     def authenticate(self, block_number: int, aes_key: bytes) -> None:
         """First authentication in security level 3 with the key at block_number (16-bit)."""
         block_number = checked("block_number", block_number, U16)
-        call("MF_Plus_FirstAuth", self._addr, self.cid, block_number, bytes_in(check_length("aes_key", aes_key, 16)))
+        self._call("MF_Plus_FirstAuth", self.cid, block_number, bytes_in(check_length("aes_key", aes_key, 16)))
 
     def read(self, block_number: int, count: int = 1, mac_command: bool = True, plain: bool = False,
              mac_response: bool = True) -> bytes:
         """count blocks (1-15) from block_number (16-bit) in security level 3."""
         block_number, count = checked("block_number", block_number, U16), checked("count", count, (1, 15))
         data, n = buffer(254), ctypes.c_uint8()
-        call("MF_Plus_SL3Read", self._addr, self.cid, self.card_type, block_number, count, int(mac_command),
+        self._call("MF_Plus_SL3Read", self.cid, self.card_type, block_number, count, int(mac_command),
              int(plain), int(mac_response), data, ctypes.byref(n))
         return bytes(data[: n.value])
 
     def write(self, block_number: int, data: bytes, plain: bool = False, mac_response: bool = True) -> None:
         """Writes one 16-byte block at block_number (16-bit) in security level 3."""
         block_number = checked("block_number", block_number, U16)
-        call("MF_Plus_SL3Write", self._addr, self.cid, self.card_type, block_number, int(plain), int(mac_response),
+        self._call("MF_Plus_SL3Write", self.cid, self.card_type, block_number, int(plain), int(mac_response),
              bytes_in(check_length("data", data, 16)))

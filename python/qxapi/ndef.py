@@ -277,7 +277,8 @@ def read(reader) -> Message:
     while True:
         buffer, length = ctypes.create_string_buffer(size), ctypes.c_int32(0)
         tag_type, text = ctypes.create_string_buffer(32), ctypes.create_string_buffer(4096)
-        code = _lib().QXNDEF_Read(reader.address, buffer, size, ctypes.byref(length), tag_type, text)
+        with reader.current() as address:  # the library acts on the calling thread's reader object
+            code = _lib().QXNDEF_Read(address, buffer, size, ctypes.byref(length), tag_type, text)
         if code != _SMALL_BUFFER:
             break
         size = length.value
@@ -291,12 +292,16 @@ def write(reader, message: Message) -> str:
     """Replaces the tag's message (an empty Message empties it); returns the tag type."""
     data = message.to_bytes() if message else b""
     tag_type, text = ctypes.create_string_buffer(32), ctypes.create_string_buffer(4096)
-    return _check(_lib().QXNDEF_Write(reader.address, data, len(data), tag_type, text), tag_type, text)
+    with reader.current() as address:
+        code = _lib().QXNDEF_Write(address, data, len(data), tag_type, text)
+    return _check(code, tag_type, text)
 
 
 def format(reader, write_trailers: bool = False) -> list[str]:
     """Lays out an empty NDEF area on a blank card; a MIFARE Classic card only with write_trailers.
     Returns the notes of what was written."""
     tag_type, text = ctypes.create_string_buffer(32), ctypes.create_string_buffer(4096)
-    _check(_lib().QXNDEF_Format(reader.address, int(write_trailers), tag_type, text), tag_type, text)
+    with reader.current() as address:
+        code = _lib().QXNDEF_Format(address, int(write_trailers), tag_type, text)
+    _check(code, tag_type, text)
     return [line for line in text.value.decode("utf-8", "replace").split("\n") if line]

@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from ._call import U8, Family, call, check_length, checked
+from ._call import U8, Family, check_length, checked
 from ._native import buffer, bytes_in
 
 
@@ -11,18 +11,18 @@ class Shc1102(Family):
 
     def authenticate(self, key: bytes) -> None:
         """Authenticates with the card's 4-byte key."""
-        call("SHC1102_Auth", self._addr, bytes_in(check_length("key", key, 4)))
+        self._call("SHC1102_Auth", bytes_in(check_length("key", key, 4)))
 
     def read(self, page: int) -> bytes:
         """The 4 bytes of a page (0-255)."""
         data = buffer(4)
-        call("SHC1102_Read", self._addr, checked("page", page, U8), data)
+        self._call("SHC1102_Read", checked("page", page, U8), data)
         return bytes(data)
 
     def write(self, page: int, data: bytes) -> None:
         """Writes 4 bytes to a page (0-255)."""
-        call("SHC1102_Write", self._addr, checked("page", page, U8), bytes_in(check_length("data", data, 4)))
+        self._call("SHC1102_Write", checked("page", page, U8), bytes_in(check_length("data", data, 4)))
 
     def halt(self) -> None:
         """Puts the card to HALT."""
-        call("SHC1102_Halt", self._addr)
+        self._call("SHC1102_Halt")

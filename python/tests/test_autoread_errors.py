@@ -107,7 +107,7 @@ def test_links_that_cannot_open(sim_factory, monkeypatch, tmp_path):
 
 
 # A script for its own interpreter: auto-read started on an AutoRead that nothing refers to, the
-# garbage collected, then a card enters the field. It exits without closing, so that the
+# garbage collected, then a card enters the field (the interpreter crashed when the report came). It exits without closing, so that the
 # interpreter's exit ends auto-read.
 _COLLECTED_AUTO_READ = """
 import gc, sys, time
@@ -116,7 +116,7 @@ reader = Reader.serial(sys.argv[1])
 reader.set_output_settings(bytes.fromhex(sys.argv[2]))
 reader.set_output_status(0x10)
 seen = []
-AutoRead(lambda report: seen.append(report.data)).start()
+AutoRead(lambda report: seen.append(report.data), reader).start()
 gc.collect()
 print("running", flush=True)
 sys.stdin.readline()
@@ -145,7 +145,33 @@ def test_a_running_auto_read_nothing_refers_to_stays_until_the_library_lets_go(s
         child.stdin.write("\n")
         child.stdin.flush()
         out = child.stdout.read()
-        assert child.wait(timeout=10) == 0  # it crashed (SIGSEGV) when the collected callback was called
+        assert child.wait(timeout=10) == 0
     finally:
         child.kill()
     assert out.strip() == "reports 1"
+
+
+def test_auto_read_on_two_readers_reports_each_to_its_own_callback(sim_factory):
+    import threading
+
+    from qxapi import Reader
+
+    sims = {"serial": sim_factory("serial"), "udp": sim_factory("udp")}
+    seen = {"serial": [], "udp": []}
+    arrived = {"serial": threading.Event(), "udp": threading.Event()}
+
+    def on_report(link):
+        def report(r):
+            seen[link].append(r.data[4:8].hex().upper())
+            arrived[link].set()
+        return report
+
+    with Reader.serial(sims["serial"].path) as a, Reader.udp("127.0.0.1", sims["udp"].port) as b:
+        for reader in (a, b):
+            reader.set_output_settings(READER_ENABLE)
+            reader.set_output_status(0x10)
+        with a.auto_read(on_report("serial")), b.auto_read(on_report("udp")):
+            sims["serial"].control("card add mifare1k uid=A1B2C3D4")
+            sims["udp"].control("card add mifare1k uid=0A0B0C0D")
+            assert arrived["serial"].wait(2) and arrived["udp"].wait(2)
+    assert seen == {"serial": ["A1B2C3D4"], "udp": ["0A0B0C0D"]}

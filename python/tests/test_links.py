@@ -21,14 +21,38 @@ def test_api_version_needs_no_reader():
     assert api_version().startswith("Ver")
 
 
-def test_one_reader_at_a_time_and_the_context_manager_frees_the_link(sim_factory):
-    sim = sim_factory("udp")
-    with Reader.udp("localhost", sim.port) as first:
-        with pytest.raises(QXError, match="another Reader"):
-            Reader.udp("127.0.0.1", sim.port)
-        first.version()
-    with Reader.udp("127.0.0.1", sim.port) as again:
-        again.version()
+def test_several_readers_at_once_each_on_its_own_link(sim_factory):
+    import threading
+
+    serial, udp = sim_factory("serial"), sim_factory("udp")
+    with Reader.serial(serial.path) as a, Reader.udp("localhost", udp.port) as b:
+        a.set_user_info(b"the serial reader")
+        b.set_user_info(b"the network reader")
+        # Two threads at once, one on each reader: each gets its own reader's answers only (a UDP
+        # exchange takes 100 ms; the serial thread asks for as long as the UDP one runs).
+        asked, wrong, done = {}, {}, threading.Event()
+
+        def ask(reader, expected, times):
+            asked[reader] = wrong[reader] = 0
+            while (asked[reader] < times if times else not done.is_set()):
+                wrong[reader] += reader.user_info() != expected.ljust(32, b"\0")
+                asked[reader] += 1
+            done.set()
+
+        threads = [threading.Thread(target=ask, args=(a, b"the serial reader", 0)),
+                   threading.Thread(target=ask, args=(b, b"the network reader", 15))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        assert wrong == {a: 0, b: 0} and asked[a] > 15
+    # A closed reader refuses every call, whatever other reader is open.
+    with Reader.serial(serial.path) as c:
+        for call in (a.version, lambda: a.mifare.request(), lambda: a.desfire.format()):
+            with pytest.raises(QXError, match="the reader is closed") as failure:
+                call()
+            assert failure.value.code == -1
+        assert c.version()
 
 
 def test_reader_services_reach_the_virtual_reader(reader_on):

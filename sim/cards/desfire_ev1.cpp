@@ -86,7 +86,7 @@ size_t DesfireCard::FreeMemory() const {
 
 uint8_t DesfireCard::Authenticate(uint8_t crypto, uint8_t keyNo, const uint8_t *key) {
     Abort();
-    auth_ = -1;
+    Deauthenticate();  // the reader's own authentication replaces any native session
     App *app = Current();
     if (!app)
         return ApplicationNotFound;
@@ -98,6 +98,11 @@ uint8_t DesfireCard::Authenticate(uint8_t crypto, uint8_t keyNo, const uint8_t *
         return AuthenticationError;
     auth_ = keyNo;
     return Ok;
+}
+
+void DesfireCard::AcceptSession() {
+    Abort();
+    auth_ = session_.KeyNo();
 }
 
 uint8_t DesfireCard::ChangeKeySettings(uint8_t settings) {
@@ -200,7 +205,7 @@ uint8_t DesfireCard::GetApplicationIds(std::vector<uint32_t> *aids) const {
 
 uint8_t DesfireCard::SelectApplication(uint32_t aid) {
     Abort();
-    auth_ = -1;
+    Deauthenticate();
     if (aid != 0 && !apps_.count(aid))
         return ApplicationNotFound;
     aid_ = aid;

@@ -92,7 +92,10 @@ public:
         session_.End();
     }
 
+    // By value, as the reader's own commands authenticate (ends any native session).
     uint8_t Authenticate(uint8_t crypto, uint8_t keyNo, const uint8_t *key);
+    // The native session proved its key: the card model takes it as authenticated.
+    void AcceptSession();
     uint8_t ChangeKeySettings(uint8_t settings);
     uint8_t GetKeySettings(uint8_t *settings, uint8_t *keys, uint8_t *crypto) const;
     uint8_t ChangeKey(uint8_t keyNo, uint8_t crypto, uint8_t version, const uint8_t *newKey, const uint8_t *oldKey);

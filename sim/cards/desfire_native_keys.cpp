@@ -202,10 +202,7 @@ Answer FinishAuthentication(DesfireCard &card, const Bytes &answer) {
         card.Deauthenticate();
         return Status(AuthenticationError);
     }
-    // The card model holds the key that the session proved.
-    DesfireCard::App *app = card.Current();
-    const auto keyNo = uint8_t(session.KeyNo());
-    card.Authenticate(app->crypto, keyNo, app->keys[keyNo].data());
+    card.AcceptSession();
     return Answer{Ok, *last, Mode::Plain, false, {}};
 }
 

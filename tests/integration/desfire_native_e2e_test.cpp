@@ -318,3 +318,34 @@ TEST_F(LibDesfireSession, IsoSelectAnswersWithAStatusWord) {
         EXPECT_EQ(card->SelectedAid(), c.aid) << c.what;
     }
 }
+
+// Legacy messaging after 0x0A: a MACed write carries a 4-byte CBC-MAC of the data, an enciphered one
+// the data and CRC16 run through the reader's decipher; the answers come back the same way.
+TEST_F(LibDesfireSession, LegacyMessagingMacsAndEnciphersTheData) {
+    auto card = std::dynamic_pointer_cast<DesfireCard>(
+        MakeCard({{"type", "desfire"}, {"applications", {{{"aid", kAid}, {"keys", 1}, {"crypto", 0}}}}}));
+    ASSERT_EQ(card->SelectApplication(kAid), 0);
+    ASSERT_EQ(card->CreateFile(1, DataFile(1, 0x0000, Bytes(4, 0x00))), 0);
+    ASSERT_EQ(card->CreateFile(2, DataFile(3, 0x0000, Bytes(4, 0x00))), 0);
+    List(card);
+    ASSERT_EQ(Exchange("5AB2A100"), "00");
+    auto s = Authenticate(0x0A, 0, Bytes(16, 0x00));
+    ASSERT_TRUE(s);
+    const Bytes data = *FromHex("11223344"), zero(8, 0);
+    auto mac = [&](const Bytes &d) {
+        Bytes padded = d;
+        padded.resize(8, 0x00);
+        return Part(desfire_crypto::CbcEncrypt(s->key, zero, padded), 0, 4);
+    };
+    EXPECT_EQ(Exchange("3D01000000040000" + ToHex(Joined(data, mac(data)))), "00");
+    EXPECT_EQ(Exchange("3D01000000040000" + ToHex(Joined(data, Bytes(4, 0)))), "1E");  // a wrong MAC
+    s = Authenticate(0x0A, 0, Bytes(16, 0x00));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Exchange("BD01000000000000"), "00" + ToHex(Joined(data, mac(data))));
+    // Enciphered: data, CRC16, zero padding; the reader deciphers a single block to send it.
+    const uint16_t crc = desfire_crypto::Crc16(data);
+    Bytes plain = Joined(data, Bytes{uint8_t(crc), uint8_t(crc >> 8), 0x00, 0x00});
+    EXPECT_EQ(Exchange("3D02000000040000" + ToHex(desfire_crypto::CbcDecrypt(s->key, zero, plain))), "00");
+    EXPECT_EQ(card->Apps()[kAid].files[2].data, data);
+    EXPECT_EQ(Exchange("BD02000000000000"), "00" + ToHex(desfire_crypto::CbcEncrypt(s->key, zero, plain)));
+}

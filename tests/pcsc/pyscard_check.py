@@ -71,6 +71,9 @@ def mifare(c):
     send(c, "FF CA 01 00 00", "6A 81")
     send(c, "FF 86 00 00 05 01 00 04 60 00", "90 00")
     send(c, "FF B0 00 08 10", "69 82")
+    # Key B that the transport trailer (FF 07 80) lets be read: it authenticates, then opens nothing.
+    send(c, "FF 86 00 00 05 01 00 04 61 00", "90 00")
+    send(c, "FF B0 00 04 10", "69 82")
 
 
 def desfire(c):

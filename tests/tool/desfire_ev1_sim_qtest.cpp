@@ -490,13 +490,13 @@ private slots:
         QVERIFY(Page()->Busy());
         QVERIFY(!Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
         QVERIFY(!Find<QPushButton>("bu_EV_DESELECT")->isEnabled());  // nothing comes between the parts
-        QCOMPARE((*w_)->Bench().lockedPage, Page());
+        QCOMPARE((*w_)->Bench().LockedPage(), Page());
         QVERIFY(!Find<QWidget>("pb_EV_Progress")->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!Page()->Busy(), 5000);
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the event loop ran during the read
         QVERIFY(Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
         QVERIFY(Find<QWidget>("pb_EV_Progress")->isHidden());
-        QCOMPARE((*w_)->Bench().lockedPage, nullptr);
+        QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
         QCOMPARE(Lines().mid(0, 3),
                  (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 128"}));
     }

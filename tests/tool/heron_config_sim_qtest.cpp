@@ -52,13 +52,13 @@ private slots:
         QCOMPARE(LastStatus(), Numbered("Runing Wiegand Mode!"));
         QCOMPARE(State([](qxsim::ReaderState &s) { return int(s.wiegand_status); }), 0x11);
         QCOMPARE(IsAutoRead(), 1);
-        QVERIFY(Page("tabHeron")->property("running").toBool());
+        QCOMPARE((*w_)->Bench().LockedPage(), Page("tabHeron"));
 
         // Every button of the page stops the loop before it talks to the reader.
         Click("btHeronGet");
         QCOMPARE(IsAutoRead(), 0);
         QVERIFY(Find<QPushButton>("btHeronRun")->isEnabled());
-        QVERIFY(!Page("tabHeron")->property("running").toBool());
+        QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
     }
 
     void defaultSettingPutsTheControlsBackAndSendsNothing() {

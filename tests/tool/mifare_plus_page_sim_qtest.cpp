@@ -137,10 +137,10 @@ private slots:
         });
         QWidget *page = Find<QWidget>("Tab_MifarePlus");
         Click("btnMPAutoRun");
-        QVERIFY(page->property("running").toBool());
+        QCOMPARE((*w_)->Bench().LockedPage(), page);
         QCOMPARE(int(sim_->Reader().With([](qxsim::ReaderState &st) { return st.wiegand_record[9]; })), 2);
         Click("btnMPAutoStop");
-        QVERIFY(!page->property("running").toBool());
+        QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
         QCOMPARE(NewLines(), (QStringList{"MIFARE Plus auto-read setting (OK)",
                                           "MIFARE Plus get auto-read setting (OK)", "Set output format OK !"}));
 

@@ -141,7 +141,7 @@ private slots:
         QVERIFY(!Find<QPushButton>("btnNFCExchangeStart")->isEnabled());
         QVERIFY(Find<QPushButton>("btnNFCExchangeStop")->isEnabled());
         QVERIFY(!Find<QGroupBox>("rgNFCReaderMode")->isEnabled());
-        QCOMPARE((*w_)->Bench().lockedPage, Page());
+        QCOMPARE((*w_)->Bench().LockedPage(), Page());
         QCOMPARE(Edit("lbedtPN532DataToSend")->text(), QString("AB0C"));
         Find<QTabWidget>("pcNFCMode")->setCurrentIndex(1);  // the loop keeps "Peer To Peer"
         QCOMPARE(Find<QTabWidget>("pcNFCMode")->currentIndex(), 0);
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(Find<QSpinBox>("ceNFCRepeatTimes")->value(), 0);
         QVERIFY(!Find<QPushButton>("btnNFCExchangeStop")->isEnabled());
         QTRY_VERIFY(!Page()->LoopRunning());
-        QCOMPARE((*w_)->Bench().lockedPage, nullptr);
+        QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
 
         UseReader(2, 1);  // three messages of AB0C wait at the receiver
         for (int i = 0; i < 3; ++i) {

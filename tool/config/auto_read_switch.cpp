@@ -20,14 +20,13 @@ AutoReadSwitch::AutoReadSwitch(Workbench &bench, QWidget *page, QCheckBox *setWi
       applySettings_(std::move(applySettings)),
       beforeRun_(std::move(beforeRun)) {
     stop_->setEnabled(false);
-    page_->setProperty("running", false);
     connect(run_, &QPushButton::clicked, this, &AutoReadSwitch::RunClick);
     connect(stop_, &QPushButton::clicked, this, &AutoReadSwitch::StopClick);
     connect(&bench_, &Workbench::closing, this, &AutoReadSwitch::StopIfRunning);
 }
 
 bool AutoReadSwitch::Running() const {
-    return PageRunning(page_);
+    return running_;
 }
 
 bool AutoReadSwitch::AskSetWiegand(QWidget *parent) {
@@ -63,12 +62,11 @@ void AutoReadSwitch::Restart() {
 void AutoReadSwitch::SetRunning(bool running) {
     run_->setEnabled(!running);
     stop_->setEnabled(running);
-    page_->setProperty("running", running);
-}
-
-void StopPageLoop(Workbench &bench, const char *pageName) {
-    if (QWidget *page = bench.PageNamed(QString::fromLatin1(pageName)))
-        QMetaObject::invokeMethod(page, "StopLoop");
+    running_ = running;
+    if (running)
+        bench_.LockPage(page_);
+    else
+        bench_.UnlockPage(page_);
 }
 
 }  // namespace qxtool

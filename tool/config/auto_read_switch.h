@@ -1,6 +1,6 @@
 // "Set Wiegand", "Run" and "Stop" of a model page: Run asks whether to send the page's settings first
 // (when "Set Wiegand" is ticked), then starts the library's auto-read worker and raises the page's
-// running flag; Stop ends it. The flag is the page's "running" property, which the page lock reads.
+// running flag; Stop ends it. While it runs the page holds the workbench's page lock.
 #pragma once
 
 #include <QObject>
@@ -40,12 +40,10 @@ private:
 
     Workbench &bench_;
     QWidget *page_;
+    bool running_ = false;
     QCheckBox *setWiegand_;
     QPushButton *run_, *stop_;
     std::function<void()> applySettings_, beforeRun_;
 };
-
-// Runs the "StopLoop" slot of another model page, when that page exists.
-void StopPageLoop(Workbench &bench, const char *pageName);
 
 }  // namespace qxtool

@@ -48,10 +48,6 @@ QString StartSetting(const char *section, const char *key, const char *fallback)
     return QString::fromStdString(ini.ReadString(section, key, fallback));
 }
 
-bool PageRunning(const QWidget *page) {
-    return page != nullptr && page->property("running").toBool();
-}
-
 namespace {
 class HexDigitsValidator : public QValidator {
 public:

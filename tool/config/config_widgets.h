@@ -32,8 +32,4 @@ int BaudRateCode(int rate);
 // its settings, so a page that needs one at start reads the file itself.
 QString StartSetting(const char *section, const char *key, const char *fallback);
 
-// A page's running flag, kept as the page's "running" property so that the page lock and the other
-// pages read it without knowing the page's class.
-bool PageRunning(const QWidget *page);
-
 }  // namespace qxtool

@@ -13,7 +13,6 @@
 namespace qxtool {
 
 FinchConfigPage::FinchConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabFinchConfig"));
     const QString prefix = QStringLiteral("Finch");
     auto stop = [this] { StopLoop(); };
     options_ = new KiteOptionGroup(KiteOptionGroup::Variant::Finch, prefix);

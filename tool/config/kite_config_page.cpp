@@ -6,6 +6,7 @@
 #include "auto_read_group.h"
 #include "auto_read_switch.h"
 #include "default_setting_dialog.h"
+#include "kite_config_tool_page.h"
 #include "kite_option_group.h"
 #include "lcd_group.h"
 #include "reader_services_group.h"
@@ -15,7 +16,6 @@
 namespace qxtool {
 
 KiteConfigPage::KiteConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabKiteConfig"));
     const QString prefix = QStringLiteral("Kite");
     auto stop = [this] { StopLoop(); };
     options_ = new KiteOptionGroup(KiteOptionGroup::Variant::Kite, prefix);
@@ -24,14 +24,15 @@ KiteConfigPage::KiteConfigPage(Workbench &bench, QWidget *parent) : QWidget(pare
     loop_ = run->Loop();
     ReaderServicesGroup::Names names;
     names.resetButton = "btKiteReset";
-    auto *services =
-        new ReaderServicesGroup(bench_, prefix,
-                                ReaderServicesGroup::kCExt | ReaderServicesGroup::kGetKey |
-                                    ReaderServicesGroup::kReset | ReaderServicesGroup::kDefault,
-                                names, stop, [this] {
-                                    StopPageLoop(bench_, "TabKiteConfigKite1");
-                                    DefaultSettingDialog::Open(bench_, this, [this] { options_->RestoreDefaults(); });
-                                });
+    auto *services = new ReaderServicesGroup(
+        bench_, prefix,
+        ReaderServicesGroup::kCExt | ReaderServicesGroup::kGetKey | ReaderServicesGroup::kReset |
+            ReaderServicesGroup::kDefault,
+        names, stop, [this] {
+            if (auto *tool = qobject_cast<KiteConfigToolPage *>(bench_.PageNamed(QStringLiteral("TabKiteConfigKite1"))))
+                tool->StopLoop();
+            DefaultSettingDialog::Open(bench_, this, [this] { options_->RestoreDefaults(); });
+        });
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, prefix, stop), 0, 0);

@@ -14,6 +14,7 @@
 #include "config_widgets.h"
 #include "default_setting_dialog.h"
 #include "hex_pairs.h"
+#include "kite_config_page.h"
 #include "kite_option_group.h"
 #include "lcd_group.h"
 #include "reader_services_group.h"
@@ -42,7 +43,6 @@ KiteConfigToolPage::KiteConfigToolPage(Workbench &bench, QWidget *parent)
     : QWidget(parent),
       bench_(bench),
       special_(StartSetting("Config", "SQLeixbngvln", "") == QLatin1String("SQLeixbngvln")) {
-    setObjectName(QStringLiteral("TabKiteConfigKite1"));
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, QStringLiteral("KiteTool"), [this] { StopLoop(); }), 0, 0);
     grid->addWidget(CreateOptionGroup(), 1, 0);
@@ -137,7 +137,8 @@ QGroupBox *KiteConfigToolPage::CreateReaderGroup() {
         bench_, QStringLiteral("KiteTool"), G::kVersion | G::kSerial | G::kGetKey | G::kCExt | G::kReset | G::kDefault,
         names, [this] { StopLoop(); },
         [this] {
-            StopPageLoop(bench_, "TabKiteConfig");
+            if (auto *kite = qobject_cast<KiteConfigPage *>(bench_.PageNamed(QStringLiteral("TabKiteConfig"))))
+                kite->StopLoop();
             DefaultSettingDialog::Open(bench_, this, [this] { ApplyStartValues(); });
         });
 }

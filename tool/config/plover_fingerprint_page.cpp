@@ -24,7 +24,6 @@ QPlainTextEdit *ReadOnlyMemo(const char *name) {
 }  // namespace
 
 PloverFingerprintPage::PloverFingerprintPage(Workbench &, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("tsPloverFingerprint"));
     auto *note = new QLabel(QStringLiteral("Note: These commands in the tab page are valid only for PloverXXX "));
     auto *enroll = NamedButton("btEnrollFingerprint", QStringLiteral("Enroll Fingerprint"));
     verify_ = NamedButton("btVerifyFingerprint", QStringLiteral("Verify Fingerprint"));

@@ -16,7 +16,6 @@
 namespace qxtool {
 
 RavenConfigPage::RavenConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabRavenConfig"));
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, QStringLiteral("Raven"), {}), 0, 0);
     grid->addWidget(CreateReadGroup(), 1, 0);

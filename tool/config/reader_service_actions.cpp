@@ -40,9 +40,4 @@ void GetFirmwareVersionInto(Workbench &bench, QLineEdit *edit) {
     bench.LogStatus(bench.LookupText("Messages", "Str35", "Firmware  Version -->") + text);
 }
 
-void RunEvaluationAction(Workbench &bench, const char *slot) {
-    if (QWidget *page = bench.PageNamed(QStringLiteral("TabEvaluation")))
-        QMetaObject::invokeMethod(page, slot);
-}
-
 }  // namespace qxtool

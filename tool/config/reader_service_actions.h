@@ -15,8 +15,4 @@ void ActiveCExt(Workbench &bench, int delay);
 // Takes the device address from the reader-address selector again, then GetVersionNum into edit.
 void GetFirmwareVersionInto(Workbench &bench, QLineEdit *edit);
 
-// Runs one of the evaluation page's actions ("BuGetSerialClick", "BuResetClick"), which the model
-// pages' own "Get Serial Number" and "Reset" buttons share.
-void RunEvaluationAction(Workbench &bench, const char *slot);
-
 }  // namespace qxtool

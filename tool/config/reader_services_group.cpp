@@ -34,7 +34,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
         serial_->setAccessibleName(QStringLiteral("Serial number"));
         auto *button = NamedButton(names.serialButton, QStringLiteral("Get Serial Number"));
         AddRow(button, serial_);
-        connect(button, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuGetSerialClick"); });
+        connect(button, &QPushButton::clicked, this, [this] { emit bench_.serialNumberRequested(); });
         connect(&bench_, &Workbench::readerSerialRead, this, [this](int, const QString &s) { serial_->setText(s); });
     }
     if (parts & kGetKey) {
@@ -63,7 +63,7 @@ ReaderServicesGroup::ReaderServicesGroup(Workbench &bench, const QString &prefix
     QPushButton *reset = nullptr, *defaults = nullptr;
     if (parts & kReset) {
         reset = NamedButton(names.resetButton, QStringLiteral("Reset"));
-        connect(reset, &QPushButton::clicked, this, [this] { RunEvaluationAction(bench_, "BuResetClick"); });
+        connect(reset, &QPushButton::clicked, this, [this] { emit bench_.readerResetRequested(); });
     }
     if (parts & kDefault) {
         defaults = NamedButton(name("bt", "Default").constData(), QString::fromLatin1(names.defaultCaption));

@@ -15,7 +15,6 @@
 namespace qxtool {
 
 WrenConfigPage::WrenConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabWrenConfig"));
     auto *grid = new QGridLayout(this);
     grid->addWidget(new ReaderSetupGroup(bench_, QStringLiteral("Wren"), [this] { StopLoop(); }), 0, 0);
     grid->addWidget(CreateWiegandGroup(), 1, 0);

@@ -86,4 +86,16 @@ QWidget *Workbench::PageNamed(const QString &name) const {
     return nullptr;
 }
 
+bool Workbench::LockPage(QWidget *page) {
+    if (lockedPage_ != nullptr && lockedPage_ != page)
+        return false;
+    lockedPage_ = page;
+    return true;
+}
+
+void Workbench::UnlockPage(const QWidget *page) {
+    if (lockedPage_ == page)
+        lockedPage_ = nullptr;
+}
+
 }  // namespace qxtool

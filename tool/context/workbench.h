@@ -47,8 +47,11 @@ public:
     QComboBox *readerAddressList = nullptr;
     // "Config"/"SQLeixbngvln": the Kite Config Tool page shows its special panel.
     bool kiteToolSpecialPanel = false;
-    // A page running its continuous read keeps the page control on itself.
-    QWidget *lockedPage = nullptr;
+    // The page lock: a page whose loop or long read runs keeps the page control on itself. One page
+    // holds it at a time; LockPage is false while another one does.
+    QWidget *LockedPage() const { return lockedPage_; }
+    bool LockPage(QWidget *page);
+    void UnlockPage(const QWidget *page);
     // A link was opened through the connection bar or a login dialog; tells a command that
     // failed with -1 "No port open" from "No reply from the reader".
     bool linkOpen = false;
@@ -93,6 +96,9 @@ signals:
     // A short note for the main window's status bar about the last action; an empty text
     // clears it. Every LogResult without a log line gives one, the next log line clears it.
     void statusNote(const QString &text);
+    // The model pages' "Get Serial Number" and "Reset" buttons ask for the evaluation page's actions.
+    void serialNumberRequested();
+    void readerResetRequested();
     // Pages with a continuous read loop stop it ("Get Serial Number", "Reset").
     void continuousReadsStopRequested();
     // "Get Serial Number" read the reader's address and serial number; the
@@ -108,6 +114,7 @@ private:
     ReaderApi &api_;
     LanguageTable language_;
     IniFile settings_;
+    QWidget *lockedPage_ = nullptr;
     ResultLog *log_ = nullptr;
     MessageHook messageHook_;
     QList<QWidget *> pages_;

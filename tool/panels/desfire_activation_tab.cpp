@@ -36,6 +36,7 @@ QWidget *ActivationTab::CreateActivationGroup() {
     grid->addWidget(select1, 1, 1);
     grid->addWidget(antiColl2, 2, 0);
     grid->addWidget(select2, 2, 1);
+    grid->setColumnStretch(2, 1);  // the buttons keep their own width; the room is left empty
     connect(requestIdle, &QPushButton::clicked, this, [this] { RequestClick(1); });
     connect(requestAll, &QPushButton::clicked, this, [this] { RequestClick(0); });
     connect(antiColl1, &QPushButton::clicked, this, [this] { AntiCollClick(1); });
@@ -66,13 +67,14 @@ QWidget *ActivationTab::CreateLayer4Group() {
     grid->addWidget(fsdi_, 0, 3);
     grid->addWidget(rats, 0, 4);
     grid->addWidget(Caption("ATS", ats_), 1, 0);
-    grid->addWidget(ats_, 1, 1, 1, 4);
+    grid->addWidget(ats_, 1, 1, 1, 5);
     grid->addWidget(Caption("CID", cidPps_), 2, 0);
     grid->addWidget(cidPps_, 2, 1);
     grid->addWidget(Caption("DSI", dsi_), 2, 2);
     grid->addWidget(dsi_, 2, 3);
     grid->addWidget(Caption("DRI", dri_), 3, 2);
     grid->addWidget(dri_, 3, 3);
+    grid->setColumnStretch(5, 1);
     grid->addWidget(pps, 2, 4);
     connect(rats, &QPushButton::clicked, this, &ActivationTab::RatsClick);
     connect(pps, &QPushButton::clicked, this, &ActivationTab::PpsClick);

@@ -82,14 +82,10 @@ void DesfireEv1Page::ShowBusy(bool busy) {
     subPages_->setEnabled(!busy);
     deselect_->setEnabled(!busy);
     progress_->setVisible(busy);
-    if (busy && bench_.lockedPage == nullptr) {
-        bench_.lockedPage = this;
-        lockedByRead_ = true;
-    } else if (!busy && lockedByRead_) {
-        if (bench_.lockedPage == this)
-            bench_.lockedPage = nullptr;
-        lockedByRead_ = false;
-    }
+    if (busy)
+        lockedByRead_ = bench_.LockPage(this);
+    else if (lockedByRead_)
+        bench_.UnlockPage(this);
 }
 
 void DesfireEv1Page::DeselectClick() {

@@ -20,39 +20,22 @@ namespace qxtool {
 namespace {
 
 QSpinBox *Spin(const char *name, int max, int value, int step = 1) {
-    auto *s = new QSpinBox;
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(0, max);
+    QSpinBox *s = NamedSpin(name, 0, max, value);
     s->setSingleStep(step);
-    s->setValue(value);
     return s;
 }
 
-QLineEdit *Edit(const char *name) {
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QPushButton *Button(const char *name, const char *text) {
-    auto *b = new QPushButton(QString::fromLatin1(text));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-// A caption label with its buddy; objectName "Label" + the buddy's name, so that
-// automation finds captions as well.
+// A caption with its buddy; objectName "Label" + the buddy's name, so that automation finds
+// captions as well.
 QLabel *Caption(const char *text, QWidget *buddy) {
-    auto *l = new QLabel(QString::fromLatin1(text));
+    QLabel *l = CaptionFor(QString::fromLatin1(text), buddy);
     l->setObjectName(QStringLiteral("Label") + buddy->objectName());
-    l->setBuddy(buddy);
     return l;
 }
 
 // An edit the page writes and the user only reads (and copies from).
 QLineEdit *OutputEdit(const char *name, const char *accessibleName) {
-    QLineEdit *e = Edit(name);
-    MarkReadOnly(e);
+    QLineEdit *e = NamedReadOnlyEdit(name);
     e->setAccessibleName(QString::fromLatin1(accessibleName));
     return e;
 }
@@ -73,8 +56,8 @@ bool IsStorableSerial(const QString &text) {
 }  // namespace
 
 EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabEvaluation"));
-
+    connect(&bench_, &Workbench::serialNumberRequested, this, &EvaluationPage::BuGetSerialClick);
+    connect(&bench_, &Workbench::readerResetRequested, this, &EvaluationPage::BuResetClick);
     auto *grid = new QGridLayout(this);
     grid->addWidget(CreateSerialGroup(), 0, 0);
     grid->addWidget(CreateVersionGroup(), 0, 1);
@@ -86,12 +69,10 @@ EvaluationPage::EvaluationPage(Workbench &bench, QWidget *parent) : QWidget(pare
 }
 
 QGroupBox *EvaluationPage::CreateSerialGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Reader configuration"));
-    group->setObjectName(QStringLiteral("GroupBoxReaderConfig"));
-    serialEdit_ = Edit("EtReaderSerial");
-    serialEdit_->setMaxLength(8);
-    auto *getSerial = Button("BuGetSerial", "Get Serial Number");
-    setSerialButton_ = Button("BuSetSerial", "Set Serial Number");
+    auto *group = NamedGroup("GroupBoxReaderConfig", QStringLiteral("Reader configuration"));
+    serialEdit_ = NamedEdit("EtReaderSerial", QString(), 8);
+    auto *getSerial = NamedButton("BuGetSerial", QStringLiteral("Get Serial Number"));
+    setSerialButton_ = NamedButton("BuSetSerial", QStringLiteral("Set Serial Number"));
     setSerialButton_->setVisible(false);
     MarkSettingsWriter(setSerialButton_);
     auto *grid = new QGridLayout(group);
@@ -105,14 +86,13 @@ QGroupBox *EvaluationPage::CreateSerialGroup() {
 }
 
 QGroupBox *EvaluationPage::CreateVersionGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Version"));
-    group->setObjectName(QStringLiteral("GroupBoxVersion"));
+    auto *group = NamedGroup("GroupBoxVersion", QStringLiteral("Version"));
     firmwareVersionEdit_ = OutputEdit("etFVersion", "Firmware version");
     apiVersionEdit_ = OutputEdit("etAPIVersion", "API version");
     firmwareVersionEdit_->setMinimumWidth(280);
     apiVersionEdit_->setMinimumWidth(280);
-    auto *getFirmware = Button("BuGetFVersion", "Get Firmware Version");
-    auto *getApi = Button("BuGetAPIVersion", "Get API Version");
+    auto *getFirmware = NamedButton("BuGetFVersion", QStringLiteral("Get Firmware Version"));
+    auto *getApi = NamedButton("BuGetAPIVersion", QStringLiteral("Get API Version"));
     auto *grid = new QGridLayout(group);
     grid->addWidget(getFirmware, 0, 0);
     grid->addWidget(firmwareVersionEdit_, 0, 1);
@@ -124,15 +104,12 @@ QGroupBox *EvaluationPage::CreateVersionGroup() {
 }
 
 QGroupBox *EvaluationPage::CreateLedGroup() {
-    auto *group = new QGroupBox(QStringLiteral("LED"));
-    group->setObjectName(QStringLiteral("GroupBoxLED"));
-    led1Check_ = new QCheckBox(QStringLiteral("LED1"));
-    led1Check_->setObjectName(QStringLiteral("ChLED1"));
-    led2Check_ = new QCheckBox(QStringLiteral("LED2"));
-    led2Check_->setObjectName(QStringLiteral("ChLED2"));
+    auto *group = NamedGroup("GroupBoxLED", QStringLiteral("LED"));
+    led1Check_ = NamedCheck("ChLED1", QStringLiteral("LED1"));
+    led2Check_ = NamedCheck("ChLED2", QStringLiteral("LED2"));
     ledOnTimeSpin_ = Spin("CSpTurnOn", 25500, 100, 100);
     ledCyclesSpin_ = Spin("CSpCycle", 255, 4);
-    auto *begin = Button("BuBegin", "Begin");
+    auto *begin = NamedButton("BuBegin", QStringLiteral("Begin"));
     auto *grid = new QGridLayout(group);
     grid->addWidget(led1Check_, 0, 0);
     grid->addWidget(led2Check_, 0, 1);
@@ -149,14 +126,10 @@ QGroupBox *EvaluationPage::CreateLedGroup() {
 }
 
 QGroupBox *EvaluationPage::CreateBuzzerGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Buzzer"));
-    group->setObjectName(QStringLiteral("GroupBoxBuzzer"));
-    buzzerOffRadio_ = new QRadioButton(QStringLiteral("OFF"));
-    buzzerOffRadio_->setObjectName(QStringLiteral("rdOFF"));
-    buzzerOnRadio_ = new QRadioButton(QStringLiteral("ON"));
-    buzzerOnRadio_->setObjectName(QStringLiteral("rdON"));
-    buzzerPatternRadio_ = new QRadioButton(QStringLiteral("Pattern"));
-    buzzerPatternRadio_->setObjectName(QStringLiteral("rdPattern"));
+    auto *group = NamedGroup("GroupBoxBuzzer", QStringLiteral("Buzzer"));
+    buzzerOffRadio_ = NamedRadio("rdOFF", QStringLiteral("OFF"));
+    buzzerOnRadio_ = NamedRadio("rdON", QStringLiteral("ON"));
+    buzzerPatternRadio_ = NamedRadio("rdPattern", QStringLiteral("Pattern"));
     buzzerPatternRadio_->setChecked(true);
     firstOnSpin_ = Spin("CSpFirstOn", 25500, 1);
     firstOffSpin_ = Spin("CSpFirstOff", 25500, 0);
@@ -168,7 +141,7 @@ QGroupBox *EvaluationPage::CreateBuzzerGroup() {
     firstOffSpin_->setAccessibleName(QStringLiteral("First OFF(ms)"));
     secondOnSpin_->setAccessibleName(QStringLiteral("Second ON(ms)"));
     secondOffSpin_->setAccessibleName(QStringLiteral("Second OFF(ms)"));
-    auto *activeBuzzer = Button("BuActiveBuzzer", "Active Buzzer");
+    auto *activeBuzzer = NamedButton("BuActiveBuzzer", QStringLiteral("Active Buzzer"));
     auto *grid = new QGridLayout(group);
     grid->addWidget(buzzerOffRadio_, 0, 0);
     grid->addWidget(buzzerOnRadio_, 0, 1);
@@ -190,13 +163,12 @@ QGroupBox *EvaluationPage::CreateBuzzerGroup() {
 
 // Reset, key pad and RF field.
 QGroupBox *EvaluationPage::CreateReaderGroup() {
-    auto *group = new QGroupBox(QStringLiteral("Reader"));
-    group->setObjectName(QStringLiteral("GroupBoxReader"));
-    auto *reset = Button("BuReset", "Reset");
-    auto *getKey = Button("BuGetKey", "GetKey");
+    auto *group = NamedGroup("GroupBoxReader", QStringLiteral("Reader"));
+    auto *reset = NamedButton("BuReset", QStringLiteral("Reset"));
+    auto *getKey = NamedButton("BuGetKey", QStringLiteral("GetKey"));
     keyPadEdit_ = OutputEdit("Edit6", "Keys from the key pad");
     fieldDelaySpin_ = Spin("CSActiveC_Ext", 255, 3);
-    auto *activeField = Button("BuActiveC_Ext", "Active C_Ext");
+    auto *activeField = NamedButton("BuActiveC_Ext", QStringLiteral("Active C_Ext"));
     auto *grid = new QGridLayout(group);
     grid->addWidget(reset, 0, 0);
     grid->addWidget(getKey, 1, 0);

@@ -28,7 +28,8 @@ public:
     int BuzzerMode() const;
 
 public slots:
-    // Also run by the model pages' own "Get Serial Number" and "Reset" buttons.
+    // Also run for the model pages' own "Get Serial Number" and "Reset" buttons (the workbench's
+    // serialNumberRequested and readerResetRequested).
     void BuGetSerialClick();
     void BuResetClick();
 

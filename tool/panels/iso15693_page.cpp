@@ -35,7 +35,6 @@ constexpr int kSearchEntries = 16;
 }  // namespace
 
 Iso15693Page::Iso15693Page(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabISO15693"));
     auto *left = new QVBoxLayout;
     left->addWidget(CreateFlagsGroup());
     left->addWidget(CreateInventoryGroup());

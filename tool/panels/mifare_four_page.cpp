@@ -10,7 +10,6 @@
 namespace qxtool {
 
 MifareFourPage::MifareFourPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
-    setObjectName(QStringLiteral("TabMifare4"));
     const struct {
         const char *name, *caption;
         void (MifarePage::*slot)();

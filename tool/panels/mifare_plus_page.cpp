@@ -44,7 +44,6 @@ QString Bnr4(uint16_t bnr) {
 
 MifarePlusPage::MifarePlusPage(Workbench &bench, QWidget *parent)
     : QWidget(parent), bench_(bench), routines_(new CardRoutines(bench)) {
-    setObjectName(QStringLiteral("Tab_MifarePlus"));
     subPages_ = new QTabWidget;
     subPages_->setObjectName(QStringLiteral("pcMifarePlus"));
     AddSubPage(subPages_, CreateActivationPage(), "tsMPActivation", QStringLiteral("ISO14443-3 && 4"));
@@ -619,6 +618,10 @@ void MifarePlusPage::BtnAutoStopClick() {
 
 void MifarePlusPage::SetRunning(bool running) {
     running_ = running;
+    if (running)
+        bench_.LockPage(this);
+    else
+        bench_.UnlockPage(this);
     run_->setEnabled(!running);
     stop_->setEnabled(running);
     emit runningChanged(running);

@@ -5,7 +5,7 @@
 // and the "Auto-Read(Wiegand)" sub-page: the reader's output settings with the card-type radio
 // group, the MIFARE Plus auto-read setting, and the page's auto-read loop.
 //
-// Other pages rely on the property "running" (the loop runs: the page lock), on AutoReadControls()
+// While its loop runs the page holds the page lock. Other pages rely on AutoReadControls()
 // (sent by the DESFire page's "Set Wiegand") and on the objectNames "Security Level 3 " (the
 // sub-page), "gbMPAutoReadWiegand" (the group), "rgMPCardType" (the card-type radio group, its
 // buttons "rbMPCardMifare", "rbMPCardMifarePlus", "rbMPCardDESFire") and "lbedtMPData".

@@ -99,8 +99,7 @@ NfcPage::NfcPage(Workbench &bench, QWidget *parent)
     connect(pcNFCMode_, &QTabWidget::currentChanged, this, &NfcPage::ModeTabChanged);
     connect(unlock_, &QTimer::timeout, this, [this] {
         running_ = false;
-        if (bench_.lockedPage == this)
-            bench_.lockedPage = nullptr;
+        bench_.UnlockPage(this);
     });
     connect(&bench_, &Workbench::closing, this, [this] {
         if (!start_->isEnabled())
@@ -112,8 +111,7 @@ NfcPage::~NfcPage() {
     // Waits for an exchange under way; its outcome is dropped.
     disconnect(worker_.get(), nullptr, this, nullptr);
     worker_.reset();
-    if (bench_.lockedPage == this)
-        bench_.lockedPage = nullptr;
+    bench_.UnlockPage(this);
 }
 
 QWidget *NfcPage::CreatePeerToPeerPage() {
@@ -302,7 +300,7 @@ void NfcPage::ExchangeStartClick() {
     stop_->setEnabled(true);
     unlock_->stop();
     running_ = true;
-    bench_.lockedPage = this;
+    bench_.LockPage(this);
     looping_ = true;
     LoopPass();
 }

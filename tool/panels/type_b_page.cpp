@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "generic_reply.h"
 #include "hex_entry.h"
 #include "hex_key_filter.h"
 #include "hex_text.h"
@@ -152,14 +153,6 @@ void TypeBPage::showEvent(QShowEvent *event) {
     exListLoaded_ = true;
     for (const std::string &key : bench_.Settings().Keys("Generic_B1"))
         commandsEx_->addItem(QString::fromStdString(key));
-}
-
-void TypeBPage::LogGenericB(Workbench &bench, int code, const uint8_t *answer, int length) {
-    if (code != 0) {
-        bench.LogResult(code, QStringLiteral("CMD Echo Error -"));
-        return;
-    }
-    bench.LogStatus(QStringLiteral("CMD Acknowledge : ") + HexPairsEach(answer, length, u','));
 }
 
 void TypeBPage::ShowAtqb(const uint8_t *atqb, int length) {
@@ -350,7 +343,7 @@ void TypeBPage::BtnGenericBClick() {
     std::copy(command->cbegin(), command->cend(), reinterpret_cast<char *>(buffer));
     uint8_t length = uint8_t(command->size());
     const int code = bench_.Api().Generic_B(bench_.state.deviceAddress, &length, buffer);
-    LogGenericB(bench_, code, buffer, length);
+    LogGenericReply(bench_, code, buffer, length);
     Remember(commands_, "Generic_B");
 }
 
@@ -369,7 +362,7 @@ void TypeBPage::BtnGenericBExClick() {
     uint8_t length = uint8_t(command->size());
     const int code = bench_.Api().Generic_BEx(bench_.state.deviceAddress, crc_->isChecked() ? 1 : 0, uint8_t(timeout),
                                               &length, buffer);
-    LogGenericB(bench_, code, buffer, length);
+    LogGenericReply(bench_, code, buffer, length);
     Remember(commandsEx_, "Generic_B1");
 }
 

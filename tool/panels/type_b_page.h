@@ -29,11 +29,6 @@ class TypeBPage : public QWidget {
 public:
     explicit TypeBPage(Workbench &bench, QWidget *parent = nullptr);
 
-    // The log line of a Generic_B exchange: "CMD Acknowledge : " and every answer byte as two hex
-    // digits and ",", or the error line with prefix "CMD Echo Error -". The connection bar's
-    // continuous read logs its Type B exchanges through it.
-    static void LogGenericB(Workbench &bench, int code, const uint8_t *answer, int length);
-
 public slots:
     void BtnRequestClick();
     void BtnAnticollClick();

@@ -28,7 +28,6 @@
 #include "edition.h"
 #include "evaluation_page.h"
 #include "ini_text.h"
-#include "page_lock.h"
 #include "page_table.h"
 #include "program_folder.h"
 #include "workbench.h"
@@ -516,12 +515,8 @@ void TReaderMainForm::ShowMessageWindowCaptions() {
 
 void TReaderMainForm::PageChanged(int index) {
     QWidget *page = PageAt(index);
-    if (QWidget *running = PageHoldingLock(*bench_, page)) {
-        pages_->setCurrentIndex(TabIndex(running->objectName()));
-        return;
-    }
-    if (bench_->lockedPage && page != bench_->lockedPage) {
-        pages_->setCurrentIndex(TabIndex(bench_->lockedPage->objectName()));
+    if (QWidget *locked = bench_->LockedPage(); locked != nullptr && page != locked) {
+        pages_->setCurrentIndex(TabIndex(locked->objectName()));
         return;
     }
     previousTab_ = currentTab_;

@@ -58,7 +58,7 @@ void PageTest::Snapshot(const QString &page, const QString &file) {
         return;
     (*w_)->SetTabShown(page, true);
     (*w_)->ShowPage(page);
-    (*w_)->resize(1400, 860);
+    (*w_)->resize(1280, 760);
     (*w_)->show();
     QTest::qWait(300);
     (*w_)->grab().save(folder + "/" + file + ".png");

@@ -6,8 +6,8 @@
 #include <QTabWidget>
 #include <chrono>
 
+#include "generic_reply.h"
 #include "hex_entry.h"
-#include "type_b_page.h"
 #include "workbench.h"
 
 namespace qxtool {
@@ -143,8 +143,7 @@ bool ContinuousRead::TypeBFrame(const QByteArray &frame) {
     const int code = api_.Generic_B(address_, &length, buffer);
     const QByteArray answer(reinterpret_cast<const char *>(buffer), code == 0 ? length : 0);
     Post([this, code, answer] {
-        TypeBPage::LogGenericB(bench_, code, reinterpret_cast<const std::uint8_t *>(answer.constData()),
-                               int(answer.size()));
+        LogGenericReply(bench_, code, reinterpret_cast<const std::uint8_t *>(answer.constData()), int(answer.size()));
     });
     return code == 0;
 }

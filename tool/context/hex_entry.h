@@ -1,4 +1,4 @@
-// Hex edits of the MIFARE Plus, ISO 15693, my-d and Type B pages: the hex key filter, and the
+// Hex edits of the card pages and the connection bar: the hex key filter, and the
 // checked conversion of their text to bytes, which names what is wrong in a status line instead of
 // sending anything (text pasted past the filter, odd length, too short or too long).
 #pragma once
