@@ -385,7 +385,7 @@ void MifarePage::HaltClick() {
 
 void MifarePage::ShowSector(const QByteArray &blocks) {
     for (int r = 0; r < 4; ++r)
-        rows_[size_t(r)]->setText(HexPairs(blocks.mid(16 * r, 16)));
+        rows_[size_t(r)]->setText(HexPairs(blocks.mid(qsizetype{16} * r, 16)));
 }
 
 void MifarePage::ReadSectorClick() {
@@ -467,7 +467,7 @@ std::optional<std::array<uint8_t, 4>> MifarePage::HighLevelSerial() {
     }
     std::array<uint8_t, 4> serial{};
     for (int i = 0; i < 4; ++i)
-        serial[size_t(i)] = static_cast<uint8_t>(text.mid(2 * (3 - i), 2).toUInt(nullptr, 16));
+        serial[size_t(i)] = static_cast<uint8_t>(text.mid(qsizetype{2} * (3 - i), 2).toUInt(nullptr, 16));
     return serial;
 }
 
@@ -574,7 +574,7 @@ void MifarePage::HLStoreKeyToEEClick() {
         const QString keys[2] = {form.KeyA(s), form.KeyB(s)};
         for (int k = 0; k < 2; ++k) {
             const QByteArray text = keys[k].toLatin1();
-            if (HexTextToBytes(text.constData(), storeKeys_[size_t(2 * s + k)].data(), 6) != 6) {
+            if (HexTextToBytes(text.constData(), storeKeys_[2 * size_t(s) + size_t(k)].data(), 6) != 6) {
                 // The key itself stays out of the log.
                 bench_.LogStatus(QStringLiteral("Store Key To EEPROM not started: key %1 of sector %2 must be six hex "
                                                 "pairs separated by blanks")
