@@ -14,15 +14,6 @@
 #include "transport/communication.h"
 #include "transport/trace_file.h"
 
-// Windows has neither flag: its C library's descriptors are not inherited by programs it starts, and
-// it has no controlling terminals.
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_NOCTTY
-#define O_NOCTTY 0
-#endif
-
 namespace qx::trace {
 
 namespace {
