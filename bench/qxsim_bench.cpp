@@ -1,10 +1,11 @@
 // The library's cost against the least a host must do, on the same virtual reader and the same link:
 //
 //  - GetVersionNum over a pseudo-terminal, short (25-byte data) and longest (255-byte data) replies:
-//    the library, a minimal client (one write, one read of the whole reply, no allocation) and a
-//    purge-matched client (purge, header and rest read apart, one allocation per exchange) take turns
-//    exchange by exchange; each round gives the ratio of the median exchange times, and the median
-//    ratio of the rounds is printed with its spread (lowest-highest);
+//    the library, a minimal client (one write, one blocking read of the whole reply: no poll, no
+//    purge, no allocation; minimal_serial.h) and a purge-matched client (purge, header and rest read
+//    apart, one allocation per exchange) take turns exchange by exchange; each round gives the ratio
+//    of the median exchange times, and the median ratio of the rounds is printed with its spread
+//    (lowest-highest). The goal is a library/minimal ratio of at most 1.03 for both lengths;
 //  - GetVersionNum over UDP beside a minimal UDP client (the library waits 100 ms for every reply);
 //  - auto-read reports delivered at 100 reports/s offered, over a pseudo-terminal and over UDP;
 //  - the time to dump a MIFARE 1K card (16 sectors: load key, authenticate, read 4 blocks) on a line
@@ -31,6 +32,7 @@
 #include "core/frame.h"
 #include "links/pty_link.h"
 #include "links/udp_link.h"
+#include "minimal_serial.h"
 #include "raw_client.h"
 #include "reader.h"
 
@@ -81,8 +83,10 @@ bool Alternate(const Settings &s, const std::vector<std::function<bool()>> &side
         for (int i = 0; i < s.perRound; ++i)
             for (size_t k = 0; k < sides.size(); ++k) {
                 const auto t0 = Clock::now();
-                if (!sides[k]())
+                if (!sides[k]()) {
+                    std::fprintf(stderr, "side %zu failed in round %d\n", k, round);
                     return false;
+                }
                 times[k].push_back(Since(t0));
             }
         const double first = Median(times[0]);
@@ -100,8 +104,12 @@ bool SerialComparison(const Settings &s, Reader &reader, size_t versionLength) {
     link.Attach(reader);
     link.Start();
     // The clients open the line before the library, which then takes it for itself.
-    RawSerial minimal(link.SlavePath());
+    MinimalSerial minimal(link.SlavePath());
     RawSerial purging(link.SlavePath());
+    if (!minimal.IsOpen()) {
+        std::fprintf(stderr, "cannot open %s\n", link.SlavePath().c_str());
+        return false;
+    }
     setenv("QXAPI_COM9", link.SlavePath().c_str(), 1);
     QX_SetCommunicationType(0);
     if (OpenComm("COM9", 115200) != 0) {
@@ -114,7 +122,7 @@ bool SerialComparison(const Settings &s, Reader &reader, size_t versionLength) {
     double minimalUs = 0;
     const bool ok =
         Alternate(s,
-                  {[&] { return minimal.ExchangeMinimal(request.data(), request.size(), reply, sizeof reply) > 0; },
+                  {[&] { return minimal.Exchange(request.data(), request.size(), reply, sizeof reply) > 0; },
                    LibVersion, [&] { return purging.Exchange(request).has_value(); }},
                   &ratios, &minimalUs);
     CloseComm();

@@ -133,7 +133,7 @@ std::string DeviceHolders(const std::string &device) {
                 break;
             std::string name;
             std::ifstream(proc.path() / "comm") >> name;
-            found += (found.empty() ? "" : ", ") + pid + " (" + name + ")";
+            found.append(found.empty() ? "" : ", ").append(pid).append(" (").append(name).append(")");
             break;
         }
     }

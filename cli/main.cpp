@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -39,7 +40,7 @@ bool SayUnknownCommand(CLI::App &app) {
         return false;
     std::string names;
     for (const CLI::App *sub : at->get_subcommands({}))
-        names += (names.empty() ? "" : ", ") + sub->get_name();
+        names.append(names.empty() ? "" : ", ").append(sub->get_name());
     std::string path;
     for (const CLI::App *up = at; up != &app; up = up->get_parent())
         path.insert(0, " " + up->get_name());
@@ -48,9 +49,7 @@ bool SayUnknownCommand(CLI::App &app) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int Run(int argc, char **argv) {
     using namespace qxctl;
     CLI::App app{"qxctl: find, diagnose and use QX contactless card readers from the shell"};
     app.require_subcommand(1);
@@ -90,4 +89,17 @@ int main(int argc, char **argv) {
     }
     session.link().Close();
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qxctl: %s\n", e.what());
+    } catch (...) {
+        std::fputs("qxctl: unexpected failure\n", stderr);
+    }
+    return qxctl::kFailed;
 }

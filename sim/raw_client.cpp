@@ -131,7 +131,11 @@ RawUdp::RawUdp(uint16_t port, const std::string &address) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, "127.0.0.1", &local.sin_addr);
-    bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local);
+    if (bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+        const int e = errno;
+        close(fd_);
+        throw std::runtime_error(std::string("bind: ") + strerror(e));
+    }
 }
 
 RawUdp::~RawUdp() {
@@ -177,10 +181,13 @@ uint16_t FreeUdpPort() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
     socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
+    const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0;
+    if (s >= 0)
+        close(s);
+    if (!bound)
+        throw std::runtime_error("no free UDP port");
     return ntohs(a.sin_port);
 }
 

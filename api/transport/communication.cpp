@@ -1,7 +1,10 @@
 #include "transport/communication.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
+#include "frame/frame_format.h"
 #include "transport/link_trace.h"
 #include "transport/serial_port.h"
 #include "transport/udp_svr.h"
@@ -120,10 +123,65 @@ int TCommunication::Transceive(int32_t /*address*/, const uint8_t *request, uint
     *replyLen = 0;
     if (SendFrame(request, requestLen) != 0)
         return -1;
+    // UDP waits 100 ms before its first look, then the command's timeout.
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100 + timeoutMs);
     int result = ReceiveFrame(reply, replyLen, timeoutMs, nullptr);
-    if (type_ == kLinkUsb && result == 0)
-        result = PassStaleUsbReplies(request, requestLen, reply, replyLen);
+    if (result == 0)
+        result = PassStaleReplies(request, requestLen, reply, replyLen, deadline);
     return result;
+}
+
+namespace {
+// A whole reply frame (on USB, reports are padded: STX is enough) whose header is not the request's.
+bool FromOtherRequest(int32_t type, const uint8_t *request, uint16_t requestLen, const uint8_t *reply,
+                      uint16_t replyLen) {
+    if (requestLen < 2 || replyLen <= qx::kReplyLengthAt || reply[0] != qx::kStx || reply[1] == request[1])
+        return false;
+    return type == kLinkUsb ||
+           (replyLen == qx::ReplyFrameLength(reply[qx::kReplyLengthAt]) && reply[replyLen - 1] == qx::kEtx);
+}
+}  // namespace
+
+// A reader that answers slowly can have the reply to an earlier request still on its way when the next
+// request goes out, so that it arrives first; the purges before a request (USB, UDP) cannot drop it
+// either. A whole frame with another request's header is therefore passed over when another reply
+// follows within the exchange's wait; when none follows, it stays the reply (and the frame check
+// reports its header).
+int TCommunication::PassStaleReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
+                                     Deadline deadline) {
+    uint8_t next[1024];
+    for (int stale = 0; stale < kMaxStaleReplies; ++stale) {
+        if (!FromOtherRequest(type_, request, requestLen, reply, *replyLen))
+            break;
+        uint16_t nextLen = 0;
+        if (ReceiveAnother(next, &nextLen, sizeof next, deadline) != 0 || nextLen == 0)
+            break;
+        std::memcpy(reply, next, nextLen);
+        *replyLen = nextLen;
+    }
+    return 0;
+}
+
+int TCommunication::ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, Deadline deadline) {
+    *replyLen = 0;
+    switch (type_) {
+        case kLinkSerial: {
+            if (current_ == nullptr)
+                return -1;
+            const int n = current_->ReadAnotherReply(reply, capacity);
+            if (n <= 0)
+                return -1;
+            Trace("Received(RS232):", reply, static_cast<size_t>(n));
+            *replyLen = static_cast<uint16_t>(n);
+            return 0;
+        }
+        case kLinkUsb:
+            return ReceiveUsb(reply, replyLen, capacity, kStaleReplyWaitMs);
+        case kLinkUdp:
+            return WaitUdpReport(true, deadline, reply, replyLen, nullptr, capacity);
+        default:
+            return -1;
+    }
 }
 
 int TCommunication::SendFrame(const uint8_t *request, uint16_t len) {

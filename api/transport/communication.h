@@ -55,9 +55,11 @@ public:
     int CloseUsb();
     TUSB &Usb() { return *usb_; }
 
-    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On USB, a
-    // whole frame with another request's header that is followed within kStaleReplyWaitMs by another
-    // reply is passed over (at most kMaxStaleReplies of them); alone, it is the reply.
+    // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On every
+    // link, a whole frame with another request's header (a late reply to an earlier request) that is
+    // followed by another reply within the exchange's wait is passed over, at most kMaxStaleReplies
+    // of them; alone, it is the reply. The wait for the next: serial, the port's byte wait; UDP, what
+    // is left of the command's timeout; USB, kStaleReplyWaitMs.
     static constexpr int kMaxStaleReplies = 4;
     static constexpr unsigned kStaleReplyWaitMs = 200;
     int Transceive(int32_t address, const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
@@ -103,7 +105,12 @@ private:
                       uint16_t *replyLen, char *sender, uint16_t capacity);
     int SendUsb(const uint8_t *request, uint16_t len);
     int ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs = 3200);
-    int PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen);
+    using Deadline = std::chrono::steady_clock::time_point;
+    int PassStaleReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
+                         Deadline deadline);
+    int ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, Deadline deadline);
+    int WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *reply, uint16_t *replyLen, char *sender,
+                      uint16_t capacity);
     int OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, std::unique_ptr<TCOM> fresh, int32_t baud);
     void ClosePort(TCOM &com) const;
 

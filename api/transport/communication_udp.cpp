@@ -127,6 +127,15 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
     // The reader needs a moment to answer before the first look.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    return WaitUdpReport(onlyRemote, deadline, reply, replyLen, sender, capacity);
+}
+
+// Takes the next report (only from the remote reader when onlyRemote), waiting until the deadline:
+// 0 with the report, or with *replyLen 0 when none came; -1 when the link stopped or a second
+// datagram is missing.
+int TCommunication::WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *reply, uint16_t *replyLen, char *sender,
+                                  uint16_t capacity) {
+    *replyLen = 0;
     for (;;) {
         if (!udp_)
             return 0;

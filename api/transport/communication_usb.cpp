@@ -46,23 +46,3 @@ int TCommunication::ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capa
     *replyLen = count;
     return 0;
 }
-
-// A reader that answers slowly can have the reply to an earlier request still on its way when the next
-// request goes out, so the discard before the request cannot drop it. A whole frame with another
-// request's header is therefore passed over when another reply follows it soon; when none follows, it
-// stays the reply (and the frame check reports its header).
-int TCommunication::PassStaleUsbReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply,
-                                        uint16_t *replyLen) {
-    uint8_t next[1024];
-    for (int stale = 0; stale < kMaxStaleReplies; ++stale) {
-        const bool otherRequests = requestLen > 1 && *replyLen > 1 && reply[0] == qx::kStx && reply[1] != request[1];
-        if (!otherRequests)
-            break;
-        uint16_t nextLen = 0;
-        if (ReceiveUsb(next, &nextLen, sizeof next, kStaleReplyWaitMs) != 0 || nextLen == 0)
-            break;
-        std::memcpy(reply, next, nextLen);
-        *replyLen = nextLen;
-    }
-    return 0;
-}

@@ -66,7 +66,9 @@ bool WaitFor(int fd, short events, int timeoutMs) {
     }
 }
 
-// The raw 8N1 settings at speed, without flow control, reads returning at once.
+// The raw 8N1 settings at speed, without flow control. A read waits up to the byte wait for the first
+// byte and returns with what has arrived (VMIN 0, VTIME in tenths of a second), so that one read
+// system call serves where a poll and a read would.
 termios RawSettings(termios tio, speed_t speed) {
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -74,7 +76,7 @@ termios RawSettings(termios tio, speed_t speed) {
     tio.c_cflag |= CS8;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
+    tio.c_cc[VTIME] = TCOM::kByteWaitMs / 100;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     return tio;
@@ -101,6 +103,11 @@ const char *ClaimAndConfigure(int fd, speed_t speed) {
         ::cfgetospeed(&applied) != speed)
         return "the port refused its settings";
     ::tcflush(fd, TCIOFLUSH);
+    // Opened without blocking (so that the open does not wait for the modem lines); from now on the
+    // reads wait by the line settings' timeout.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return "the port refused its settings";
     return nullptr;
 }
 
@@ -170,11 +177,8 @@ int TCOM::Close() {
 int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
-    // Anything unread is stale once a new request goes out. A look costs less than a purge, so the
-    // input is purged only when something is waiting.
-    int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting > 0)
-        ::tcflush(fd_, TCIFLUSH);
+    // Input that is still unread is stale once a new request goes out; the read of the reply passes
+    // over it (serial_port_read.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     size_t done = 0;
     const int budgetMs = 2000 + 500 * count;
@@ -199,9 +203,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
 
 bool TCOM::Fill() {
     DropBuffered();
-    if (!WaitFor(fd_, POLLIN, kByteWaitMs))
-        return false;
-    ssize_t n;
+    ssize_t n;  // waits up to the byte wait (VTIME)
     do {
         n = ::read(fd_, rx_, sizeof rx_);
     } while (n < 0 && errno == EINTR);

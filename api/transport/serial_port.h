@@ -25,8 +25,13 @@ public:
     int Close();                                      // 0, or 69 when not open
     int Write(const uint8_t *bytes, uint16_t count);  // bytes written or -1
     // One reply frame after a write (its length, 0 on any failure), or, with no request outstanding,
-    // every byte until 500 ms of silence, at most capacity bytes.
+    // every byte until 500 ms of silence, at most capacity bytes (serial_port_read.cpp).
     int Read(uint8_t *buffer, uint16_t capacity);
+    // One more reply frame for the request that is out, after a frame that belonged to another one.
+    int ReadAnotherReply(uint8_t *buffer, uint16_t capacity) {
+        awaitingReply_ = 1;
+        return Read(buffer, capacity);
+    }
 
     bool IsOpen() const { return open_ != 0; }
     bool AwaitingReply() const { return awaitingReply_ != 0; }
@@ -51,6 +56,7 @@ public:
 private:
     bool Fill();  // waits for bytes and takes what the driver holds into rx_
     bool ReadExactly(uint8_t *bytes, size_t count);
+    bool FindStx();
     int ReadReplyFrame(uint8_t *buffer, uint16_t capacity);
     void DropBuffered() { rxHead_ = rxTail_ = 0; }
 

@@ -1,12 +1,17 @@
-// The part of TCOM that is the same on every system: reading a reply frame against its length byte,
-// and the raw receive, from what Fill() takes from the driver.
+// The part of TCOM that is the same on every system: reading a reply frame against its length byte
+// (the bytes before its STX passed over as stale input), and the raw receive, from what Fill() takes
+// from the driver.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "frame/frame_format.h"
 #include "transport/serial_port.h"
+
+namespace {
+// Stale bytes passed over before a reply's STX at most; a line that never stops sending fails.
+constexpr size_t kMaxStaleBytes = 1024;
+}  // namespace
 
 bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
     size_t done = 0;
@@ -24,19 +29,43 @@ bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
 void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
     rejectedReason_ = reason;
     rejectedLength_ = std::min(length, sizeof rejected_);
-    std::memcpy(rejected_, frame, rejectedLength_);
+    if (frame != rejected_)
+        std::memcpy(rejected_, frame, rejectedLength_);
+}
+
+// Bytes before the STX - the end of an earlier reply, a report the reader sent by itself, noise on
+// the line - are stale: the request already went out, so they are passed over rather than purged
+// before every write. When no STX follows within the byte wait, they are refused as a reply without
+// one.
+bool TCOM::FindStx() {
+    size_t stale = 0;
+    uint8_t byte = 0;
+    for (;;) {
+        if (!ReadExactly(&byte, 1)) {
+            if (stale > 0)
+                Reject("no STX", rejected_, stale);
+            return false;
+        }
+        if (byte == qx::kStx)
+            return true;
+        if (stale < sizeof rejected_)
+            rejected_[stale] = byte;
+        if (++stale >= kMaxStaleBytes) {
+            Reject("no STX", rejected_, stale);
+            return false;
+        }
+    }
 }
 
 int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
     rejectedReason_.clear();
     uint8_t frame[qx::kMaxReplyFrame];
     constexpr size_t kHead = qx::kReplyLengthAt + 1;
-    if (!ReadExactly(frame, kHead))
+    if (!FindStx())
         return 0;
-    if (frame[0] != qx::kStx) {
-        Reject("no STX", frame, kHead);
+    frame[0] = qx::kStx;
+    if (!ReadExactly(frame + 1, kHead - 1))
         return 0;
-    }
     const unsigned total = qx::ReplyFrameLength(frame[qx::kReplyLengthAt]);
     if (!ReadExactly(frame + kHead, total - kHead))
         return 0;
@@ -55,8 +84,6 @@ int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
 int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
     if (fd_ < 0 || buffer == nullptr)
         return 0;
-    // No purge here: the write before the request already dropped stale input, and a purge now could
-    // throw away a reply (or auto-read reports) that has already arrived.
     if (awaitingReply_)
         return ReadReplyFrame(buffer, capacity);
     int count = 0;

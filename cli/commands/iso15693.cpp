@@ -43,7 +43,7 @@ int Inventory(Session &s) {
         return s.CallFailed("inventory", result);
     json tags = json::array();
     for (int i = 0; i < count; ++i) {
-        tags.push_back(Hex(uids + i * 8, 8));
+        tags.push_back(Hex(uids + ptrdiff_t{8} * i, 8));
         s.Say(tags.back().get<std::string>());
     }
     s.result = {{"tags", tags}};
@@ -61,7 +61,7 @@ int Read(Session &s, const TagOptions &o) {
         return s.CallFailed("read", result);
     json blocks = json::array();
     for (int b = 0; b < o.count; ++b) {
-        blocks.push_back(Hex(data + b * 4, 4));
+        blocks.push_back(Hex(data + ptrdiff_t{4} * b, 4));
         s.Say(std::to_string(o.block + b) + "  " + blocks.back().get<std::string>());
     }
     s.result = {{"first_block", o.block}, {"blocks", blocks}};

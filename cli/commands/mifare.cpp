@@ -158,7 +158,7 @@ bool ReadSector(Session &s, int sector, std::vector<uint8_t> *data, int32_t *res
     const int blocks = mf::BlocksInSector(sector), first = mf::FirstBlock(sector);
     data->assign(size_t(blocks) * 16, 0);
     for (int b = 0; b < blocks; b += 4) {
-        if ((*result = MF_Read(s.Address(), uint8_t(first + b), 4, data->data() + b * 16)) != 0)
+        if ((*result = MF_Read(s.Address(), uint8_t(first + b), 4, data->data() + ptrdiff_t{16} * b)) != 0)
             return false;
     }
     return true;
@@ -196,7 +196,7 @@ json DumpSector(Session &s, ClassicCard &card, int sector, const std::vector<std
     for (size_t b = 0; b < data.size() / 16; ++b)
         blocks.push_back(Hex(data.data() + b * 16, 16));
     entry["blocks"] = blocks;
-    std::copy(data.begin(), data.end(), image->begin() + mf::FirstBlock(sector) * 16);
+    std::copy(data.begin(), data.end(), image->begin() + ptrdiff_t{16} * mf::FirstBlock(sector));
     return entry;
 }
 
@@ -285,7 +285,8 @@ int RestoreSector(Session &s, int sector, const DumpImage &dump, bool writeTrail
     for (int block = first; block < trailer; ++block) {
         if (block == 0 || !known[size_t(block)])
             continue;  // the manufacturer block is never written
-        if (int32_t result = MF_Write(s.Address(), uint8_t(block), 1, image.data() + block * 16); result != 0)
+        if (int32_t result = MF_Write(s.Address(), uint8_t(block), 1, image.data() + ptrdiff_t{16} * block);
+            result != 0)
             return s.CallFailed("write of block " + std::to_string(block), result);
         ++*written;
     }
@@ -294,12 +295,13 @@ int RestoreSector(Session &s, int sector, const DumpImage &dump, bool writeTrail
     if (!ReadSector(s, sector, &back, &result))
         return s.CallFailed("read back of sector " + std::to_string(sector), result);
     for (int block = std::max(first, 1); block < trailer; ++block) {
-        if (known[size_t(block)] && !std::equal(back.begin() + (block - first) * 16,
-                                                back.begin() + (block - first + 1) * 16, image.begin() + block * 16))
+        if (known[size_t(block)] &&
+            !std::equal(back.begin() + ptrdiff_t{16} * (block - first),
+                        back.begin() + ptrdiff_t{16} * (block - first + 1), image.begin() + ptrdiff_t{16} * block))
             return s.Fail(kMismatch, "block " + std::to_string(block) + " reads back differently");
     }
     if (writeTrailers && known[size_t(trailer)]) {
-        if ((result = MF_Write(s.Address(), uint8_t(trailer), 1, image.data() + trailer * 16)) != 0)
+        if ((result = MF_Write(s.Address(), uint8_t(trailer), 1, image.data() + ptrdiff_t{16} * trailer)) != 0)
             return s.CallFailed("write of trailer block " + std::to_string(trailer), result);
         ++*written;
     }
@@ -410,12 +412,12 @@ int UltralightDump(Session &s, const std::string &output) {
             result = select(s.Address(), serial, check);
     }
     for (int page = 0; page < 16 && result == 0; page += 4)
-        result = MF_UL_Read(s.Address(), uint8_t(page), pages + page * 4);
+        result = MF_UL_Read(s.Address(), uint8_t(page), pages + ptrdiff_t{4} * page);
     if (result != 0)
         return s.CallFailed("no Ultralight card read", result);
     json list = json::array();
     for (int page = 0; page < 16; ++page) {
-        list.push_back(Hex(pages + page * 4, 4));
+        list.push_back(Hex(pages + ptrdiff_t{4} * page, 4));
         s.Say((page < 10 ? " " : "") + std::to_string(page) + "  " + list.back().get<std::string>());
     }
     s.result = {{"uid", Hex(pages, 3) + Hex(pages + 4, 4)}, {"pages", list}};

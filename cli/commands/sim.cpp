@@ -37,6 +37,7 @@ int Sim(const std::vector<std::string> &cards, int udpPort, const std::string &s
               << (udpPort > 0 ? "udp:127.0.0.1:" + std::to_string(udpPort) : serialLink)
               << " info\nits control lines (help) come from this terminal; Ctrl-D or quit ends it\n";
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (auto &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -62,14 +62,6 @@ int32_t QxDesfire::SelectApplication(uint32_t aid) {
     return MF_DFEV1_SelectApplication(address_, kCid, aid);
 }
 
-int32_t QxDesfire::CreateApplication(uint32_t aid, uint8_t keySettings, uint8_t keys) {
-    return MF_DFEV1_CreateApplication(address_, kCid, aid, keySettings, keys, 0);
-}
-
-int32_t QxDesfire::CreateDataFile(uint8_t file, uint16_t access, uint32_t size) {
-    return MF_DFEV1_CreateDataFile(address_, kCid, file, 0, kPlain, access, size);
-}
-
 int32_t QxDesfire::Authenticate(uint8_t keyNo, const uint8_t *key) {
     uint8_t full[24] = {};
     std::memcpy(full, key, 16);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../tags/card_access.h"
+#include "iso_dep.h"
 
 namespace ndef {
 
@@ -34,19 +35,22 @@ private:
     bool idle_ = false;  // a failed authentication leaves the card idle until it is selected again
 };
 
+// A DESFire card in the ISO 14443-4 protocol with CID 0; fsc: its frame size (from its ATS).
 class QxDesfire : public DesfireAccess {
 public:
-    explicit QxDesfire(int32_t address) : address_(address) {}
+    QxDesfire(int32_t address, size_t fsc) : address_(address), link_(address, fsc) {}
     int32_t SelectApplication(uint32_t aid) override;
-    int32_t CreateApplication(uint32_t aid, uint8_t keySettings, uint8_t keys) override;
-    int32_t CreateDataFile(uint8_t file, uint16_t access, uint32_t size) override;
     int32_t Authenticate(uint8_t keyNo, const uint8_t *key) override;
     int32_t ReadData(uint8_t file, uint32_t offset, uint32_t length, std::vector<uint8_t> *out) override;
     int32_t WriteData(uint8_t file, uint32_t offset, const std::vector<uint8_t> &data) override;
     int32_t FreeMemory(int32_t *bytes) override;
+    int32_t Transceive(const std::vector<uint8_t> &command, std::vector<uint8_t> *answer) override {
+        return link_.Transceive(command, answer);
+    }
 
 private:
     int32_t address_;
+    IsoDepLink link_;
 };
 
 class QxType5 : public Type5Access {

@@ -67,7 +67,7 @@ Result<FoundTag> FindTag(int32_t address) {
             if ((result = RATS(address, 0, 5, ats, &count)) != 0)
                 return Result<FoundTag>::Fail(Code::kCard,
                                               "open ISO 14443-4 on the DESFire card: result " + std::to_string(result));
-            return Found<QxDesfire, Type4Mapping>("desfire", address);
+            return Found<QxDesfire, Type4Mapping>("desfire", address, FrameSizeOfAts(ats, count));
         }
         default:
             break;

@@ -31,20 +31,19 @@ public:
     virtual int32_t WriteBlock(int block, const uint8_t *data) = 0;
 };
 
-// DESFire EV1 in its native command set (plain communication).
+// DESFire EV1: the reader's DESFire commands (native command set, plain communication) for what they
+// can do, and the card's ISO 14443-4 link for the rest (ISO 7816-4 commands, native frames wrapped).
 class DesfireAccess {
 public:
     virtual ~DesfireAccess() = default;
     virtual int32_t SelectApplication(uint32_t aid) = 0;
-    // keys: number of DES keys of the application (all zero).
-    virtual int32_t CreateApplication(uint32_t aid, uint8_t keySettings, uint8_t keys) = 0;
-    // A standard data file of size bytes.
-    virtual int32_t CreateDataFile(uint8_t file, uint16_t access, uint32_t size) = 0;
     // key: 16 bytes (DES).
     virtual int32_t Authenticate(uint8_t keyNo, const uint8_t *key) = 0;
     virtual int32_t ReadData(uint8_t file, uint32_t offset, uint32_t length, std::vector<uint8_t> *out) = 0;
     virtual int32_t WriteData(uint8_t file, uint32_t offset, const std::vector<uint8_t> &data) = 0;
     virtual int32_t FreeMemory(int32_t *bytes) = 0;
+    // One command APDU to the card; answer: its response, status word last.
+    virtual int32_t Transceive(const std::vector<uint8_t> &command, std::vector<uint8_t> *answer) = 0;
 };
 
 // ISO 15693 vicinity tags.

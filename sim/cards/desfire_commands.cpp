@@ -542,6 +542,14 @@ void RegisterDesfire(CommandTable &t) {
 namespace {
 
 // A standard data file of an application in a config: {"no", "size", "access" (4 hex digits), "data"}.
+// An ISO file ID: 4 hex digits.
+uint16_t IsoId(const nlohmann::json &v, const char *what) {
+    const auto id = v.is_string() ? FromHex(v.get<std::string>()) : std::nullopt;
+    if (!id || id->size() != 2)
+        throw std::invalid_argument(std::string(what) + ": 4 hex digits");
+    return uint16_t((*id)[0] << 8 | (*id)[1]);
+}
+
 std::pair<uint8_t, DesfireCard::File> StandardFileFromJson(const nlohmann::json &f) {
     const auto no = uint8_t(JsonWhole(f.at("no"), "files: no", 0, 31));
     DesfireCard::File file;
@@ -555,6 +563,8 @@ std::pair<uint8_t, DesfireCard::File> StandardFileFromJson(const nlohmann::json 
     if (file.data.size() < data->size())
         throw std::invalid_argument("files: data is longer than size");
     file.shadow = file.data;
+    if (f.contains("iso_id"))
+        file.isoId = IsoId(f["iso_id"], "files: iso_id");
     return {no, file};
 }
 
@@ -584,8 +594,20 @@ std::shared_ptr<Card> MakeDesfire(const nlohmann::json &cfg) {
         app.crypto = crypto;
         app.keys.assign(keys, DesfireCard::Key{});
         app.versions.assign(keys, 0);
-        for (const auto &f : a.value("files", nlohmann::json::array()))
-            app.files.insert(StandardFileFromJson(f));
+        if (a.contains("iso_fid")) {
+            app.isoIds = true;
+            app.isoFid = IsoId(a["iso_fid"], "applications: iso_fid");
+            const auto name = FromHex(a.value("df_name", ""));
+            if (!name || name->size() > 16)
+                throw std::invalid_argument("applications: df_name is hex, at most 16 bytes");
+            app.dfName = *name;
+        }
+        for (const auto &f : a.value("files", nlohmann::json::array())) {
+            auto file = StandardFileFromJson(f);
+            if (file.second.isoId.has_value() != app.isoIds)
+                throw std::invalid_argument("files: iso_id is given exactly in applications with an iso_fid");
+            app.files.insert(std::move(file));
+        }
         card->Apps()[aid] = app;
     }
     return card;

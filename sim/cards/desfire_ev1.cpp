@@ -563,8 +563,18 @@ void DesfireCard::SaveJson(nlohmann::json &j) const {
         a["keys"] = app.keys.size();
         a["crypto"] = app.crypto;
         nlohmann::json files = nlohmann::json::array();
-        for (const auto &[no, f] : app.files)
-            files.push_back({{"no", no}, {"type", f.type}});
+        if (app.isoIds) {
+            a["iso_fid"] = ToHex(Bytes{uint8_t(app.isoFid >> 8), uint8_t(app.isoFid)});
+            a["df_name"] = ToHex(app.dfName);
+        }
+        for (const auto &[no, f] : app.files) {
+            nlohmann::json file{{"no", no}, {"type", f.type}};
+            if (f.isoId)
+                file["iso_id"] = ToHex(Bytes{uint8_t(*f.isoId >> 8), uint8_t(*f.isoId)});
+            if (f.type == Standard)
+                file["data"] = ToHex(f.data);
+            files.push_back(file);
+        }
         a["files"] = files;
         apps.push_back(a);
     }

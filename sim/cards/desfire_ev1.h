@@ -8,6 +8,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "desfire_session.h"
@@ -44,6 +46,7 @@ public:
         FileType type = Standard;
         uint8_t comm = 0;
         uint16_t access = 0xEEEE;
+        std::optional<uint16_t> isoId;  // in applications created with ISO file IDs (not value files)
         // Data files.
         Bytes data, shadow;  // committed / working copy (backup files)
         // Value files.
@@ -80,6 +83,8 @@ public:
     App &Picc() { return picc_; }
     std::map<uint32_t, App> &Apps() { return apps_; }
     uint32_t SelectedAid() const { return aid_; }
+    // The file that an ISO 7816-4 SELECT chose (application, file number), for READ and UPDATE BINARY.
+    std::optional<std::pair<uint32_t, uint8_t>> &IsoFile() { return iso_file_; }
     int AuthenticatedKey() const { return auth_; }
     // The selected application (the card level for AID 0), or nullptr.
     App *Current();
@@ -172,6 +177,7 @@ private:
     Bytes native_command_;              // a native command that comes in parts (each sent after 0xAF)
     size_t native_command_length_ = 0;  // its whole length
     DesfireSession session_;
+    std::optional<std::pair<uint32_t, uint8_t>> iso_file_;
 };
 
 }  // namespace qxsim

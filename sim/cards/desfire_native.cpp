@@ -2,10 +2,9 @@
 // each block, through the transparent exchange or the PN532's InDataExchange). A frame is a command
 // code and its parameters; the answer is the card's status byte and the data. The same commands
 // come ISO 7816-4 wrapped as 90 <code> 00 00 [Lc data] 00, answered data, 91 <status> (67 00 for a
-// wrong length, 6A 86 for P1 P2 other than 00 00). ISO 7816-4 SELECT (00 A4) by DF name (P1 04) or
-// file ID (P1 00) selects an application or the card level (DF name D2760000850100, file 3F00):
-// 90 00, or 6A 82 when there is none. Outside the protocol (no RATS since the activation) the card
-// stays silent.
+// wrong length, 6A 86 for P1 P2 other than 00 00). ISO 7816-4 commands (CLA 00: SELECT, READ
+// BINARY, UPDATE BINARY) are desfire_iso.cpp. Outside the protocol (no RATS since the activation)
+// the card stays silent.
 //
 // Answers longer than one frame come in parts, status 0xAF on all but the last, each further part
 // asked for with the single byte 0xAF: GetVersion in its three parts (hardware 7 bytes, software 7,
@@ -26,9 +25,6 @@ using namespace desfire_native;
 namespace {
 
 constexpr size_t kDataPart = 59;
-// The card level's DF name and the file ID of the master file.
-const Bytes kPiccDfName{0xD2, 0x76, 0x00, 0x00, 0x85, 0x01, 0x00};
-constexpr uint16_t kMasterFile = 0x3F00;
 
 const Command *Find(uint8_t code) {
     for (auto group : {KeyCommands(), FileCommands()})
@@ -50,28 +46,6 @@ std::vector<Bytes> Split(const Bytes &data, const std::vector<size_t> &sizes) {
     if (parts.empty())
         parts.emplace_back();
     return parts;
-}
-
-// ISO 7816-4 SELECT by DF name or file ID; the status word.
-Bytes IsoSelect(DesfireCard &card, const Bytes &apdu) {
-    if (apdu.size() < 5 || apdu.size() < size_t(5 + apdu[4]))
-        return {0x67, 0x00};
-    const Bytes id(apdu.begin() + 5, apdu.begin() + 5 + apdu[4]);
-    const uint8_t p1 = apdu[2];
-    if (p1 != 0x00 && p1 != 0x04)
-        return {0x6A, 0x86};
-    std::optional<uint32_t> aid;
-    const uint16_t fid = id.size() == 2 ? uint16_t(id[0] << 8 | id[1]) : 0;
-    if ((p1 == 0x04 && id == kPiccDfName) || (p1 == 0x00 && (id.empty() || fid == kMasterFile)))
-        aid = 0;
-    for (const auto &[a, app] : card.Apps())
-        if (!aid && app.isoIds && (p1 == 0x04 ? !id.empty() && app.dfName == id : id.size() == 2 && app.isoFid == fid))
-            aid = a;
-    if (!aid)
-        return {0x6A, 0x82};
-    card.Deauthenticate();
-    card.SelectApplication(*aid);
-    return {0x90, 0x00};
 }
 
 }  // namespace
@@ -155,7 +129,7 @@ std::optional<CardAnswer> DesfireCard::Exchange(const Bytes &frame, bool) {
     if (!Layer4() || frame.empty())
         return std::nullopt;
     if (frame[0] == 0x00)
-        return CardAnswer{frame.size() >= 2 && frame[1] == 0xA4 ? IsoSelect(*this, frame) : Bytes{0x6D, 0x00}};
+        return CardAnswer{IsoCommand(*this, frame)};
 
     // ISO 7816-4 wrapping: the native frame is the INS and the command data.
     const bool wrapped = frame[0] == 0x90;

@@ -38,6 +38,9 @@ struct Command {
 std::span<const Command> KeyCommands();
 std::span<const Command> FileCommands();
 
+// An ISO 7816-4 command (CLA 00) and its answer, status word last (desfire_iso.cpp).
+Bytes IsoCommand(DesfireCard &card, const Bytes &apdu);
+
 // The second step of an authentication (the reader's answer after 0xAF).
 Answer FinishAuthentication(DesfireCard &card, const Bytes &answer);
 

@@ -90,6 +90,12 @@ Answer CreateFile(DesfireCard &card, const Bytes &c) {
     } else {
         f.data.assign(GetLe24(c, at + 3), 0x00);
     }
+    if (at == 4) {
+        f.isoId = uint16_t(c[2] | c[3] << 8);
+        for (const auto &[no, other] : app->files)
+            if (other.isoId == f.isoId)
+                return Status(DuplicateError);
+    }
     return Status(card.CreateFile(c[1], f));
 }
 
@@ -183,10 +189,10 @@ constexpr Command kCommands[] = {
     {0x6F, 1, 1, true, GetFileIds},
     {0xF5, 2, 2, true, GetFileSettings},
     {0x5F, 5, 18, false, ChangeFileSettings},
-    {0xCD, 7, 9, true, CreateFile},
-    {0xCB, 7, 9, true, CreateFile},
-    {0xC1, 10, 12, true, CreateFile},
-    {0xC0, 10, 12, true, CreateFile},
+    {0xCD, 7, 10, true, CreateFile},
+    {0xCB, 7, 10, true, CreateFile},
+    {0xC1, 10, 13, true, CreateFile},
+    {0xC0, 10, 13, true, CreateFile},
     {0xCC, 18, 18, true, CreateValueFile},
     {0xDF, 2, 2, true, DeleteFile},
     {0xBD, 8, 8, true, ReadData},

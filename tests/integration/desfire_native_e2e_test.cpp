@@ -310,8 +310,8 @@ TEST_F(LibDesfireSession, IsoSelectAnswersWithAStatusWord) {
         {"by file ID", "00A40000021015", "9000", 1},
         {"the master file", "00A40000023F00", "9000", 0},
         {"an unknown file ID", "00A40000022222", "6A82", 0},
-        {"another way to select", "00A4020C021015", "6A86", 0},
-        {"another instruction", "00B0000000", "6D00", 0},
+        {"another way to select", "00A4080C021015", "6A86", 0},
+        {"another instruction", "00B2000000", "6D00", 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Exchange(c.apdu), c.answer) << c.what;

@@ -93,9 +93,9 @@ TEST_P(LibSession, FaultsGiveTheLibraryResultAndTheNextCommandWorks) {
         {"header", {5}, {5}, {5}},
         {"address", {8}, {8}, {8}},
         {"truncate", {-1}, {7, 3}, {7, 3}},
-        {"garbage:3", {-1}, {2}, {2}},
-        {"split:2", {}, {4}, {}},  // "02 80" alone is taken as the whole reply
-        {"source", {}, {0}, {}},   // the library takes a reply from any source
+        {"garbage:3", {0}, {2}, {2}},  // a serial port passes over the bytes before a reply's STX
+        {"split:2", {}, {4}, {}},      // "02 80" alone is taken as the whole reply
+        {"source", {}, {0}, {}},       // the library takes a reply from any source
     };
     for (const auto &c : cases) {
         const auto &want = kind == LinkKind::Serial ? c.serial : kind == LinkKind::Udp ? c.udp : c.usb;
@@ -108,6 +108,28 @@ TEST_P(LibSession, FaultsGiveTheLibraryResultAndTheNextCommandWorks) {
         if (std::string(c.fault).rfind("delay", 0) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_EQ(Version(), good) << "after " << c.fault;
+    }
+}
+
+// A reply that comes after its command gave up is passed over: a reply that arrives during the next
+// exchange (600 ms), and one that waits in the input until the next request (3000 ms).
+TEST_P(LibSession, ALateReplyIsPassedOverByTheCommandsAfterIt) {
+    const std::string good = Version();
+    for (int delayMs : {600, 3000}) {
+        SCOPED_TRACE(delayMs);
+        env->link().Faults().Once(*ParseFault("delay:" + std::to_string(delayMs)));
+        const auto start = std::chrono::steady_clock::now();
+        char text[300] = {};
+        const int r = GetVersionNum(1, text);
+        if (GetParam() == LinkKind::Serial) {
+            EXPECT_EQ(r, -1) << "the reply must begin within 500 ms";
+        }
+        if (delayMs > 1000)
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(delayMs + 200));
+        int failed = 0;
+        for (int i = 0; i < 100; ++i)
+            failed += Version() != good;
+        EXPECT_EQ(failed, 0);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -33,12 +32,16 @@ std::set<std::string> DynamicSymbols(const char *path) {
 }  // namespace
 
 TEST(LibraryBoundary, ExportsExactlyTheDeclaredNames) {
-    std::set<std::string> declared;
-    std::ifstream in(QXAPI_EXPORT_NAMES);
-    ASSERT_TRUE(in) << QXAPI_EXPORT_NAMES;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            declared.insert(line);
+    // The list of every export; taking each one's address also checks that qxapi.h declares it.
+    const std::set<std::string> declared = {
+#define QX_EXPORT(Export) (static_cast<void>(&::Export), #Export),
+#define QX_WORKBENCH(Export, Method) QX_EXPORT(Export)
+#define QX_WORKBENCH_WEAK(Export, Method) QX_EXPORT(Export)
+#include "qxapi_exports.def"
+#undef QX_EXPORT
+#undef QX_WORKBENCH
+#undef QX_WORKBENCH_WEAK
+    };
     std::set<std::string> exported = DynamicSymbols(QXAPI_SO_PATH);
     ASSERT_FALSE(exported.empty());
     // Symbol versions and the toolchain's own markers are not ours.

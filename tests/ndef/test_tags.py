@@ -57,12 +57,12 @@ def check_classic4k(sim):
 
 
 def check_desfire(sim):
-    code, out, err = qxctl("-p", sim.path, "desfire", "read", "--aid", "EEEE10", "--file", "1")
-    assert code == 0, err
-    assert out.strip() == "000F20003B003404 06E1040800 0000".replace(" ", "")
-    code, out, err = qxctl("-p", sim.path, "desfire", "read", "--aid", "EEEE10", "--file", "2", "--length", "19")
-    assert code == 0, err
-    assert out.strip() == (bytes([0, len(URI_MESSAGE)]) + URI_MESSAGE).hex().upper()
+    apps = sim.card()["applications"]
+    assert [(a["aid"], a["iso_fid"], a["df_name"]) for a in apps] == [(1, "E110", "D2760000850101")]
+    cc, message = apps[0]["files"]
+    assert (cc["no"], cc["iso_id"], cc["data"]) == (1, "E103", "000F20003B00340406E104080000 00".replace(" ", ""))
+    assert (message["no"], message["iso_id"], len(message["data"])) == (2, "E104", 2 * 2048)
+    assert message["data"].startswith((bytes([0, len(URI_MESSAGE)]) + URI_MESSAGE).hex().upper())
 
 
 def check_iso15693(sim):
@@ -169,3 +169,45 @@ def test_example_configs_start_cards_with_ndef_content(sim_factory, config, expe
     code, out, err = qxctl("-p", sim.path, "ndef", "read")
     assert code == 0, err
     assert out.splitlines()[1] == expected
+
+
+def add_desfire(sim, applications):
+    sim.control("card remove all")
+    sim.control("card add desfire applications:=" + json.dumps(applications, separators=(",", ":")))
+
+
+def test_desfire_of_earlier_versions_and_long_apdus(sim_factory):
+    sim = sim_factory("serial")
+    # The layout of earlier versions: native AID EEEE10, files 1 and 2 without ISO names.
+    add_desfire(sim, [{"aid": 0xEEEE10, "files": [
+        {"no": 1, "size": 15, "access": "E000", "data": "000F20003B00340406E10401000000"},
+        {"no": 2, "size": 256, "access": "EEE0", "data": "0011D1010D55046578616D706C652E636F6D2F"}]}])
+    code, out, err = qxctl("-p", sim.path, "ndef", "write", "--text", "still here")
+    assert code == 0, err
+    assert qxctl("-p", sim.path, "ndef", "read")[1].splitlines()[1] == 'record 1: text [en] "still here"'
+
+    # MLe and MLc of 255: READ and UPDATE BINARY that take several chained blocks each way.
+    add_desfire(sim, [{"aid": 1, "iso_fid": "E110", "df_name": "D2760000850101", "files": [
+        {"no": 1, "iso_id": "E103", "size": 15, "access": "E000", "data": "000F2000FF00FF0406E10404000000"},
+        {"no": 2, "iso_id": "E104", "size": 1024, "access": "EEE0"}]}])
+    text = "".join(chr(0x41 + i % 26) for i in range(600))
+    code, out, err = qxctl("-p", sim.path, "ndef", "write", "--text", text)
+    assert code == 0, err
+    stored = bytes.fromhex(sim.card()["applications"][0]["files"][1]["data"])
+    assert stored[:2] == (610).to_bytes(2, "big") and stored[12:612] == text.encode()  # a long text record
+    assert qxctl("-p", sim.path, "ndef", "read")[1].splitlines()[1] == f'record 1: text [en] "{text}"'
+
+
+def test_each_python_reader_reads_the_tag_on_its_own_link(sim_factory):
+    sims = [sim_factory("serial", "ultralight"), sim_factory("serial", "desfire")]
+    for sim in sims:
+        assert qxctl("-p", sim.path, "ndef", "format")[0] == 0
+    readers = [open_reader(sim) for sim in sims]
+    try:
+        for i, reader in enumerate(readers):
+            assert ndef.write(reader, ndef.Message([ndef.Record.text(f"reader {i}", "en")])) in ("Type 2", "Type 4")
+        assert [ndef.read(r).tag_type for r in readers] == ["Type 2", "Type 4"]
+        assert [ndef.read(r)[0] for r in readers] == [ndef.Record.text(f"reader {i}", "en") for i in range(2)]
+    finally:
+        for reader in readers:
+            reader.close()

@@ -77,3 +77,33 @@ TEST_F(SimLayer4Blocks, DesfireGetVersionWrapped) {
     EXPECT_EQ(Bytes(third->begin() + 2, third->begin() + 9), H("04112233445566"));
     EXPECT_EQ(Bytes(third->end() - 2, third->end()), H("91 00"));
 }
+
+// An application with ISO names and a data file with an ISO file ID, created by native frames, then
+// reached the ISO 7816-4 way: SELECT by DF name and by file ID, UPDATE and READ BINARY.
+TEST_F(SimLayer4Blocks, DesfireIsoNamesAndBinaryFiles) {
+    auto card = MakeCard({{"type", "desfire"}, {"uid", "04112233445566"}});
+    r.AddCard(card);
+    Activate(0, 8);
+    const std::pair<const char *, const char *> exchanges[] = {
+        {"02 90 CA 00 00 0E 010000 0F 21 10E1 D2760000850101 00", "00 02 91 00"},  // AID 000001, FID E110
+        {"03 00 A4 04 00 07 D2760000850101 00", "00 03 90 00"},
+        {"02 90 CD 00 00 09 01 04E1 00 E0EE 200000 00", "00 02 91 00"},  // file 1, ISO ID E104, 32 bytes
+        {"03 90 CD 00 00 09 02 04E1 00 E0EE 200000 00", "00 03 91 DE"},  // the same ISO ID again
+        {"02 00 B0 00 00 04", "00 02 69 86"},                            // no file selected yet
+        {"03 00 A4 00 0C 02 E105", "00 03 6A 82"},
+        {"02 00 A4 00 0C 02 E104", "00 02 90 00"},
+        {"03 00 D6 00 1E 02 ABCD", "00 03 90 00"},
+        {"02 00 D6 00 1F 02 ABCD", "00 02 6B 00"},  // past the end: nothing written
+        {"03 00 B0 00 1D 03", "00 03 00ABCD 90 00"},
+        {"02 00 B0 00 1E 04", "00 02 ABCD 62 82"},  // fewer bytes than asked for
+        {"03 00 B0 00 20 01", "00 03 6B 00"},
+    };
+    for (const auto &[command, answer] : exchanges)
+        EXPECT_EQ(Block(command), H(answer)) << command;
+    const nlohmann::json state = card->ToJson();
+    const auto &app = state["applications"][0];
+    EXPECT_EQ(app["iso_fid"], "E110");
+    EXPECT_EQ(app["df_name"], "D2760000850101");
+    EXPECT_EQ(app["files"][0]["iso_id"], "E104");
+    EXPECT_EQ(app["files"][0]["data"], std::string(60, '0') + "ABCD");
+}

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include "cards/registry.h"
@@ -96,6 +97,14 @@ private slots:
         Click("BitULWrite");
         QVERIFY2(LastStatus().contains("four hex pairs"), qPrintable(LastStatus()));
         QCOMPARE(sim_->CountCommands(0x34), passThrough);
+        // A write the reader does not answer (-1) has no log line, so the status bar says so.
+        Edit("EditPage0")->setText("01 02 03 04");
+        const int lines = (*w_)->Log().LineCount();
+        sim_->Link().Faults().Always({qxsim::FaultKind::NoReply});
+        Click("BitULWrite");
+        sim_->Link().Faults().Clear();
+        QCOMPARE((*w_)->Log().LineCount(), lines);
+        QCOMPARE((*w_)->statusBar()->currentMessage(), QString("No reply from the reader"));
 
         QCOMPARE(Step("BitULHalt"), QString("Halt card unprotected mode (OK)"));
         Click("BitULRead");  // a failed read keeps the pages and still counts

@@ -144,16 +144,16 @@ private slots:
         // First opening: nothing selected yet, then search, pick "2", then the driver item.
         OnNextDialog<qxtool::TfmUSBSelect>([&](qxtool::TfmUSBSelect *d) {
             QCOMPARE(d->ReaderList()->count(), 1);
-            d->Button1Click();
+            d->UseReaderClick();
             d->btnOpenClick();
             QStringList items;
             for (int i = 0; i < d->ReaderList()->count(); ++i)
                 items << d->ReaderList()->itemText(i);
             QCOMPARE(items, (QStringList{"0", "2", "Using Driver V1.0"}));
             d->ReaderList()->setCurrentIndex(1);
-            d->Button1Click();
+            d->UseReaderClick();
             d->ReaderList()->setCurrentIndex(2);
-            d->Button1Click();
+            d->UseReaderClick();
             d->btnCloseClick();
             QCOMPARE(d->ReaderList()->count(), 1);
             ++pass;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a built QXAPIV01.dll from its export table and its import library.
 
-- The DLL exports exactly the names of tests/lib/export_names.txt, undecorated (no _Name, no Name@N).
+- The DLL exports exactly the names of the export list (include/qxapi_exports.def), undecorated (no _Name,
+  no Name@N).
 - qxapi.h declares every export with arguments QXAPI_CALL (__stdcall on 32-bit Windows) and every
   export without arguments plain C.
 - On 32-bit, the import library binds _Name@N, N being 4 bytes per argument, for the former and
@@ -39,7 +40,8 @@ def main():
     o = p.parse_args()
     problems = []
 
-    expected = {line.strip() for line in open(o.names) if line.strip()}
+    listed = re.compile(r"^\s*QX_(?:EXPORT|WORKBENCH|WORKBENCH_WEAK)\((\w+)")
+    expected = {m.group(1) for m in map(listed.match, open(o.names)) if m}
     exported = set(re.findall(r"^\s*Name: (\S+)$", run(o.readobj, "--coff-exports", o.dll), re.M))
     for name in sorted(expected - exported):
         problems.append(f"not exported: {name}")

@@ -203,7 +203,8 @@ void KiteConfigToolPage::ReadClick() {
         static_cast<std::uint8_t>(data1Start_->value()), static_cast<std::uint8_t>(data1Len_->value()),
         static_cast<std::uint8_t>(data2Start_->value()), static_cast<std::uint8_t>(data2Len_->value())};
     std::uint8_t reply[kReplyBufferSize] = {};
-    const int code = bench_.Api().Read_FormatData(bench_.state.deviceAddress, params, reply);
+    const int code = bench_.Api().Read_FormatData(bench_.state.deviceAddress, params[0], params[1], params[2],
+                                                  params[3], params[4], reply, 0);
     bench_.Log().AppendLine(QString());
     if (code != 0) {
         bench_.Log().AppendLine(QStringLiteral("Read_FormatData error!"));

@@ -3,12 +3,12 @@
 // regard to case, keys keep their file order, names and values are trimmed,
 // and a key may hold blanks and colons (host-command texts such as
 // "C2 03 00 01 02 :Read RC500 - FIFO"). A value in one pair of matching
-// quotes (double or single) reads without them, as on the original
-// platform; that is how a text keeps a trailing blank ("Port : "). Writing a
-// key changes only its own line (or adds one) and leaves every other line of
-// the file as it was, byte for byte. Values are bytes: IsUtf8 tells whether
-// the whole file is valid UTF-8 (else it is taken as a Windows code page).
-// No Qt dependency.
+// quotes (double or single) reads without them, and Value() returns what
+// lies between them untrimmed: that is how a text keeps a trailing blank
+// ("Port : "). Writing a key changes only its own line (or adds one) and
+// leaves every other line of the file as it was, byte for byte. Values are
+// bytes: IsUtf8 tells whether the whole file is valid UTF-8 (else it is taken
+// as a Windows code page). No Qt dependency.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,6 @@
 // Values of the INI files as text: a file that is valid UTF-8 is read as
-// UTF-8, any other as Windows-1252, the code page such files were written in
-// on the original platform. A value written back goes in the file's encoding.
+// UTF-8, any other as Windows-1252 (what a file that is not UTF-8 is taken to
+// be written in). A value written back goes in the file's encoding.
 #pragma once
 
 #include <QByteArray>

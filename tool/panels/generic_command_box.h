@@ -4,6 +4,8 @@
 // a response with data arrives or the box is unticked; each tick is one call.
 #pragma once
 
+#include <functional>
+
 #include <QGroupBox>
 
 #include "reader_api.h"
@@ -21,7 +23,7 @@ class Workbench;
 class GenericCommandBox : public QGroupBox {
     Q_OBJECT
 public:
-    using Call = int32_t (ReaderApi::*)(int32_t, uint8_t *, uint8_t *);
+    using Call = std::function<int32_t(int32_t, uint8_t *, uint8_t *)> ReaderApi::*;
     struct Names {
         const char *group, *send, *receive, *length, *button, *automatic, *timer;
         QString title, sendCaption, receiveCaption, buttonText, sendDefault;

@@ -75,15 +75,15 @@ QGroupBox *Iso14443APage::CreateActivationGroup() {
 
 QGroupBox *Iso14443APage::CreateGenericGroup() {
     auto *group = NamedGroup("GroupBoxSLEGeneric", QStringLiteral("SLE_Generic Command"));
-    comboBox6_ = NamedCombo("ComboBox6", true);
-    comboBox6_->addItems(RawCommandItems());
-    comboBox6_->setMinimumWidth(260);
-    comboBox6_->setAccessibleName(QStringLiteral("Generic command"));
-    checkBox22_ = NamedCheck("CheckBox22", QStringLiteral("CRC Enable"), true);
+    genericCommand_ = NamedCombo("ComboBox6", true);
+    genericCommand_->addItems(RawCommandItems());
+    genericCommand_->setMinimumWidth(260);
+    genericCommand_->setAccessibleName(QStringLiteral("Generic command"));
+    crc_ = NamedCheck("CheckBox22", QStringLiteral("CRC Enable"), true);
     auto *send = NamedButton("Bit1443AGenericSend", QStringLiteral("Send"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(comboBox6_, 0, 0, 1, 2);
-    grid->addWidget(checkBox22_, 1, 0);
+    grid->addWidget(genericCommand_, 0, 0, 1, 2);
+    grid->addWidget(crc_, 1, 0);
     grid->addWidget(send, 1, 1);
     connect(send, &QPushButton::clicked, this, &Iso14443APage::GenericSendClick);
     return group;
@@ -91,16 +91,16 @@ QGroupBox *Iso14443APage::CreateGenericGroup() {
 
 QGroupBox *Iso14443APage::CreateGenericExGroup() {
     auto *group = NamedGroup("GroupBoxSLEGenericEx", QStringLiteral("SLE_GenericEx Command"));
-    comboBox7_ = NamedCombo("ComboBox7", true);
-    comboBox7_->addItems(RawCommandItems());
-    comboBox7_->setMinimumWidth(260);
-    comboBox7_->setAccessibleName(QStringLiteral("Generic command (extended)"));
+    genericCommandEx_ = NamedCombo("ComboBox7", true);
+    genericCommandEx_->addItems(RawCommandItems());
+    genericCommandEx_->setMinimumWidth(260);
+    genericCommandEx_->setAccessibleName(QStringLiteral("Generic command (extended)"));
     crcEx_ = NamedCheck("cbISO14443A_CRC", QStringLiteral("CRC Enable"), true);
     timeOut_ = NamedEdit("edtISO14443A_TimeOut", QStringLiteral("100"), 3);
     KeyFilter::Install(timeOut_, KeyFilter::Kind::Decimal);
     auto *send = NamedButton("Bit1443AGenericExSend", QStringLiteral("Send"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(comboBox7_, 0, 0, 1, 3);
+    grid->addWidget(genericCommandEx_, 0, 0, 1, 3);
     grid->addWidget(crcEx_, 1, 0);
     grid->addWidget(CaptionFor(QStringLiteral("TimeOut"), timeOut_), 1, 1);
     grid->addWidget(timeOut_, 1, 2);
@@ -201,12 +201,12 @@ void Iso14443APage::ReportRaw(int code, const uint8_t *reply, uint8_t length) {
 
 void Iso14443APage::GenericSendClick() {
     QByteArray frame;
-    if (!RawFrame(comboBox6_->currentText(), frame))
+    if (!RawFrame(genericCommand_->currentText(), frame))
         return;
     uint8_t buffer[kReplyBufferSize] = {};
     std::copy(frame.begin(), frame.end(), buffer);
     auto length = static_cast<uint8_t>(frame.size());
-    const int code = bench_.Api().SLE_Generic(Address(), checkBox22_->isChecked() ? 1 : 0, &length, buffer);
+    const int code = bench_.Api().SLE_Generic(Address(), crc_->isChecked() ? 1 : 0, &length, buffer);
     ReportRaw(code, buffer, length);
 }
 
@@ -222,7 +222,7 @@ void Iso14443APage::GenericExSendClick() {
         return;
     }
     QByteArray frame;
-    if (!RawFrame(comboBox7_->currentText(), frame))
+    if (!RawFrame(genericCommandEx_->currentText(), frame))
         return;
     uint8_t buffer[kReplyBufferSize] = {};
     std::copy(frame.begin(), frame.end(), buffer);

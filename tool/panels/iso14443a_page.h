@@ -49,8 +49,8 @@ private:
     Workbench &bench_;
     std::unique_ptr<CardRoutines> routines_;
     QLineEdit *et1443A_, *timeOut_;
-    QComboBox *comboBox6_, *comboBox7_;
-    QCheckBox *checkBox22_, *crcEx_;
+    QComboBox *genericCommand_, *genericCommandEx_;
+    QCheckBox *crc_, *crcEx_;
 };
 
 }  // namespace qxtool

@@ -76,11 +76,11 @@ void TKeyDefineForm::SelectKeySet() {
 }
 
 QString TKeyDefineForm::KeyA(int sector) const {
-    return edits_.at(size_t(2 * sector))->text();
+    return edits_.at(2 * size_t(sector))->text();
 }
 
 QString TKeyDefineForm::KeyB(int sector) const {
-    return edits_.at(size_t(2 * sector + 1))->text();
+    return edits_.at(2 * size_t(sector) + 1)->text();
 }
 
 }  // namespace qxtool

@@ -27,7 +27,7 @@ private:
     QWidget *CreateKeysGroup();
     void SelectKeySet();
 
-    std::array<QLineEdit *, 2 * kSectors> edits_{};
+    std::array<QLineEdit *, size_t{2} * kSectors> edits_{};
     QRadioButton *mifareKeys_ = nullptr;
     QRadioButton *transportKeys_ = nullptr;
 };

@@ -81,13 +81,6 @@ MifarePage::MifarePage(Workbench &bench, QWidget *parent) : QWidget(parent), ben
     speBlockID_->setValue(1);
 }
 
-QPushButton *MifarePage::Button(const char *name, const char *caption, void (MifarePage::*slot)()) {
-    auto *b = NamedButton(name, QString::fromLatin1(caption));
-    if (slot != nullptr)
-        connect(b, &QPushButton::clicked, this, slot);
-    return b;
-}
-
 QWidget *MifarePage::CreateSelectionGroup() {
     auto *group = NamedGroup("GroupBoxSector", QStringLiteral("Sector and block"));
     cbSectorID_ = NamedCombo("CbSectorID", false);
@@ -148,11 +141,16 @@ QWidget *MifarePage::CreateKeyGroup() {
 
 QWidget *MifarePage::CreateTrailerGroup() {
     auto *group = NamedGroup("GroupBoxTrailer", QStringLiteral("Sector trailer"));
-    autoRead_ = Button("Button10", "AUTO READ", &MifarePage::AutoReadClick);
+    auto *modifyKey = NamedButton("BitMFModifyKey", QStringLiteral("Modify Key"));
+    auto *modifyAccess = NamedButton("BitMFModifyAccessBit", QStringLiteral("Modify Access Bits"));
+    autoRead_ = NamedButton("Button10", QStringLiteral("AUTO READ"));
     auto *row = new QHBoxLayout(group);
-    row->addWidget(Button("BitMFModifyKey", "Modify Key", &MifarePage::ModifyKeyClick));
-    row->addWidget(Button("BitMFModifyAccessBit", "Modify Access Bits", &MifarePage::ModifyAccessBitClick));
+    row->addWidget(modifyKey);
+    row->addWidget(modifyAccess);
     row->addWidget(autoRead_);
+    connect(modifyKey, &QPushButton::clicked, this, &MifarePage::ModifyKeyClick);
+    connect(modifyAccess, &QPushButton::clicked, this, &MifarePage::ModifyAccessBitClick);
+    connect(autoRead_, &QPushButton::clicked, this, &MifarePage::AutoReadClick);
     return group;
 }
 
@@ -175,7 +173,9 @@ QWidget *MifarePage::CreateCardGroup() {
     };
     int i = 0;
     for (const auto &b : buttons) {
-        grid->addWidget(Button(b.name, b.caption, b.slot), i / 3, i % 3);
+        auto *button = NamedButton(b.name, QString::fromLatin1(b.caption));
+        grid->addWidget(button, i / 3, i % 3);
+        connect(button, &QPushButton::clicked, this, b.slot);
         ++i;
     }
     return group;
@@ -200,7 +200,9 @@ QWidget *MifarePage::CreateValueGroup() {
     };
     int i = 0;
     for (const auto &b : buttons) {
-        grid->addWidget(Button(b.name, b.caption, b.slot), 1 + i / 3, i % 3);
+        auto *button = NamedButton(b.name, QString::fromLatin1(b.caption));
+        grid->addWidget(button, 1 + i / 3, i % 3);
+        connect(button, &QPushButton::clicked, this, b.slot);
         ++i;
     }
     grid->setRowStretch(3, 1);
@@ -221,7 +223,7 @@ QWidget *MifarePage::CreateHighLevelGroup() {
     storeProgress_->setAccessibleName(QStringLiteral("Keys stored"));
     storeProgress_->setFormat(QStringLiteral("%v of %m keys"));
     storeProgress_->setVisible(false);
-    auto *storeStop = Button("BitHLStoreKeyStop", "Stop", nullptr);
+    auto *storeStop = NamedButton("BitHLStoreKeyStop", QStringLiteral("Stop"));
     storeStop->setAccessibleName(QStringLiteral("Stop storing keys"));
     storeStop->setVisible(false);
     storeTask_ = new SteppedTask(storeProgress_, storeStop, this);
@@ -237,17 +239,31 @@ QWidget *MifarePage::CreateHighLevelGroup() {
     grid->addWidget(cbSNR_, 0, 3);
     grid->addWidget(cbKeyB_, 0, 4);
     // Writes the reader's key memory: a settings writer, disabled with "IsCanSet"=0.
-    storeKeyButton_ = Button("BuStoreKeyTo500", "StoreKeyToEE", &MifarePage::HLStoreKeyToEEClick);
+    storeKeyButton_ = NamedButton("BuStoreKeyTo500", QStringLiteral("StoreKeyToEE"));
     MarkSettingsWriter(storeKeyButton_);
-    grid->addWidget(Button("BitHLLoadKeyFromEE", "LoadKeyFromEE", &MifarePage::HLLoadKeyFromEEClick), 1, 0);
+    connect(storeKeyButton_, &QPushButton::clicked, this, &MifarePage::HLStoreKeyToEEClick);
+    auto *loadKey = NamedButton("BitHLLoadKeyFromEE", QStringLiteral("LoadKeyFromEE"));
+    connect(loadKey, &QPushButton::clicked, this, &MifarePage::HLLoadKeyFromEEClick);
+    grid->addWidget(loadKey, 1, 0);
     grid->addWidget(storeKeyButton_, 1, 1);
     grid->addWidget(storeProgress_, 1, 2, 1, 2);
     grid->addWidget(storeStop, 1, 4);
-    grid->addWidget(Button("BitHLWrite", "Write", &MifarePage::HLWriteClick), 2, 0);
-    grid->addWidget(Button("BitHLRead", "Read", &MifarePage::HLReadClick), 2, 1);
-    grid->addWidget(Button("BitHLInitial", "Initial", &MifarePage::HLInitialClick), 2, 2);
-    grid->addWidget(Button("BitHLIncrement", "Increment", &MifarePage::HLIncrementClick), 2, 3);
-    grid->addWidget(Button("BitHLDecrement", "Decrement", &MifarePage::HLDecrementClick), 2, 4);
+    const struct {
+        const char *name, *caption;
+        void (MifarePage::*slot)();
+    } commands[] = {
+        {"BitHLWrite", "Write", &MifarePage::HLWriteClick},
+        {"BitHLRead", "Read", &MifarePage::HLReadClick},
+        {"BitHLInitial", "Initial", &MifarePage::HLInitialClick},
+        {"BitHLIncrement", "Increment", &MifarePage::HLIncrementClick},
+        {"BitHLDecrement", "Decrement", &MifarePage::HLDecrementClick},
+    };
+    int column = 0;
+    for (const auto &c : commands) {
+        auto *button = NamedButton(c.name, QString::fromLatin1(c.caption));
+        grid->addWidget(button, 2, column++);
+        connect(button, &QPushButton::clicked, this, c.slot);
+    }
     return group;
 }
 
@@ -369,7 +385,7 @@ void MifarePage::HaltClick() {
 
 void MifarePage::ShowSector(const QByteArray &blocks) {
     for (int r = 0; r < 4; ++r)
-        rows_[size_t(r)]->setText(HexPairs(blocks.mid(16 * r, 16)));
+        rows_[size_t(r)]->setText(HexPairs(blocks.mid(qsizetype{16} * r, 16)));
 }
 
 void MifarePage::ReadSectorClick() {
@@ -451,7 +467,7 @@ std::optional<std::array<uint8_t, 4>> MifarePage::HighLevelSerial() {
     }
     std::array<uint8_t, 4> serial{};
     for (int i = 0; i < 4; ++i)
-        serial[size_t(i)] = static_cast<uint8_t>(text.mid(2 * (3 - i), 2).toUInt(nullptr, 16));
+        serial[size_t(i)] = static_cast<uint8_t>(text.mid(qsizetype{2} * (3 - i), 2).toUInt(nullptr, 16));
     return serial;
 }
 
@@ -558,7 +574,7 @@ void MifarePage::HLStoreKeyToEEClick() {
         const QString keys[2] = {form.KeyA(s), form.KeyB(s)};
         for (int k = 0; k < 2; ++k) {
             const QByteArray text = keys[k].toLatin1();
-            if (HexTextToBytes(text.constData(), storeKeys_[size_t(2 * s + k)].data(), 6) != 6) {
+            if (HexTextToBytes(text.constData(), storeKeys_[2 * size_t(s) + size_t(k)].data(), 6) != 6) {
                 // The key itself stays out of the log.
                 bench_.LogStatus(QStringLiteral("Store Key To EEPROM not started: key %1 of sector %2 must be six hex "
                                                 "pairs separated by blanks")

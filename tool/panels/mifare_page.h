@@ -84,7 +84,6 @@ private:
     QWidget *CreateValueGroup();
     QWidget *CreateHighLevelGroup();
     QWidget *CreateTrailerGroup();
-    QPushButton *Button(const char *name, const char *caption, void (MifarePage::*slot)());
 
     int Address() const;
     int RowOf(int block) const { return block % 4; }

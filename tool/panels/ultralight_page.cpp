@@ -181,7 +181,7 @@ void UltraLightPage::ReadClick() {
     const QString page = QStringLiteral("[") + TwoHexDigits(*start) + QLatin1Char(']');
     if (code == 0) {
         for (int i = 0; i < 4; ++i)
-            editPage_[i]->setText(HexPairsEach(bytes + 4 * i, 4, u' '));
+            editPage_[i]->setText(HexPairsEach(bytes + ptrdiff_t{4} * i, 4, u' '));
         bench_.Log().AppendLine(QString::number(operations_) + QStringLiteral(": Read page ") + page +
                                 QStringLiteral(" -->( OK )"));
     } else {
@@ -197,7 +197,7 @@ void UltraLightPage::WriteClick() {
     const QString text = editPage_[0]->text();
     uint8_t bytes[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const auto b = text.size() >= 3 * i + 2 ? HexByte(text.mid(3 * i, 2)) : std::nullopt;
+        const auto b = text.size() >= 3 * i + 2 ? HexByte(text.mid(qsizetype{3} * i, 2)) : std::nullopt;
         if (!b) {
             bench_.LogStatus(QStringLiteral("Write page - the page needs four hex pairs, for example 00 11 22 33"));
             return;

@@ -77,9 +77,9 @@ ConnectionBar::ConnectionBar(Workbench &bench, QWidget *parent) : QFrame(parent)
 
     connect(commPort_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CommPortChange);
     connect(openPortButton_, &QPushButton::clicked, this, &ConnectionBar::btOpenPortClick);
-    connect(remoteAddressButton_, &QPushButton::clicked, this, &ConnectionBar::Button5Click);
+    connect(remoteAddressButton_, &QPushButton::clicked, this, &ConnectionBar::SetRemoteIPPortClick);
     connect(readerAddress_, &QComboBox::currentIndexChanged, this, &ConnectionBar::CbSelectReaderAddressChange);
-    connect(commandCodeButton_, &QPushButton::clicked, this, &ConnectionBar::Button11Click);
+    connect(commandCodeButton_, &QPushButton::clicked, this, &ConnectionBar::CommandCodeClick);
 }
 
 QGridLayout *ConnectionBar::CreateLinkGroup() {
@@ -263,7 +263,7 @@ void ConnectionBar::OpenNetworkLink() {
     bench_.linkOpen = true;
     bench_.LogStatus(bench_.LookupText("Messages", "Str1", "Call QX_UDPRun() OK! Local UDP Port is: ") +
                      localPort_->text());
-    Button5Click();
+    SetRemoteIPPortClick();
     openPortButton_->setText(Text("Str6", "QX_UDPStop"));
 }
 
@@ -282,7 +282,7 @@ void ConnectionBar::OpenSerialPort(const QString &port) {
     openPortButton_->setText(Text("Str4", "Close Port"));
 }
 
-void ConnectionBar::Button5Click() {
+void ConnectionBar::SetRemoteIPPortClick() {
     int remotePort = 0;
     if (!ReadPort(remotePort_, &remotePort))
         return;
@@ -301,7 +301,7 @@ void ConnectionBar::CbSelectReaderAddressChange() {
         bench_.state.deviceAddress = readerAddress_->currentIndex();
 }
 
-void ConnectionBar::Button11Click() {
+void ConnectionBar::CommandCodeClick() {
     auto line = [](const char *head, const uint8_t *bytes, int32_t count) {
         QString text = QString::fromLatin1(head);
         for (int i = 0; i < qBound(0, count, kReplyBufferSize); ++i) {

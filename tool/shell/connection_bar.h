@@ -50,9 +50,9 @@ public:
 public slots:
     void CommPortChange();
     void btOpenPortClick();
-    void Button5Click();  // remote address of the UDP link
+    void SetRemoteIPPortClick();  // Button5: remote address of the UDP link
     void CbSelectReaderAddressChange();
-    void Button11Click();  // command-code check
+    void CommandCodeClick();  // Button11: command-code check
 
 private:
     QGridLayout *CreateLinkGroup();

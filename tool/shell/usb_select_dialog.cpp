@@ -46,7 +46,7 @@ TfmUSBSelect::TfmUSBSelect(ReaderApi &api, QWidget *parent) : QDialog(parent), a
 
     connect(btnOpen, &QPushButton::clicked, this, &TfmUSBSelect::btnOpenClick);
     connect(btnClose, &QPushButton::clicked, this, &TfmUSBSelect::btnCloseClick);
-    connect(button1, &QPushButton::clicked, this, &TfmUSBSelect::Button1Click);
+    connect(button1, &QPushButton::clicked, this, &TfmUSBSelect::UseReaderClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
 
     if (readerList_->count() == 0)
@@ -85,7 +85,7 @@ void TfmUSBSelect::btnCloseClick() {
     ResetList();
 }
 
-void TfmUSBSelect::Button1Click() {
+void TfmUSBSelect::UseReaderClick() {
     api_.SetCommunicationType(1);
     const int i = readerList_->currentIndex();
     // No selection reads as the driver item: the list then offers nothing else.

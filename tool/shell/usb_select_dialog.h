@@ -24,7 +24,7 @@ public:
 public slots:
     void btnOpenClick();
     void btnCloseClick();
-    void Button1Click();
+    void UseReaderClick();  // Button1: use the selected reader
 
 private:
     // Reader-found routine handed to the library; it runs during

@@ -1,6 +1,6 @@
 // TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven through
 // its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the termios port:
-// the same rates, 500 ms for each wait and stale input purged before a request.
+// the same rates, 500 ms for each wait and stale input passed over by the read of the reply.
 #include "transport/serial_port.h"
 
 #include <algorithm>
@@ -76,12 +76,6 @@ const char *Configure(HANDLE port, int32_t baud) {
     return nullptr;
 }
 
-DWORD Waiting(HANDLE port) {
-    DWORD errors = 0;
-    COMSTAT status{};
-    return ClearCommError(port, &errors, &status) ? status.cbInQue : 0;
-}
-
 }  // namespace
 
 std::string TCOM::DevicePathForPort(uint16_t port) {
@@ -145,10 +139,8 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     const HANDLE port = qx::win32::FromSlot(fd_);
-    // Anything unread is stale once a new request goes out; the input is purged only when something
-    // is waiting.
-    if (Waiting(port) > 0)
-        PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR);
+    // Input that is still unread is stale once a new request goes out; the read of the reply passes
+    // over it (serial_port_read.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
     DWORD done = 0;
     if (!WriteFile(port, bytes, count, &done, nullptr) || done != count)
