@@ -10,6 +10,7 @@
 #include <set>
 
 #include "hex_text.h"
+#include "posix_names.h"
 #include "sector_layout.h"
 
 namespace qxctl {
@@ -99,7 +100,7 @@ DumpFormat OutputFormat(const std::string &path, const std::string &format) {
 }
 
 bool ReadDumpFile(const std::string &path, std::string *content, std::string *error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
@@ -148,7 +149,7 @@ bool ParseDump(const std::string &path, const std::string &content, DumpImage *i
 }
 
 bool WritePrivateFile(const std::string &path, const std::string &bytes, std::string *error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

@@ -122,7 +122,7 @@ std::string DeviceHolders(const std::string &device) {
     const std::string ptyIndex = target.string().rfind(pts, 0) == 0 ? target.string().substr(pts.size()) : "";
     std::string found;
     for (const auto &proc : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string pid = proc.path().filename();
+        const std::string pid = proc.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(getpid()))
             continue;
         for (const auto &fd : std::filesystem::directory_iterator(proc.path() / "fd", ec)) {

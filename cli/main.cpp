@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "commands/commands.h"
+#include "posix_names.h"
 #include "session.h"
 
 namespace {

@@ -13,10 +13,12 @@ set(QX_WITH_LIBUSB OFF)
 add_subdirectory(api)
 # Tests that link the library's objects need the system libraries the DLL links.
 target_link_libraries(qxapi_internal INTERFACE ws2_32 setupapi)
-option(QX_BUILD_CLI_WINDOWS "Build qxctl.exe" OFF)
-if(QX_BUILD_CLI AND QX_BUILD_CLI_WINDOWS)
+if(QX_BUILD_CLI)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsHeaderPackages.cmake)
   add_subdirectory(mifare_access)
+  add_subdirectory(ndef EXCLUDE_FROM_ALL)  # qxctl's NDEF commands; the Python binding's DLL is not built
+  # A length check that only a 64-bit size_t can fail.
+  target_compile_options(qxndef_core PRIVATE -Wno-type-limits)
   add_subdirectory(cli)
 endif()
 if(QX_BUILD_TESTS)

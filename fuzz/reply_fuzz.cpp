@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/reader_protocol.h"
+#include "protocol/frame_codec.h"
 #include "transport/serial_port.h"
 
 namespace {
 
 struct Pty {
     int master = -1;
-    TCOM port;
+    SerialPort port;
     Pty() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         ::grantpt(master);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     // Reply check against a request built from the first byte.
-    TReader_Protocol codec;
+    FrameCodec codec;
     uint8_t frame[600];
     uint16_t frameLen = 0;
     codec.BuildFrame(data[0] & 0x0F, 0x0A, 0, 0, nullptr, frame, &frameLen);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds QXAPIV01.dll (with its import library and .def file) and qxctl.exe for 32-bit and 64-bit
 # Windows with Debian's MinGW-w64 compilers, and tests both builds: the export check on the build
-# machine, then under Wine the C test host and the library's link, service and card tests against
-# the Linux qxsim, over UDP and over a Wine COM port mapped to qxsim's pseudo-terminal.
+# machine, then under Wine the library's service and card tests (their scripted reader on a COM port
+# pair), the USB provider's test, and the C test host and qxctl.exe against the Linux qxsim, over UDP
+# and over a Wine COM port mapped to qxsim's pseudo-terminal.
 # Builds stay in build/windows/ and go through ccache, so that a second run only relinks.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,19 +8,39 @@
 using namespace qx;
 using namespace qx::desfire;
 
+namespace {
+
+// Command codes, by export.
+constexpr uint8_t kAuthenticate = 0xA3;
+constexpr uint8_t kChangeKeySettings = 0xA4;
+constexpr uint8_t kGetKeySettings = 0xA5;
+constexpr uint8_t kChangeKey = 0xA6;
+constexpr uint8_t kGetKeyVersion = 0xA7;
+constexpr uint8_t kCreateApplication = 0xA8;
+constexpr uint8_t kDeleteApplication = 0xA9;
+constexpr uint8_t kGetApplicationIDs = 0xAA;
+constexpr uint8_t kSelectApplication = 0xAB;
+constexpr uint8_t kFormatPICC = 0xAC;
+constexpr uint8_t kGetVersion = 0xAD;
+constexpr uint8_t kGetFreeMem = 0xAE;
+constexpr uint8_t kGetCardUID = 0xAF;
+constexpr uint8_t kSetConfiguration = 0xB0;
+
+}  // namespace
+
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Authenticate(int32_t addr, uint8_t cid, uint8_t crypto, uint8_t keyNo,
                                                       const uint8_t *key) {
     if (BadCard(addr, cid) || crypto > kMaxCrypto || key == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0xA3, Payload().U8(cid).U8(crypto).U8(keyNo).Bytes(key, KeyLength(crypto)));
+    return StatusCommand(addr, kAuthenticate, Payload().U8(cid).U8(crypto).U8(keyNo).Bytes(key, KeyLength(crypto)));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKeySettings(int32_t addr, uint8_t cid, uint8_t keySettings) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0xA4, Payload().U8(cid).U8(keySettings));
+    return StatusCommand(addr, kChangeKeySettings, Payload().U8(cid).U8(keySettings));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t cid, uint8_t *keySettings,
@@ -28,7 +48,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeySettings(int32_t addr, uint8_t ci
     if (BadCard(addr, cid) || keySettings == nullptr || maxKeys == nullptr || crypto == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = ExpectLength(Exchange(addr, 0xA5, Payload().U8(cid), r), r, 4))
+    if (const int32_t e = ExpectLength(Exchange(addr, kGetKeySettings, Payload().U8(cid), r), r, 4))
         return e;
     *keySettings = r.data[1];
     *maxKeys = r.data[2];
@@ -40,7 +60,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeKey(int32_t addr, uint8_t cid, ui
                                                    uint8_t keyVersion, const uint8_t *newKey, const uint8_t *oldKey) {
     if (BadCard(addr, cid) || crypto > kMaxCrypto || newKey == nullptr || oldKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0xA6,
+    return StatusCommand(addr, kChangeKey,
                          Payload().U8(cid).U8(keyNo).U8(crypto).U8(keyVersion).Bytes(newKey, 24).Bytes(oldKey, 24));
 }
 
@@ -48,7 +68,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetKeyVersion(int32_t addr, uint8_t cid
     if (BadCard(addr, cid) || version == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = ExpectLength(Exchange(addr, 0xA7, Payload().U8(cid).U8(keyNo), r), r, 2))
+    if (const int32_t e = ExpectLength(Exchange(addr, kGetKeyVersion, Payload().U8(cid).U8(keyNo), r), r, 2))
         return e;
     *version = r.data[1];
     return r.Status();
@@ -58,13 +78,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateApplication(int32_t addr, uint8_t
                                                            uint8_t keyCount, uint8_t crypto) {
     if (BadCard(addr, cid) || aid == 0 || crypto > kMaxCrypto)
         return kArgumentError;
-    return StatusCommand(addr, 0xA8, Payload().U8(cid).U24LE(aid).U8(keySettings).U8(keyCount).U8(crypto));
+    return StatusCommand(addr, kCreateApplication,
+                         Payload().U8(cid).U24LE(aid).U8(keySettings).U8(keyCount).U8(crypto));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteApplication(int32_t addr, uint8_t cid, uint32_t aid) {
     if (BadCard(addr, cid) || aid == 0)
         return kArgumentError;
-    return StatusCommand(addr, 0xA9, Payload().U8(cid).U24LE(aid));
+    return StatusCommand(addr, kDeleteApplication, Payload().U8(cid).U24LE(aid));
 }
 
 // The count comes from data[1], but only the AIDs the reply carries are read, and at most the 64 the
@@ -74,7 +95,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetApplicationIDs(int32_t addr, uint8_t
     if (BadCard(addr, cid) || aids == nullptr || count == nullptr)
         return kArgumentError;
     Reply r;
-    if (ExpectAtLeast(Exchange(addr, 0xAA, Payload().U8(cid), r), r, 2) != 0)
+    if (ExpectAtLeast(Exchange(addr, kGetApplicationIDs, Payload().U8(cid), r), r, 2) != 0)
         return kUnexpectedReply;
     const int n = std::min({static_cast<int>(r.data[1]), (r.len - 2) / 3, kMaxAids});
     for (int i = 0; i < n; ++i)
@@ -86,20 +107,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetApplicationIDs(int32_t addr, uint8_t
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SelectApplication(int32_t addr, uint8_t cid, uint32_t aid) {
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, 0xAB, Payload().U8(cid).U24LE(aid));
+    return StatusCommand(addr, kSelectApplication, Payload().U8(cid).U24LE(aid));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FormatPICC(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, 0xAC, Payload().U8(cid), 2000);
+    return StatusCommand(addr, kFormatPICC, Payload().U8(cid), 2000);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetVersion(int32_t addr, uint8_t cid, uint8_t *version, int32_t *count) {
     if (BadCard(addr, cid) || version == nullptr || count == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = ExpectAtLeast(Exchange(addr, 0xAD, Payload().U8(cid), r), r, 29))
+    if (const int32_t e = ExpectAtLeast(Exchange(addr, kGetVersion, Payload().U8(cid), r), r, 29))
         return e;
     *count = r.CopyResult(version);
     return r.Status();
@@ -110,7 +131,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFreeMem(int32_t addr, uint8_t cid, i
         return kArgumentError;
     *freeBytes = 0;
     Reply r;
-    if (const int32_t e = ExpectLength(Exchange(addr, 0xAE, Payload().U8(cid), r), r, 4))
+    if (const int32_t e = ExpectLength(Exchange(addr, kGetFreeMem, Payload().U8(cid), r), r, 4))
         return e;
     *freeBytes = static_cast<int32_t>(r.LE(1, 3));
     return r.Status();
@@ -121,7 +142,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetCardUID(int32_t addr, uint8_t cid, u
         return kArgumentError;
     *count = 0;
     Reply r;
-    if (const int32_t e = ExpectAtLeast(Exchange(addr, 0xAF, Payload().U8(cid), r), r, 8))
+    if (const int32_t e = ExpectAtLeast(Exchange(addr, kGetCardUID, Payload().U8(cid), r), r, 8))
         return e;
     *count = r.CopyResult(uid);
     return r.Status();
@@ -133,7 +154,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_SetConfiguration(int32_t addr, uint8_t 
     constexpr int32_t kMaxConfigLength = 251;
     if (BadCard(addr, cid) || option > 2 || data == nullptr || length < 0 || length > kMaxConfigLength)
         return kArgumentError;
-    return StatusCommand(addr, 0xB0,
+    return StatusCommand(addr, kSetConfiguration,
                          Payload().U8(cid).U8(option).U8(static_cast<uint32_t>(length)).Bytes(data, length));
 }
 

@@ -10,6 +10,26 @@ using namespace qx::desfire;
 
 namespace {
 
+// Command codes, by export.
+constexpr uint8_t kGetFileIDs = 0xB1;
+constexpr uint8_t kGetFileSettings = 0xB2;
+constexpr uint8_t kChangeFileSettings = 0xB3;
+constexpr uint8_t kCreateDataFile = 0xB4;
+constexpr uint8_t kCreateValueFile = 0xB5;
+constexpr uint8_t kCreateRecordFile = 0xB6;
+constexpr uint8_t kDeleteFile = 0xB7;
+constexpr uint8_t kReadData = 0xB8;
+constexpr uint8_t kWriteData = 0xB9;
+constexpr uint8_t kGetValue = 0xBA;
+constexpr uint8_t kCredit = 0xBB;
+constexpr uint8_t kLimitedCredit = 0xBC;
+constexpr uint8_t kDebit = 0xBD;
+constexpr uint8_t kWriteRecord = 0xBE;
+constexpr uint8_t kReadRecord = 0xBF;
+constexpr uint8_t kClearRecordFile = 0xC0;
+constexpr uint8_t kCommitTransaction = 0xC1;
+constexpr uint8_t kAbortTransaction = 0xC2;
+
 // One write request with the whole data: CID, file number, communication, offset, length, data.
 int32_t WriteInOneRequest(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset,
                           uint32_t length, const uint8_t *data) {
@@ -39,7 +59,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, u
         return kArgumentError;
     *count = 0;
     Reply r;
-    if (ExpectAtLeast(Exchange(addr, 0xB1, Payload().U8(cid), r), r, 2) != 0)
+    if (ExpectAtLeast(Exchange(addr, kGetFileIDs, Payload().U8(cid), r), r, 2) != 0)
         return kUnexpectedReply;
     const int n = std::min({static_cast<int>(r.data[1]), r.len - 2, kMaxFiles});
     std::copy_n(r.data + 2, n, fileIds);
@@ -51,7 +71,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t c
     if (BadFile(addr, cid, fileNo) || settings == nullptr)
         return kArgumentError;
     Reply r;
-    if (ExpectAtLeast(Exchange(addr, 0xB2, Payload().U8(cid).U8(fileNo), r), r, 8) != 0)
+    if (ExpectAtLeast(Exchange(addr, kGetFileSettings, Payload().U8(cid).U8(fileNo), r), r, 8) != 0)
         return kUnexpectedReply;
     r.CopyResult(settings);
     return r.Status();
@@ -61,14 +81,15 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeFileSettings(int32_t addr, uint8_
                                                             uint16_t access, uint8_t plain) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, 0xB3, Payload().U8(cid).U8(fileNo).U8(comm).U16LE(access).U8(plain));
+    return StatusCommand(addr, kChangeFileSettings, Payload().U8(cid).U8(fileNo).U8(comm).U16LE(access).U8(plain));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateDataFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t fileType,
                                                         uint8_t comm, uint16_t access, uint32_t fileSize) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, 0xB4, Payload().U8(cid).U8(fileNo).U8(fileType).U8(comm).U16LE(access).U24LE(fileSize));
+    return StatusCommand(addr, kCreateDataFile,
+                         Payload().U8(cid).U8(fileNo).U8(fileType).U8(comm).U16LE(access).U24LE(fileSize));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
@@ -76,7 +97,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t c
                                                          int32_t value, uint8_t limitedCredit) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, 0xB5,
+    return StatusCommand(addr, kCreateValueFile,
                          Payload()
                              .U8(cid)
                              .U8(fileNo)
@@ -94,14 +115,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateRecordFile(int32_t addr, uint8_t 
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(
-        addr, 0xB6,
+        addr, kCreateRecordFile,
         Payload().U8(cid).U8(fileNo).U8(recordType).U8(comm).U16LE(access).U24LE(recordSize).U24LE(maxRecords));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
-    return StatusCommand(addr, 0xB7, Payload().U8(cid).U8(fileNo));
+    return StatusCommand(addr, kDeleteFile, Payload().U8(cid).U8(fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
@@ -109,14 +130,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uin
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr || count == nullptr)
         return kArgumentError;
     const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(length);
-    return ReadInParts(addr, 0xB8, first, 100, PartMarker::AnyNonZero, data, count);
+    return ReadInParts(addr, kReadData, first, 100, PartMarker::AnyNonZero, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                    uint32_t offset, uint32_t length, const uint8_t *data) {
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr)
         return kArgumentError;
-    return WriteInOneRequest(addr, 0xB9, cid, fileNo, comm, offset, length, data);
+    return WriteInOneRequest(addr, kWriteData, cid, fileNo, comm, offset, length, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
@@ -124,7 +145,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uin
     if (BadFileAccess(addr, cid, fileNo, comm) || value == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = Exchange(addr, 0xBA, Payload().U8(cid).U8(fileNo).U8(comm), r))
+    if (const int32_t e = Exchange(addr, kGetValue, Payload().U8(cid).U8(fileNo).U8(comm), r))
         return e;
     if (r.len == 5)
         *value = static_cast<int32_t>(r.LE(1, 4));
@@ -135,23 +156,23 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uin
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Credit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                 int32_t value) {
-    return ValueChange(addr, 0xBB, cid, fileNo, comm, value);
+    return ValueChange(addr, kCredit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_LimitedCredit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                        int32_t value) {
-    return ValueChange(addr, 0xBC, cid, fileNo, comm, value);
+    return ValueChange(addr, kLimitedCredit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Debit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) {
-    return ValueChange(addr, 0xBD, cid, fileNo, comm, value);
+    return ValueChange(addr, kDebit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteRecord(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                      uint32_t offset, uint32_t length, const uint8_t *data) {
     if (BadFileAccess(addr, cid, fileNo, comm) || fileNo == 0 || data == nullptr)
         return kArgumentError;
-    return WriteInOneRequest(addr, 0xBE, cid, fileNo, comm, offset, length, data);
+    return WriteInOneRequest(addr, kWriteRecord, cid, fileNo, comm, offset, length, data);
 }
 
 // The first request waits one second per 16 bytes of records (40 s for "all records").
@@ -164,25 +185,25 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadRecord(int32_t addr, uint8_t cid, u
     const uint16_t timeoutMs =
         records == 0 ? 40000 : TimeoutForBytes(static_cast<uint64_t>(records) * (recordSize & 0xFFFFFF));
     const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(recordCount).U24LE(recordSize);
-    return ReadInParts(addr, 0xBF, first, timeoutMs, PartMarker::AnyNonZero, data, count);
+    return ReadInParts(addr, kReadRecord, first, timeoutMs, PartMarker::AnyNonZero, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ClearRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, 0xC0, Payload().U8(cid).U8(fileNo));
+    return StatusCommand(addr, kClearRecordFile, Payload().U8(cid).U8(fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CommitTransaction(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, 0xC1, Payload().U8(cid), 400);
+    return StatusCommand(addr, kCommitTransaction, Payload().U8(cid), 400);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_AbortTransaction(int32_t addr, uint8_t cid) {
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, 0xC2, Payload().U8(cid));
+    return StatusCommand(addr, kAbortTransaction, Payload().U8(cid));
 }
 
 }  // extern "C"

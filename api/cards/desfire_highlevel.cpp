@@ -10,6 +10,18 @@ using namespace qx::desfire;
 
 namespace {
 
+// Command codes, by export.
+constexpr uint8_t kKeySetting = 0xC3;
+constexpr uint8_t kFileSetting = 0xC4;
+constexpr uint8_t kHlRead = 0xC5;
+constexpr uint8_t kHlWrite = 0xC6;
+constexpr uint8_t kHlClearReads = 0xC7;
+constexpr uint8_t kHlGetValue = 0xC8;
+constexpr uint8_t kHlCredit = 0xC9;
+constexpr uint8_t kHlDebit = 0xCA;
+constexpr uint8_t kSaveDESFire4Key = 0x86;
+constexpr uint8_t kSaveDESFire4ParameterForRead = 0x87;
+
 constexpr uint32_t kWritePart = 16;
 
 // CID, AID, key index, file number: the head of every high-level request.
@@ -35,7 +47,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_KeySetting(int32_t addr, uint8_t keyInd
                                                     const uint8_t *key) {
     if (AddressTooHigh(addr) || keyIndex > kMaxKeyIndex || key == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0xC3, Payload().U8(keyIndex).U8(crypto).Bytes(key, 24));
+    return StatusCommand(addr, kKeySetting, Payload().U8(keyIndex).U8(crypto).Bytes(key, 24));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid, uint8_t keyNo, uint8_t fileNo,
@@ -44,7 +56,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid,
     if (AddressTooHigh(addr))
         return kArgumentError;
     return StatusCommand(
-        addr, 0xC4,
+        addr, kFileSetting,
         Payload().U24LE(aid).U8(keyNo).U8(fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize));
 }
 
@@ -57,8 +69,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint3
     recordSize &= 0xFFFFFF;
     const Payload first =
         HighLevelHead(cid, aid, keyIndex, fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize);
-    return ReadInParts(addr, 0xC5, first, HighLevelReadTimeout(fileType, length, recordSize), PartMarker::OnlyFF, data,
-                       count);
+    return ReadInParts(addr, kHlRead, first, HighLevelReadTimeout(fileType, length, recordSize), PartMarker::OnlyFF,
+                       data, count);
 }
 
 // Written in parts of 16 bytes; the first part that fails ends the write with its result.
@@ -76,7 +88,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint
                               .U24LE(offset + written)
                               .U24LE(part)
                               .Bytes(data + written, part);
-        result = StatusCommand(addr, 0xC6, p);
+        result = StatusCommand(addr, kHlWrite, p);
         if (result != 0)
             break;
         written += part;
@@ -88,7 +100,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_ClearReads(int32_t addr, uint8_t cid,
                                                       uint8_t fileNo) {
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
-    return StatusCommand(addr, 0xC7, HighLevelHead(cid, aid, keyIndex, fileNo));
+    return StatusCommand(addr, kHlClearReads, HighLevelHead(cid, aid, keyIndex, fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
@@ -97,7 +109,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, u
         return kArgumentError;
     Reply r;
     if (const int32_t e =
-            ExpectLength(Exchange(addr, 0xC8, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
+            ExpectLength(Exchange(addr, kHlGetValue, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
         return e;
     if (r.Status() == 0)
         *value = static_cast<int32_t>(r.LE(1, 4));
@@ -109,7 +121,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Credit(int32_t addr, uint8_t cid, uin
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
     return StatusCommand(
-        addr, 0xC9,
+        addr, kHlCredit,
         HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)).U8(limitedCredit));
 }
 
@@ -117,7 +129,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Debit(int32_t addr, uint8_t cid, uint
                                                  uint8_t fileNo, uint8_t comm, int32_t value) {
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
-    return StatusCommand(addr, 0xCA,
+    return StatusCommand(addr, kHlDebit,
                          HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
 }
 
@@ -125,7 +137,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyI
                                                       const uint8_t *key) {
     if (AddressTooHigh(addr) || key == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x86, Payload().U8(keyIndex).Bytes(key, 16).U8(keyNo));
+    return StatusCommand(addr, kSaveDESFire4Key, Payload().U8(keyIndex).Bytes(key, 16).U8(keyNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4ParameterForRead(int32_t addr, uint32_t application, uint8_t fileNo,
@@ -133,7 +145,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4ParameterForRead(int32_t addr,
                                                                    uint8_t keyIndex) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0x87, Payload().U24LE(application).U8(fileNo).U24LE(offset).U8(readLength).U8(keyIndex));
+    return StatusCommand(addr, kSaveDESFire4ParameterForRead,
+                         Payload().U24LE(application).U8(fileNo).U24LE(offset).U8(readLength).U8(keyIndex));
 }
 
 }  // extern "C"

@@ -9,6 +9,20 @@ using namespace qx::replyrule;
 
 namespace {
 
+// Command codes, by export.
+constexpr uint8_t kWritePerso = 0x50;
+constexpr uint8_t kCommitPerso = 0x51;
+constexpr uint8_t kSL1AESAuth = 0x52;
+constexpr uint8_t kSL2AESAuth = 0x53;
+constexpr uint8_t kFirstAuth = 0x54;
+constexpr uint8_t kFollowAuth = 0x55;
+constexpr uint8_t kSL3ResetAuth = 0x56;
+constexpr uint8_t kSL3Read = 0x57;
+constexpr uint8_t kSL3Write = 0x58;
+constexpr uint8_t kSL3Value = 0x59;
+constexpr uint8_t kAutoReadSetting = 0x5A;
+constexpr uint8_t kGetAutoReadSetting = 0x5B;
+
 constexpr uint16_t kAesKeyLength = 16;
 constexpr uint16_t kBlockLength = 16;
 constexpr uint16_t kAutoReadSettingLength = 19;
@@ -33,19 +47,19 @@ extern "C" {
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_WritePerso(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *data) {
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x50, Payload().U8(cid).U16LE(bnr).Bytes(data, kBlockLength));
+    return StatusCommand(addr, kWritePerso, Payload().U8(cid).U16LE(bnr).Bytes(data, kBlockLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_CommitPerso(int32_t addr, uint8_t cid) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0x51, Payload().U8(cid));
+    return StatusCommand(addr, kCommitPerso, Payload().U8(cid));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL1AESAuth(int32_t addr, const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x52, Payload().Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(addr, kSL1AESAuth, Payload().Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, const uint8_t *aesKey,
@@ -54,7 +68,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, c
         return kArgumentError;
     Reply r;
     const Payload p = Payload().U16LE(bnr).Bytes(aesKey, kAesKeyLength).Bytes(mifareKey, 6);
-    if (const int32_t e = ExpectLength(Exchange(addr, 0x53, p, r), r, 7))
+    if (const int32_t e = ExpectLength(Exchange(addr, kSL2AESAuth, p, r), r, 7))
         return e;
     r.CopyResult(authKey);
     return r.Status();
@@ -63,20 +77,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, c
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FirstAuth(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x54, Payload().U8(cid).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(addr, kFirstAuth, Payload().U8(cid).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FollowAuth(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
                                                    const uint8_t *aesKey) {
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x55, Payload().U8(cid).U8(cardType).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(addr, kFollowAuth, Payload().U8(cid).U8(cardType).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3ResetAuth(int32_t addr, uint8_t cid) {
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, 0x56, Payload().U8(cid));
+    return StatusCommand(addr, kSL3ResetAuth, Payload().U8(cid));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
@@ -86,7 +100,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8
         return kArgumentError;
     Reply r;
     const Payload p = Payload().U8(cid).U8(cardType).U16LE(bnr).U8(blockCount).U8(macCmd).U8(plain).U8(macResp);
-    if (const int32_t e = ExpectAtLeast(Exchange(addr, 0x57, p, r), r, 2))
+    if (const int32_t e = ExpectAtLeast(Exchange(addr, kSL3Read, p, r), r, 2))
         return e;
     *count = static_cast<uint8_t>(r.CopyResult(data));
     return r.Status();
@@ -96,7 +110,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint
                                                  uint8_t plain, uint8_t macResp, const uint8_t *data) {
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x58,
+    return StatusCommand(addr, kSL3Write,
                          Payload().U8(cid).U8(cardType).U16LE(bnr).U8(plain).U8(macResp).Bytes(data, kBlockLength));
 }
 
@@ -111,7 +125,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
     if (CarriesAmount(operation))
         p.U32LE(static_cast<uint32_t>(*value));
     Reply r;
-    const int32_t executed = Exchange(addr, 0x59, p, r);
+    const int32_t executed = Exchange(addr, kSL3Value, p, r);
     if (operation != kValueRead)
         return StatusOnly(executed, r);
     if (const int32_t e = ExpectLength(executed, r, 5))
@@ -123,14 +137,15 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_AutoReadSetting(int32_t addr, const uint8_t *setting) {
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, 0x5A, Payload().Bytes(setting, kAutoReadSettingLength));
+    return StatusCommand(addr, kAutoReadSetting, Payload().Bytes(setting, kAutoReadSettingLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_GetAutoReadSetting(int32_t addr, uint8_t *setting) {
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = ExpectLength(Exchange(addr, 0x5B, Payload(), r), r, kAutoReadSettingLength + 1))
+    if (const int32_t e =
+            ExpectLength(Exchange(addr, kGetAutoReadSetting, Payload(), r), r, kAutoReadSettingLength + 1))
         return e;
     r.CopyResult(setting);
     return r.Status();

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "cards/card_exchange.h"
-#include "protocol/reader_cmd.h"
+#include "protocol/command_dispatcher.h"
 #include "qxapi.h"
 
 namespace {

@@ -32,7 +32,7 @@ int ParsePortNumber(const char *name) {
 }
 
 // The calling thread's reader's link and lock.
-TCommunication &Link() {
+LinkSelector &Link() {
     return qx::CallerReader().Link();
 }
 std::recursive_mutex &LinkLock() {

@@ -12,7 +12,7 @@ namespace {
 // reader touch it: a thread-local with a destructor keeps the library loaded until its thread ends,
 // which must not happen to the worker (the library waits for the worker when it is unloaded).
 thread_local Reader *t_current = nullptr;
-thread_local const TReaderCMD *t_workerOf = nullptr;
+thread_local const CommandDispatcher *t_workerOf = nullptr;
 thread_local std::shared_ptr<Reader> t_held;
 thread_local bool t_holds = false;  // t_held was touched
 
@@ -25,7 +25,7 @@ Reader g_default{Reader::kDefaultId};
 
 }  // namespace
 
-Reader::Reader(int32_t id) : TDESFireEV1CMD(id) {
+Reader::Reader(int32_t id) : CommandDispatcher(id) {
     if (id != kDefaultId)
         trace::Attach(Link());
 }
@@ -55,7 +55,7 @@ bool IsWorkerOf(const Reader &reader) {
     return t_workerOf == &reader;
 }
 
-void EnterWorkerThread(TReaderCMD &reader) {
+void EnterWorkerThread(CommandDispatcher &reader) {
     t_current = static_cast<Reader *>(&reader);  // every command object is a Reader
     t_workerOf = &reader;
 }

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "protocol/reader_cmd.h"
+#include "protocol/command_dispatcher.h"
 
 namespace qx {
 
-class Reader : public TDESFireEV1CMD {
+class Reader : public CommandDispatcher {
 public:
     static constexpr int32_t kDefaultId = 0;
     explicit Reader(int32_t id);

@@ -10,16 +10,16 @@
 #include "transport/udp_svr.h"
 #include "transport/usb_transport.h"
 
-TCommunication::TCommunication() : usb_(std::make_unique<TUSB>()) {}
+LinkSelector::LinkSelector() : usb_(std::make_unique<UsbTransport>()) {}
 
-TCommunication::~TCommunication() {
+LinkSelector::~LinkSelector() {
     for (auto &com : ports_)
         ClosePort(*com);
     ports_.clear();
     current_ = nullptr;
 }
 
-void TCommunication::ClosePort(TCOM &com) const {
+void LinkSelector::ClosePort(SerialPort &com) const {
     if (com.IsOpen())
         Event(kLinkSerial, "close " + com.DeviceName());
     com.Close();
@@ -27,9 +27,9 @@ void TCommunication::ClosePort(TCOM &com) const {
 
 // Opens a listed port again at baud (found), or a new one (fresh); the port becomes current. A port
 // that cannot open leaves the list and nothing is current.
-int TCommunication::OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, std::unique_ptr<TCOM> fresh,
-                             int32_t baud) {
-    TCOM *com = fresh ? fresh.get() : found->get();
+int LinkSelector::OpenPort(std::list<std::unique_ptr<SerialPort>>::iterator found, std::unique_ptr<SerialPort> fresh,
+                           int32_t baud) {
+    SerialPort *com = fresh ? fresh.get() : found->get();
     current_ = com;
     if (!fresh && com->baudRate == baud && com->IsOpen())
         return 0;
@@ -49,28 +49,28 @@ int TCommunication::OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, s
     return 0;
 }
 
-int TCommunication::OpenSerialPort(uint16_t port, int32_t baud) {
+int LinkSelector::OpenSerialPort(uint16_t port, int32_t baud) {
     for (auto it = ports_.begin(); it != ports_.end(); ++it)
         if ((*it)->devicePath.empty() && (*it)->portNumber == port)
             return OpenPort(it, nullptr, baud);
-    auto com = std::make_unique<TCOM>();
+    auto com = std::make_unique<SerialPort>();
     com->portNumber = port;
     return OpenPort(ports_.end(), std::move(com), baud);
 }
 
-int TCommunication::OpenSerialDevice(const std::string &path, int32_t baud) {
+int LinkSelector::OpenSerialDevice(const std::string &path, int32_t baud) {
     if (path.empty())
         return -1;
     for (auto it = ports_.begin(); it != ports_.end(); ++it)
         if ((*it)->devicePath == path)
             return OpenPort(it, nullptr, baud);
-    auto com = std::make_unique<TCOM>();
+    auto com = std::make_unique<SerialPort>();
     com->portNumber = 0;
     com->devicePath = path;
     return OpenPort(ports_.end(), std::move(com), baud);
 }
 
-int TCommunication::CloseSerialPort() {
+int LinkSelector::CloseSerialPort() {
     if (current_ == nullptr)
         return 0;
     for (auto it = ports_.begin(); it != ports_.end(); ++it) {
@@ -84,18 +84,18 @@ int TCommunication::CloseSerialPort() {
     return 0;
 }
 
-std::string TCommunication::TraceName(int32_t type) const {
+std::string LinkSelector::TraceName(int32_t type) const {
     std::string name = type == kLinkSerial ? "serial" : type == kLinkUsb ? "usb" : "udp";
     if (readerId_ != 0)
         name.append("#").append(std::to_string(readerId_));
     return name;
 }
 
-void TCommunication::Event(int32_t type, const std::string &text) const {
+void LinkSelector::Event(int32_t type, const std::string &text) const {
     qx::trace::Event(TraceName(type).c_str(), text);
 }
 
-void TCommunication::Failure(int32_t type, const std::string &reason) {
+void LinkSelector::Failure(int32_t type, const std::string &reason) {
     {
         std::lock_guard<std::mutex> g(failureLock_);
         lastFailure_ = reason;
@@ -103,23 +103,23 @@ void TCommunication::Failure(int32_t type, const std::string &reason) {
     Event(type, reason);
 }
 
-void TCommunication::ClearFailure() {
+void LinkSelector::ClearFailure() {
     std::lock_guard<std::mutex> g(failureLock_);
     lastFailure_.clear();
 }
 
-std::string TCommunication::LastFailure() const {
+std::string LinkSelector::LastFailure() const {
     std::lock_guard<std::mutex> g(failureLock_);
     return lastFailure_;
 }
 
-void TCommunication::Trace(const char *prefix, const uint8_t *bytes, size_t len) const {
+void LinkSelector::Trace(const char *prefix, const uint8_t *bytes, size_t len) const {
     if (trace_)
         trace_(prefix, bytes, len);
 }
 
-int TCommunication::Transceive(int32_t /*address*/, const uint8_t *request, uint16_t requestLen, uint8_t *reply,
-                               uint16_t *replyLen, uint16_t timeoutMs) {
+int LinkSelector::Transceive(int32_t /*address*/, const uint8_t *request, uint16_t requestLen, uint8_t *reply,
+                             uint16_t *replyLen, uint16_t timeoutMs) {
     *replyLen = 0;
     if (SendFrame(request, requestLen) != 0)
         return -1;
@@ -147,8 +147,8 @@ bool FromOtherRequest(int32_t type, const uint8_t *request, uint16_t requestLen,
 // either. A whole frame with another request's header is therefore passed over when another reply
 // follows within the exchange's wait; when none follows, it stays the reply (and the frame check
 // reports its header).
-int TCommunication::PassStaleReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
-                                     Deadline deadline) {
+int LinkSelector::PassStaleReplies(const uint8_t *request, uint16_t requestLen, uint8_t *reply, uint16_t *replyLen,
+                                   Deadline deadline) {
     uint8_t next[1024];
     for (int stale = 0; stale < kMaxStaleReplies; ++stale) {
         if (!FromOtherRequest(type_, request, requestLen, reply, *replyLen))
@@ -162,7 +162,7 @@ int TCommunication::PassStaleReplies(const uint8_t *request, uint16_t requestLen
     return 0;
 }
 
-int TCommunication::ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, Deadline deadline) {
+int LinkSelector::ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, Deadline deadline) {
     *replyLen = 0;
     switch (type_) {
         case kLinkSerial: {
@@ -184,7 +184,7 @@ int TCommunication::ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t 
     }
 }
 
-int TCommunication::SendFrame(const uint8_t *request, uint16_t len) {
+int LinkSelector::SendFrame(const uint8_t *request, uint16_t len) {
     switch (type_) {
         case kLinkSerial: {
             if (current_ == nullptr || !current_->IsOpen())
@@ -204,8 +204,8 @@ int TCommunication::SendFrame(const uint8_t *request, uint16_t len) {
     }
 }
 
-int TCommunication::ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
-                                 uint16_t capacity) {
+int LinkSelector::ReceiveFrame(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
+                               uint16_t capacity) {
     *replyLen = 0;
     if (capacity > 1024)
         capacity = 1024;

@@ -1,4 +1,4 @@
-// TCommunication: picks the link a command travels on (serial, USB or UDP) and hides the three links
+// LinkSelector: picks the link a command travels on (serial, USB or UDP) and hides the three links
 // from the dispatcher. It owns the opened serial ports, the UDP transport and the USB transport of one
 // reader object, the name its trace lines carry, and the reason of its last failed open.
 #pragma once
@@ -12,18 +12,18 @@
 #include <string>
 
 struct QXTarget;
-class TCOM;
-class TUDPSvr;
-class TUSB;
+class SerialPort;
+class UdpSocket;
+class UsbTransport;
 
 enum : int32_t { kLinkSerial = 0, kLinkUsb = 1, kLinkUdp = 2 };
 
-class TCommunication {
+class LinkSelector {
 public:
-    TCommunication();
-    ~TCommunication();
-    TCommunication(const TCommunication &) = delete;
-    TCommunication &operator=(const TCommunication &) = delete;
+    LinkSelector();
+    ~LinkSelector();
+    LinkSelector(const LinkSelector &) = delete;
+    LinkSelector &operator=(const LinkSelector &) = delete;
 
     void SetType(uint8_t type) { type_ = type; }
     int32_t GetType() const { return type_; }
@@ -33,8 +33,8 @@ public:
     int OpenSerialPort(uint16_t port, int32_t baud);
     int OpenSerialDevice(const std::string &path, int32_t baud);
     int CloseSerialPort();
-    TCOM *CurrentSerialPort() const { return current_; }
-    const std::list<std::unique_ptr<TCOM>> &SerialPorts() const { return ports_; }
+    SerialPort *CurrentSerialPort() const { return current_; }
+    const std::list<std::unique_ptr<SerialPort>> &SerialPorts() const { return ports_; }
 
     // Opens the link a parsed target names and makes its type the current one (communication_target.cpp).
     // 0, or -1 with the reason in LastFailure.
@@ -46,14 +46,14 @@ public:
     int SetUdpRemote(const char *address, uint16_t port);
     // The IPv4 address of host (a name or dotted text) as dotted text; false when it has none.
     static bool ResolveIPv4(const char *host, char (&dotted)[17]);
-    TUDPSvr *Udp() const { return udp_.get(); }
+    UdpSocket *Udp() const { return udp_.get(); }
 
-    // USB pass-throughs to this link's TUSB (communication_usb.cpp).
+    // USB pass-throughs to this link's UsbTransport (communication_usb.cpp).
     void SetUsbReaderFound(void (*callback)(int32_t));
     int SearchUsb();
     int SelectUsb(int32_t index);
     int CloseUsb();
-    TUSB &Usb() { return *usb_; }
+    UsbTransport &Usb() { return *usb_; }
 
     // One exchange: send the request, then receive one reply. reply must hold 1024 bytes. On every
     // link, a whole frame with another request's header (a late reply to an earlier request) that is
@@ -111,14 +111,15 @@ private:
     int ReceiveAnother(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, Deadline deadline);
     int WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *reply, uint16_t *replyLen, char *sender,
                       uint16_t capacity);
-    int OpenPort(std::list<std::unique_ptr<TCOM>>::iterator found, std::unique_ptr<TCOM> fresh, int32_t baud);
-    void ClosePort(TCOM &com) const;
+    int OpenPort(std::list<std::unique_ptr<SerialPort>>::iterator found, std::unique_ptr<SerialPort> fresh,
+                 int32_t baud);
+    void ClosePort(SerialPort &com) const;
 
     int32_t type_ = kLinkSerial;
-    std::list<std::unique_ptr<TCOM>> ports_;
-    TCOM *current_ = nullptr;
-    std::unique_ptr<TUDPSvr> udp_;
-    std::unique_ptr<TUSB> usb_;
+    std::list<std::unique_ptr<SerialPort>> ports_;
+    SerialPort *current_ = nullptr;
+    std::unique_ptr<UdpSocket> udp_;
+    std::unique_ptr<UsbTransport> usb_;
     TraceSink trace_;
     mutable TraceMemo traceMemo_;
     int32_t readerId_ = 0;

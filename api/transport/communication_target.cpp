@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kDefaultBaud = 9600;
 }  // namespace
 
-int TCommunication::OpenTarget(const QXTarget &target) {
+int LinkSelector::OpenTarget(const QXTarget &target) {
     SetType(static_cast<uint8_t>(target.linkType));
     switch (target.linkType) {
         case kLinkSerial: {

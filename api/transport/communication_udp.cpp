@@ -1,4 +1,4 @@
-// The UDP branch of TCommunication: starting and stopping the transport, the reader's address, and one
+// The UDP branch of LinkSelector: starting and stopping the transport, the reader's address, and one
 // request/reply exchange of datagrams.
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +38,7 @@ bool SameAddress(const char *a, const char *b) {
 // Takes the next datagram that may be used: any sender, or only the remote reader while a request
 // waits for its reply. Datagrams from other hosts are dropped, but never past the deadline: a flood of
 // them cannot hold a command beyond its time. 0 = taken, 1 = nothing (more) waiting or time is up.
-int TakeAccepted(TUDPSvr &udp, bool onlyRemote, Clock::time_point deadline, uint8_t *buffer, uint32_t *length,
+int TakeAccepted(UdpSocket &udp, bool onlyRemote, Clock::time_point deadline, uint8_t *buffer, uint32_t *length,
                  char *sender) {
     for (;;) {
         if (udp.Take(buffer, length, sender, nullptr) != 0)
@@ -52,7 +52,7 @@ int TakeAccepted(TUDPSvr &udp, bool onlyRemote, Clock::time_point deadline, uint
 
 }  // namespace
 
-bool TCommunication::ResolveIPv4(const char *host, char (&dotted)[17]) {
+bool LinkSelector::ResolveIPv4(const char *host, char (&dotted)[17]) {
     dotted[0] = '\0';
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -66,9 +66,9 @@ bool TCommunication::ResolveIPv4(const char *host, char (&dotted)[17]) {
     return ok;
 }
 
-int TCommunication::StartUdp(uint16_t localPort) {
+int LinkSelector::StartUdp(uint16_t localPort) {
     if (!udp_)
-        udp_ = std::make_unique<TUDPSvr>();
+        udp_ = std::make_unique<UdpSocket>();
     if (udp_->Running() && udp_->LocalPort() == localPort)
         return 0;
     const int started = udp_->Run(localPort);
@@ -83,7 +83,7 @@ int TCommunication::StartUdp(uint16_t localPort) {
     return -1;
 }
 
-int TCommunication::StopUdp() {
+int LinkSelector::StopUdp() {
     if (udp_) {
         Event(kLinkUdp, "close");
         udp_->Stop();
@@ -93,11 +93,11 @@ int TCommunication::StopUdp() {
     return 0;
 }
 
-int TCommunication::SetUdpRemote(const char *address, uint16_t port) {
+int LinkSelector::SetUdpRemote(const char *address, uint16_t port) {
     if (!udp_ || !udp_->Running() || address == nullptr)
         return -1;
-    char text[TUDPSvr::kAddressMax + 1] = {};
-    std::strncpy(text, address, TUDPSvr::kAddressMax);
+    char text[UdpSocket::kAddressMax + 1] = {};
+    std::strncpy(text, address, UdpSocket::kAddressMax);
     // Refuse anything but a dotted IPv4 address rather than send the reader's requests astray.
     in_addr parsed{};
     if (::inet_pton(AF_INET, text, &parsed) != 1)
@@ -106,7 +106,7 @@ int TCommunication::SetUdpRemote(const char *address, uint16_t port) {
     return 0;
 }
 
-int TCommunication::SendUdp(const uint8_t *request, uint16_t len) {
+int LinkSelector::SendUdp(const uint8_t *request, uint16_t len) {
     udpAwaitingReply_ = false;
     if (!udp_ || !udp_->Running())
         return 0;
@@ -118,8 +118,7 @@ int TCommunication::SendUdp(const uint8_t *request, uint16_t len) {
     return 0;
 }
 
-int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender,
-                               uint16_t capacity) {
+int LinkSelector::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t timeoutMs, char *sender, uint16_t capacity) {
     *replyLen = 0;
     const bool onlyRemote = udpAwaitingReply_;
     udpAwaitingReply_ = false;
@@ -133,8 +132,8 @@ int TCommunication::ReceiveUdp(uint8_t *reply, uint16_t *replyLen, uint16_t time
 // Takes the next report (only from the remote reader when onlyRemote), waiting until the deadline:
 // 0 with the report, or with *replyLen 0 when none came; -1 when the link stopped or a second
 // datagram is missing.
-int TCommunication::WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *reply, uint16_t *replyLen, char *sender,
-                                  uint16_t capacity) {
+int LinkSelector::WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *reply, uint16_t *replyLen, char *sender,
+                                uint16_t capacity) {
     *replyLen = 0;
     for (;;) {
         if (!udp_)
@@ -153,19 +152,19 @@ int TCommunication::WaitUdpReport(bool onlyRemote, Deadline deadline, uint8_t *r
     }
 }
 
-int TCommunication::TakeQueuedUdp(uint8_t *reply, uint16_t *replyLen, char *sender, uint16_t capacity) {
+int LinkSelector::TakeQueuedUdp(uint8_t *reply, uint16_t *replyLen, char *sender, uint16_t capacity) {
     *replyLen = 0;
     if (type_ != kLinkUdp || !udp_ || !udp_->Running())
         return 1;
     return TakeUdpReport(false, Clock::now(), reply, replyLen, sender, capacity);
 }
 
-int TCommunication::TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
-                                  uint16_t *replyLen, char *sender, uint16_t capacity) {
+int LinkSelector::TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::time_point deadline, uint8_t *reply,
+                                uint16_t *replyLen, char *sender, uint16_t capacity) {
     capacity = std::min<uint16_t>(capacity, 1024);
-    uint8_t first[TUDPSvr::kDatagramMax];
+    uint8_t first[UdpSocket::kDatagramMax];
     uint32_t firstLen = 0;
-    char from[TUDPSvr::kAddressMax + 1] = {};
+    char from[UdpSocket::kAddressMax + 1] = {};
     if (TakeAccepted(*udp_, onlyRemote, deadline, first, &firstLen, from) != 0)
         return 1;
 
@@ -176,9 +175,9 @@ int TCommunication::TakeUdpReport(bool onlyRemote, std::chrono::steady_clock::ti
     std::memcpy(reply, first, placed);
 
     if (NeedsSecondDatagram(first, firstLen)) {
-        uint8_t second[TUDPSvr::kDatagramMax];
+        uint8_t second[UdpSocket::kDatagramMax];
         uint32_t secondLen = 0;
-        char secondFrom[TUDPSvr::kAddressMax + 1] = {};
+        char secondFrom[UdpSocket::kAddressMax + 1] = {};
         if (TakeAccepted(*udp_, onlyRemote, deadline, second, &secondLen, secondFrom) != 0)
             return -1;
         const uint16_t more = static_cast<uint16_t>(std::min<uint32_t>(secondLen, capacity - placed));

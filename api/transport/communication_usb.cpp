@@ -1,4 +1,4 @@
-// The USB branch of TCommunication: pass-throughs to its TUSB and one exchange of reports.
+// The USB branch of LinkSelector: pass-throughs to its UsbTransport and one exchange of reports.
 #include "transport/communication.h"
 
 #include <cstring>
@@ -7,11 +7,11 @@
 #include "frame/frame_format.h"
 #include "transport/usb_transport.h"
 
-void TCommunication::SetUsbReaderFound(void (*callback)(int32_t)) {
+void LinkSelector::SetUsbReaderFound(void (*callback)(int32_t)) {
     usb_->SetReaderFound(callback);
 }
 
-int TCommunication::SearchUsb() {
+int LinkSelector::SearchUsb() {
     const int found = usb_->Search();
     if (found > 0) {
         ClearFailure();
@@ -22,22 +22,22 @@ int TCommunication::SearchUsb() {
     return found;
 }
 
-int TCommunication::SelectUsb(int32_t index) {
+int LinkSelector::SelectUsb(int32_t index) {
     return usb_->Select(index);
 }
 
-int TCommunication::CloseUsb() {
+int LinkSelector::CloseUsb() {
     return usb_->CloseAll();
 }
 
-int TCommunication::SendUsb(const uint8_t *request, uint16_t len) {
+int LinkSelector::SendUsb(const uint8_t *request, uint16_t len) {
     uint32_t written = 0;
     if (usb_->WriteReport(request, len, &written))
         Trace("Sent(USB):", request, written);
     return written == len ? 0 : -1;
 }
 
-int TCommunication::ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs) {
+int LinkSelector::ReceiveUsb(uint8_t *reply, uint16_t *replyLen, uint16_t capacity, unsigned waitMs) {
     *replyLen = 0;
     uint16_t count = 0;
     if (!usb_->ReadReply(reply, capacity, &count, waitMs))

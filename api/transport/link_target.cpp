@@ -55,7 +55,7 @@ bool TakeOptions(std::string_view &text, QXTarget &target, bool &baudGiven, std:
             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
                 return true;
         if (name == "baud") {
-            if (!Number(value, 1, 4000000, target.baud) || !TCOM::IsSupportedBaud(target.baud)) {
+            if (!Number(value, 1, 4000000, target.baud) || !SerialPort::IsSupportedBaud(target.baud)) {
                 error = "baud=" + std::string(value) + ": not a rate the serial link supports";
                 return false;
             }
@@ -105,7 +105,7 @@ bool ParseSerial(std::string_view text, QXTarget &target, std::string &error) {
     const bool com = text.size() > 3 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
                      (text[2] == 'M' || text[2] == 'm');
     if (com && Number(text.substr(3), 1, kMaxComPort, target.comPort))
-        return CopyText(TCOM::DevicePathForPort(static_cast<uint16_t>(target.comPort)), target.device,
+        return CopyText(SerialPort::DevicePathForPort(static_cast<uint16_t>(target.comPort)), target.device,
                         "the device path", error);
     if (com) {
         error.assign(1, '\'').append(text).append("': serial ports are COM1-COM").append(std::to_string(kMaxComPort));

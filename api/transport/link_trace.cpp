@@ -14,15 +14,6 @@
 #include "transport/communication.h"
 #include "transport/trace_file.h"
 
-// Windows has neither flag: its C library's descriptors are not inherited by programs it starts, and
-// it has no controlling terminals.
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_NOCTTY
-#define O_NOCTTY 0
-#endif
-
 namespace qx::trace {
 
 namespace {
@@ -143,14 +134,14 @@ bool MaskBlockDependent(std::string &hex, const uint8_t *frame, size_t end, uint
     }
 }
 
-void Sink(const TCommunication &link, const char *prefix, const uint8_t *bytes, size_t length) {
+void Sink(const LinkSelector &link, const char *prefix, const uint8_t *bytes, size_t length) {
     // The link's prefixes: "Sent(RS232):", "Received(USB):", "Sent(UDP):" ...
     const bool sent = std::strncmp(prefix, "Sent", 4) == 0;
     const int type = std::strstr(prefix, "RS232") ? 0 : std::strstr(prefix, "USB") ? 1 : 2;
     const std::string name = link.TraceName(type);
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
-    TCommunication::TraceMemo &memo = link.Memo();
+    LinkSelector::TraceMemo &memo = link.Memo();
     if (sent && length > kCommandAt) {
         memo.lastCommand = bytes[kCommandAt];
         memo.rejected = false;
@@ -190,7 +181,7 @@ std::string MaskedHex(bool sent, const uint8_t *frame, size_t length, uint8_t la
     return hex;
 }
 
-void InstallFromEnvironment(TCommunication &link) {
+void InstallFromEnvironment(LinkSelector &link) {
     const char *target = std::getenv("QXAPI_TRACE");
     if (!target || !*target)
         return;
@@ -205,7 +196,7 @@ void InstallFromEnvironment(TCommunication &link) {
     Install(link, &ToFile, file, keys && std::strcmp(keys, "1") == 0);
 }
 
-void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) {
+void Install(LinkSelector &link, LineSink sink, void *context, bool showKeys) {
     {
         std::lock_guard<std::mutex> g(S().lock);
         S().sink = sink;
@@ -218,10 +209,10 @@ void Install(TCommunication &link, LineSink sink, void *context, bool showKeys) 
         link.SetTraceSink(nullptr);
 }
 
-void Attach(TCommunication &link) {
+void Attach(LinkSelector &link) {
     if (!Enabled())
         return;
-    const TCommunication *traced = &link;
+    const LinkSelector *traced = &link;
     link.SetTraceSink(
         [traced](const char *prefix, const uint8_t *bytes, size_t length) { Sink(*traced, prefix, bytes, length); });
 }
@@ -237,7 +228,7 @@ void Event(const char *link, const std::string &text) {
         Write(Stamp() + " " + link + " !! " + text);
 }
 
-void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs) {
+void NoReply(const LinkSelector &link, uint8_t command, uint16_t timeoutMs) {
     {
         std::lock_guard<std::mutex> g(S().lock);
         if (!S().sink || link.Memo().rejected)  // a reply came: RejectedReply has said why it was refused
@@ -249,7 +240,7 @@ void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs) {
     Event(link.TraceName(link.GetType()).c_str(), text);
 }
 
-void BadFrame(const TCommunication &link, int32_t code) {
+void BadFrame(const LinkSelector &link, int32_t code) {
     if (!Enabled())
         return;
     static const char *const kReasons[] = {nullptr,
@@ -266,13 +257,13 @@ void BadFrame(const TCommunication &link, int32_t code) {
           std::string("bad reply frame: ") + reason + " (result " + std::to_string(code) + ")");
 }
 
-void RejectedReply(const TCommunication &link, const std::string &reason, const uint8_t *frame, size_t length) {
+void RejectedReply(const LinkSelector &link, const std::string &reason, const uint8_t *frame, size_t length) {
     const std::string name = link.TraceName(link.GetType());
     std::lock_guard<std::mutex> g(S().lock);
     State &s = S();
     if (!s.sink)
         return;
-    TCommunication::TraceMemo &memo = link.Memo();
+    LinkSelector::TraceMemo &memo = link.Memo();
     memo.rejected = true;
     char text[96];
     std::snprintf(text, sizeof text, "reply to command %02X failed its check (%s), result -1: ", memo.lastCommand,

@@ -12,27 +12,27 @@
 #include <cstdint>
 #include <string>
 
-class TCommunication;
+class LinkSelector;
 
 namespace qx::trace {
 
 // Installs the trace on a reader's link when QXAPI_TRACE asks for it (opened once, at load).
-void InstallFromEnvironment(TCommunication &link);
+void InstallFromEnvironment(LinkSelector &link);
 // Installs it with lines going to sink (nullptr: the trace stops).
 using LineSink = void (*)(const std::string &line, void *context);
-void Install(TCommunication &link, LineSink sink, void *context, bool showKeys);
+void Install(LinkSelector &link, LineSink sink, void *context, bool showKeys);
 bool Enabled();
 // Gives another reader's link the trace that is installed, if any (lines go to the same place).
-void Attach(TCommunication &link);
+void Attach(LinkSelector &link);
 
 // A link event: link is "serial", "usb" or "udp", followed by "#n" for reader n.
 void Event(const char *link, const std::string &text);
 // A command that got no reply, and a reply frame that failed its check (the frame error code).
-void NoReply(const TCommunication &link, uint8_t command, uint16_t timeoutMs);
-void BadFrame(const TCommunication &link, int32_t code);
+void NoReply(const LinkSelector &link, uint8_t command, uint16_t timeoutMs);
+void BadFrame(const LinkSelector &link, int32_t code);
 // A reply that a link's own framed read refused (the serial port checks the BCC itself): traced with
 // the reason and its bytes, and the dispatcher's "no reply" for that request is left out.
-void RejectedReply(const TCommunication &link, const std::string &reason, const uint8_t *frame, size_t length);
+void RejectedReply(const LinkSelector &link, const std::string &reason, const uint8_t *frame, size_t length);
 
 // The hex text of a frame with its key bytes masked. A reply is masked by the command of the
 // request before it (lastCommand).

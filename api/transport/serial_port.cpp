@@ -76,7 +76,7 @@ termios RawSettings(termios tio, speed_t speed) {
     tio.c_cflag |= CS8;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = TCOM::kByteWaitMs / 100;
+    tio.c_cc[VTIME] = SerialPort::kByteWaitMs / 100;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     return tio;
@@ -113,7 +113,7 @@ const char *ClaimAndConfigure(int fd, speed_t speed) {
 
 }  // namespace
 
-std::string TCOM::DevicePathForPort(uint16_t port) {
+std::string SerialPort::DevicePathForPort(uint16_t port) {
     char name[32];
     std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
     if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
@@ -122,15 +122,15 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
-bool TCOM::IsSupportedBaud(int32_t baud) {
+bool SerialPort::IsSupportedBaud(int32_t baud) {
     return SpeedFor(baud) != 0;
 }
 
-TCOM::~TCOM() {
+SerialPort::~SerialPort() {
     Close();
 }
 
-int TCOM::Open() {
+int SerialPort::Open() {
     if (fd_ >= 0)
         Close();
     const std::string path = DeviceName();
@@ -162,7 +162,7 @@ int TCOM::Open() {
     return 0;
 }
 
-int TCOM::Close() {
+int SerialPort::Close() {
     if (fd_ < 0)
         return kOpenFailed;
     ::tcflush(fd_, TCIFLUSH);
@@ -174,7 +174,7 @@ int TCOM::Close() {
     return 0;
 }
 
-int TCOM::Write(const uint8_t *bytes, uint16_t count) {
+int SerialPort::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     // Input that is still unread is stale once a new request goes out; the read of the reply passes
@@ -201,7 +201,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     return static_cast<int>(done);
 }
 
-bool TCOM::Fill() {
+bool SerialPort::Fill() {
     DropBuffered();
     ssize_t n;  // waits up to the byte wait (VTIME)
     do {

@@ -1,4 +1,4 @@
-// TCOM: one serial port, 8N1 raw, reading replies against the frame's own length byte.
+// SerialPort: one serial port, 8N1 raw, reading replies against the frame's own length byte.
 //
 // Port n is the device named by the environment variable QXAPI_COM<n> (read at each open); without it,
 // /dev/ttyS<n-1>. A port opened by its device path uses that path instead. Each byte of a reply must
@@ -11,15 +11,15 @@
 
 #include "frame/frame_format.h"
 
-class TCOM {
+class SerialPort {
 public:
     static constexpr int kOpenFailed = 69;
     static constexpr int kByteWaitMs = 500;
 
-    TCOM() = default;
-    virtual ~TCOM();
-    TCOM(const TCOM &) = delete;
-    TCOM &operator=(const TCOM &) = delete;
+    SerialPort() = default;
+    virtual ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
 
     int Open();                                       // 0, or 69 with Problem() telling why
     int Close();                                      // 0, or 69 when not open

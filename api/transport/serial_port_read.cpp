@@ -1,4 +1,4 @@
-// The part of TCOM that is the same on every system: reading a reply frame against its length byte
+// The part of SerialPort that is the same on every system: reading a reply frame against its length byte
 // (the bytes before its STX passed over as stale input), and the raw receive, from what Fill() takes
 // from the driver.
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kMaxStaleBytes = 1024;
 }  // namespace
 
-bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
+bool SerialPort::ReadExactly(uint8_t *bytes, size_t count) {
     size_t done = 0;
     while (done < count) {
         if (rxHead_ == rxTail_ && !Fill())
@@ -26,7 +26,7 @@ bool TCOM::ReadExactly(uint8_t *bytes, size_t count) {
     return true;
 }
 
-void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
+void SerialPort::Reject(const std::string &reason, const uint8_t *frame, size_t length) {
     rejectedReason_ = reason;
     rejectedLength_ = std::min(length, sizeof rejected_);
     if (frame != rejected_)
@@ -37,7 +37,7 @@ void TCOM::Reject(const std::string &reason, const uint8_t *frame, size_t length
 // the line - are stale: the request already went out, so they are passed over rather than purged
 // before every write. When no STX follows within the byte wait, they are refused as a reply without
 // one.
-bool TCOM::FindStx() {
+bool SerialPort::FindStx() {
     size_t stale = 0;
     uint8_t byte = 0;
     for (;;) {
@@ -57,7 +57,7 @@ bool TCOM::FindStx() {
     }
 }
 
-int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
+int SerialPort::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
     rejectedReason_.clear();
     uint8_t frame[qx::kMaxReplyFrame];
     constexpr size_t kHead = qx::kReplyLengthAt + 1;
@@ -81,7 +81,7 @@ int TCOM::ReadReplyFrame(uint8_t *buffer, uint16_t capacity) {
     return static_cast<int>(n);
 }
 
-int TCOM::Read(uint8_t *buffer, uint16_t capacity) {
+int SerialPort::Read(uint8_t *buffer, uint16_t capacity) {
     if (fd_ < 0 || buffer == nullptr)
         return 0;
     if (awaitingReply_)

@@ -15,14 +15,14 @@
 
 namespace {
 
-// Copies at most TUDPSvr::kAddressMax characters; the destination always ends in a terminator.
+// Copies at most UdpSocket::kAddressMax characters; the destination always ends in a terminator.
 void CopyAddressText(char *dst, const char *src) {
     size_t n = 0;
-    while (n < TUDPSvr::kAddressMax && src[n] != '\0') {
+    while (n < UdpSocket::kAddressMax && src[n] != '\0') {
         dst[n] = src[n];
         ++n;
     }
-    std::memset(dst + n, 0, TUDPSvr::kAddressMax + 1 - n);
+    std::memset(dst + n, 0, UdpSocket::kAddressMax + 1 - n);
 }
 
 // The arrival time the kernel attached to a received datagram (SO_TIMESTAMPNS).
@@ -41,14 +41,14 @@ bool Later(const timespec &a, const timespec &b) {
 
 }  // namespace
 
-TUDPSvr::TUDPSvr() = default;
+UdpSocket::UdpSocket() = default;
 
-TUDPSvr::~TUDPSvr() {
+UdpSocket::~UdpSocket() {
     Stop();
     CloseSocket();
 }
 
-void TUDPSvr::Reset() {
+void UdpSocket::Reset() {
     running_ = 0;
     lastReceiveHadData_ = 1;
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
@@ -61,14 +61,14 @@ void TUDPSvr::Reset() {
     senderPort_ = 0;
 }
 
-void TUDPSvr::CloseSocket() {
+void UdpSocket::CloseSocket() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
     }
 }
 
-int TUDPSvr::Run(uint16_t port) {
+int UdpSocket::Run(uint16_t port) {
     if (running_ != 0) {
         if (localPort_ == port)
             return 1;
@@ -95,7 +95,7 @@ int TUDPSvr::Run(uint16_t port) {
     return 1;
 }
 
-void TUDPSvr::Stop() {
+void UdpSocket::Stop() {
     if (running_ == 0)
         return;
     running_ = 0;
@@ -103,14 +103,14 @@ void TUDPSvr::Stop() {
     CloseSocket();
 }
 
-uint16_t TUDPSvr::SetRemote(const char *text, uint16_t port) {
+uint16_t UdpSocket::SetRemote(const char *text, uint16_t port) {
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
     remotePort_ = port;
     return port;
 }
 
-int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
+int UdpSocket::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
@@ -133,7 +133,7 @@ int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint1
     return sent < 0 ? 1 : 0;
 }
 
-int TUDPSvr::Poll() {
+int UdpSocket::Poll() {
     if (running_ == 0)
         return 1;
     std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
@@ -162,7 +162,7 @@ int TUDPSvr::Poll() {
     return n > 0 ? 0 : 1;
 }
 
-int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
+int UdpSocket::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
     Poll();
     if (lastReceiveHadData_ == 0)
         return 1;
@@ -177,7 +177,7 @@ int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *sen
     return 0;
 }
 
-bool TUDPSvr::WaitReadable(int timeoutMs) const {
+bool UdpSocket::WaitReadable(int timeoutMs) const {
     if (running_ == 0 || socket_ < 0)
         return false;
     pollfd p{socket_, POLLIN, 0};
@@ -185,7 +185,7 @@ bool TUDPSvr::WaitReadable(int timeoutMs) const {
     return r > 0 && (p.revents & POLLIN) != 0;
 }
 
-void TUDPSvr::DiscardWaiting() {
+void UdpSocket::DiscardWaiting() {
     if (running_ == 0 || socket_ < 0)
         return;
     // Only what had arrived when the discard began: each datagram carries its arrival time, and the

@@ -1,19 +1,19 @@
-// TUDPSvr: the UDP link to a networked reader. One IPv4 datagram socket, bound to a local port of the
+// UdpSocket: the UDP link to a networked reader. One IPv4 datagram socket, bound to a local port of the
 // host's choice and kept non-blocking; each request goes out as one datagram to the reader's address and
 // port, and replies are collected by polling the socket.
 #pragma once
 
 #include <cstdint>
 
-class TUDPSvr {
+class UdpSocket {
 public:
     static constexpr uint32_t kDatagramMax = 512;  // larger datagrams are discarded on receipt
     static constexpr uint32_t kAddressMax = 16;    // characters of a dotted address text
 
-    TUDPSvr();
-    ~TUDPSvr();
-    TUDPSvr(const TUDPSvr &) = delete;
-    TUDPSvr &operator=(const TUDPSvr &) = delete;
+    UdpSocket();
+    ~UdpSocket();
+    UdpSocket(const UdpSocket &) = delete;
+    UdpSocket &operator=(const UdpSocket &) = delete;
 
     // Binds the socket to port on every local address. Returns the running flag after the attempt
     // (1 = running). Running on the same port already: 1 at once; on another port: stops first.

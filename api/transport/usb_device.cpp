@@ -11,7 +11,7 @@ bool UsbEnumerate(const char *classId, std::vector<std::string> &paths) {
     return simOk || usbOk;
 }
 
-std::unique_ptr<TUsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir) {
+std::unique_ptr<UsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir) {
     const size_t cut = pipePath.rfind('\\');
     if (cut == std::string::npos || cut + 1 >= pipePath.size())
         return nullptr;

@@ -38,9 +38,9 @@ enum class UsbPipeDirection { Write, Read };
 // Result of a pipe transfer that ran out of time; the transfer no longer touches the caller's buffer.
 constexpr long kUsbTimedOut = -2;
 
-class TUsbPipe {
+class UsbPipe {
 public:
-    virtual ~TUsbPipe() = default;
+    virtual ~UsbPipe() = default;
     // Writes one report. Returns the bytes written, kUsbTimedOut, or -1 on failure.
     virtual long Write(const uint8_t *bytes, size_t count, unsigned timeoutMs) = 0;
     // Reads one report into buffer. Returns the report's full size (which may exceed capacity; only
@@ -58,18 +58,18 @@ bool UsbEnumerate(const char *classId, std::vector<std::string> &paths);
 
 // Opens the pipe named by pipePath ("<device path>\<pipe name>") of an interface of classId. Null when
 // the pipe does not exist or cannot be opened.
-std::unique_ptr<TUsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir);
+std::unique_ptr<UsbPipe> UsbOpenPipe(const char *classId, const std::string &pipePath, UsbPipeDirection dir);
 
 // The providers behind the functions above.
 namespace usb_sim {
 bool Enumerate(const char *classId, std::vector<std::string> &paths);
-std::unique_ptr<TUsbPipe> Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
-                               UsbPipeDirection dir);
+std::unique_ptr<UsbPipe> Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
+                              UsbPipeDirection dir);
 }  // namespace usb_sim
 
 namespace usb_libusb {
 bool Available();
 bool Enumerate(const char *classId, std::vector<std::string> &paths);
-std::unique_ptr<TUsbPipe> Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
-                               UsbPipeDirection dir);
+std::unique_ptr<UsbPipe> Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
+                              UsbPipeDirection dir);
 }  // namespace usb_libusb

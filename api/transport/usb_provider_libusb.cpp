@@ -154,7 +154,7 @@ bool ResolveEndpoint(libusb_device_handle *h, const std::string &pipeName, UsbPi
     return found;
 }
 
-class LibusbPipe final : public TUsbPipe {
+class LibusbPipe final : public UsbPipe {
 public:
     LibusbPipe(std::shared_ptr<Device> device, uint8_t endpoint, bool interrupt)
         : device_(std::move(device)), endpoint_(endpoint), interrupt_(interrupt) {}
@@ -217,8 +217,8 @@ bool usb_libusb::Enumerate(const char *classId, std::vector<std::string> &paths)
     return true;
 }
 
-std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *classId, const std::string &devicePath,
-                                           const std::string &pipeName, UsbPipeDirection dir) {
+std::unique_ptr<UsbPipe> usb_libusb::Open(const char *classId, const std::string &devicePath,
+                                          const std::string &pipeName, UsbPipeDirection dir) {
     const std::shared_ptr<Context> context = SharedContext();
     if (!context->ok || classId == nullptr || std::strcmp(classId, kReaderClass) != 0)
         return nullptr;
@@ -243,7 +243,7 @@ bool usb_libusb::Enumerate(const char *, std::vector<std::string> &paths) {
     return false;
 }
 
-std::unique_ptr<TUsbPipe> usb_libusb::Open(const char *, const std::string &, const std::string &, UsbPipeDirection) {
+std::unique_ptr<UsbPipe> usb_libusb::Open(const char *, const std::string &, const std::string &, UsbPipeDirection) {
     return nullptr;
 }
 

@@ -51,7 +51,7 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-class SimPipe final : public TUsbPipe {
+class SimPipe final : public UsbPipe {
 public:
     explicit SimPipe(int fd) : fd_(fd) {}
     ~SimPipe() override { ::close(fd_); }
@@ -140,8 +140,8 @@ bool usb_sim::Enumerate(const char *classId, std::vector<std::string> &paths) {
     return true;
 }
 
-std::unique_ptr<TUsbPipe> usb_sim::Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
-                                        UsbPipeDirection dir) {
+std::unique_ptr<UsbPipe> usb_sim::Open(const char *classId, const std::string &devicePath, const std::string &pipeName,
+                                       UsbPipeDirection dir) {
     const std::string classDir = ClassDirectory(classId);
     if (classDir.empty() || devicePath.empty() || pipeName.empty() || devicePath.find('/') != std::string::npos ||
         pipeName.find('/') != std::string::npos || devicePath == "." || devicePath == "..")

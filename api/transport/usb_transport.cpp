@@ -59,28 +59,28 @@ bool NamesFor(int classIndex, const std::string &devicePath, PipeNames *names) {
 
 }  // namespace
 
-TUSB::TUSB() = default;
+UsbTransport::UsbTransport() = default;
 
-TUSB::~TUSB() {
+UsbTransport::~UsbTransport() {
     CloseAll();
 }
 
-const char *TUSB::ClassIdentifier(int index) {
+const char *UsbTransport::ClassIdentifier(int index) {
     return index >= 0 && index < 3 ? kClassIds[index] : nullptr;
 }
 
-void TUSB::ClosePipes(int index) {
+void UsbTransport::ClosePipes(int index) {
     writePipes_[index].reset();
     readPipes_[index].reset();
 }
 
-int TUSB::CloseAll() {
+int UsbTransport::CloseAll() {
     for (int i = 0; i < kSlots; ++i)
         ClosePipes(i);
     return 0;
 }
 
-int TUSB::Search() {
+int UsbTransport::Search() {
     CloseAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int classIndex : {2, 1, 0}) {
@@ -92,7 +92,7 @@ int TUSB::Search() {
     return 0;
 }
 
-int TUSB::EnumerateClass(int classIndex) {
+int UsbTransport::EnumerateClass(int classIndex) {
     CloseAll();
     std::vector<std::string> paths;
     if (!UsbEnumerate(kClassIds[classIndex], paths))
@@ -116,7 +116,7 @@ int TUSB::EnumerateClass(int classIndex) {
     return count;
 }
 
-int TUSB::Select(int32_t index) {
+int UsbTransport::Select(int32_t index) {
     selected_ = index;
     for (int i = 0; i < kSlots; ++i)
         if (i != index)
@@ -124,10 +124,10 @@ int TUSB::Select(int32_t index) {
     return 0;
 }
 
-void TUSB::DiscardWaiting() {
+void UsbTransport::DiscardWaiting() {
     if (!InRange(selected_) || !readPipes_[selected_])
         return;
-    TUsbPipe &pipe = *readPipes_[selected_];
+    UsbPipe &pipe = *readPipes_[selected_];
     uint8_t scratch[kReportSize];
     // Bounded, so that a reader that never stops sending cannot hold the request back for ever.
     for (int i = 0; i < kMaxDiscardedReports; ++i) {
@@ -139,13 +139,13 @@ void TUSB::DiscardWaiting() {
     }
 }
 
-bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) {
+bool UsbTransport::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     if (!InRange(selected_) || !writePipes_[selected_] || bytes == nullptr)
         return false;
     // A late or split reply, or an unsolicited report, would otherwise be read as this request's reply.
     DiscardWaiting();
-    TUsbPipe &pipe = *writePipes_[selected_];
+    UsbPipe &pipe = *writePipes_[selected_];
     const long n = pipe.Write(bytes, count, kWriteWaitMs);
     if (n == kUsbTimedOut)
         pipe.Cancel();
@@ -154,11 +154,11 @@ bool TUSB::WriteReport(const uint8_t *bytes, uint32_t count, uint32_t *written) 
     return *written > 0;
 }
 
-bool TUSB::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs) {
+bool UsbTransport::ReadReply(uint8_t *buffer, uint16_t capacity, uint16_t *count, unsigned waitMs) {
     *count = 0;
     if (!InRange(selected_) || !readPipes_[selected_] || buffer == nullptr)
         return false;
-    TUsbPipe &pipe = *readPipes_[selected_];
+    UsbPipe &pipe = *readPipes_[selected_];
     uint8_t scratch[512] = {};
     uint32_t expected = 1;
     uint32_t total = 0;

@@ -1,7 +1,7 @@
-// TUSB: readers attached by USB. A search finds the readers published under the first interface class
+// UsbTransport: readers attached by USB. A search finds the readers published under the first interface class
 // (in the order 2, 1, 0) that has any, opens a write pipe and a read pipe for each, and announces each
 // reader that got both; the host then selects one reader, whose pipes carry request and reply frames in
-// 64-byte reports. Each reader object's link owns one TUSB.
+// 64-byte reports. Each reader object's link owns one UsbTransport.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "transport/usb_device.h"
 
-class TUSB {
+class UsbTransport {
 public:
     static constexpr int kSlots = 127;  // reader indices 0-126
     static constexpr uint32_t kReportSize = 64;
@@ -18,10 +18,10 @@ public:
     static constexpr int kMaxDiscardedReports = 256;
     using ReaderFound = void (*)(int32_t index);
 
-    TUSB();
-    ~TUSB();
-    TUSB(const TUSB &) = delete;
-    TUSB &operator=(const TUSB &) = delete;
+    UsbTransport();
+    ~UsbTransport();
+    UsbTransport(const UsbTransport &) = delete;
+    UsbTransport &operator=(const UsbTransport &) = delete;
 
     // Interface class identifiers: 0 for "vid_0471&pid_0666", 1 for "vid_04d8&pid_000c", 2 for either.
     static const char *ClassIdentifier(int index);
@@ -60,6 +60,6 @@ private:
     int classInUse_ = 0;
     ReaderFound readerFound_ = nullptr;
     int32_t selected_ = 0;
-    std::unique_ptr<TUsbPipe> writePipes_[kSlots];
-    std::unique_ptr<TUsbPipe> readPipes_[kSlots];
+    std::unique_ptr<UsbPipe> writePipes_[kSlots];
+    std::unique_ptr<UsbPipe> readPipes_[kSlots];
 };

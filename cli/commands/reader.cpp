@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "posix_names.h"
 #include "session.h"
 
 namespace qxctl {
@@ -38,8 +39,8 @@ int Ports(Session &s) {
     }
     std::error_code ec;
     for (const auto &entry : std::filesystem::directory_iterator("/dev", ec)) {
-        const std::string path = entry.path();
-        const std::string file = entry.path().filename();
+        const std::string path = entry.path().string();
+        const std::string file = entry.path().filename().string();
         if (file.rfind("ttyUSB", 0) != 0 && file.rfind("ttyACM", 0) != 0)
             continue;
         bool named = false;
@@ -246,7 +247,7 @@ int Raw(Session &s, const std::string &codeText, const std::string &payloadText,
 std::mutex gReportLock;
 std::queue<json> gReports;
 
-void OnReport(const char *text, int32_t linkType, const char *source) {
+void QXAPI_CALL OnReport(const char *text, int32_t linkType, const char *source) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);

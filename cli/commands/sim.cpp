@@ -18,8 +18,8 @@ std::string FindSimulator() {
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (const auto &candidate : {self.parent_path() / "qxsim", self.parent_path().parent_path() / "sim/qxsim"}) {
-            if (access(candidate.c_str(), X_OK) == 0)
-                return candidate;
+            if (access(candidate.string().c_str(), X_OK) == 0)
+                return candidate.string();
         }
     }
     return "qxsim";

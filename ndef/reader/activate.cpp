@@ -11,8 +11,8 @@ constexpr uint8_t kCascadeTag = 0x88;
 }  // namespace
 
 std::optional<TypeA> ActivateTypeA(int32_t address, int32_t *result) {
-    using Anticoll = int32_t (*)(int32_t, uint8_t *, uint8_t *);
-    using Select = int32_t (*)(int32_t, const uint8_t *);
+    using Anticoll = int32_t(QXAPI_CALL *)(int32_t, uint8_t *, uint8_t *);
+    using Select = int32_t(QXAPI_CALL *)(int32_t, const uint8_t *);
     static const Anticoll kAnticoll[] = {MF_Anticoll, MF_Anticoll2, MF_Anticoll3};
     static const Select kSelect[] = {MF_Select, MF_Select2, MF_Select3};
     uint8_t atqa[256] = {};

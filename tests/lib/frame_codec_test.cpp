@@ -1,7 +1,7 @@
 // Request layout and reply checks of the frame codec, byte for byte.
 #include <gtest/gtest.h>
 
-#include "protocol/reader_protocol.h"
+#include "protocol/frame_codec.h"
 #include "support/frames.h"
 
 using qxtest::Bytes;
@@ -9,7 +9,7 @@ using qxtest::Hex;
 
 namespace {
 
-Bytes Build(TReader_Protocol &codec, int32_t address, uint8_t command, const Bytes &payload, uint8_t timeByte = 0) {
+Bytes Build(FrameCodec &codec, int32_t address, uint8_t command, const Bytes &payload, uint8_t timeByte = 0) {
     uint8_t frame[600] = {};
     uint16_t len = 0;
     EXPECT_TRUE(codec.BuildFrame(address, command, static_cast<uint16_t>(payload.size()), timeByte,
@@ -17,7 +17,7 @@ Bytes Build(TReader_Protocol &codec, int32_t address, uint8_t command, const Byt
     return Bytes(frame, frame + len);
 }
 
-int32_t Check(const TReader_Protocol &codec, const Bytes &reply, Bytes *data = nullptr) {
+int32_t Check(const FrameCodec &codec, const Bytes &reply, Bytes *data = nullptr) {
     uint8_t out[256] = {};
     uint16_t n = 0xFFFF;
     const int32_t r = codec.CheckReply(reply.data(), static_cast<uint16_t>(reply.size()), out, &n);
@@ -30,7 +30,7 @@ int32_t Check(const TReader_Protocol &codec, const Bytes &reply, Bytes *data = n
 }
 
 // Advances the sequence counter to n by building throw-away requests.
-void SkipTo(TReader_Protocol &codec, int n) {
+void SkipTo(FrameCodec &codec, int n) {
     for (int i = 0; i < n; ++i)
         Build(codec, 0, 0x0A, {});
 }
@@ -38,19 +38,19 @@ void SkipTo(TReader_Protocol &codec, int n) {
 }  // namespace
 
 TEST(FrameCodec, ReproducesTheReferenceFrames) {
-    TReader_Protocol codec;
+    FrameCodec codec;
     EXPECT_EQ(Build(codec, 0, 0x0A, {}), Hex("02 80 00 0A 01 00 8B 03"));
     Bytes data;
     EXPECT_EQ(Check(codec, Hex("02 80 00 03 00 41 42 80 03"), &data), 0);
     EXPECT_EQ(data, Hex("00 41 42"));
 
-    TReader_Protocol other;
+    FrameCodec other;
     SkipTo(other, 3);
     EXPECT_EQ(Build(other, 0x123, 0x24, Hex("02")), Hex("02 B1 23 24 02 00 02 B6 03"));
 }
 
 TEST(FrameCodec, SequenceNumbersWrapAfterSeven) {
-    TReader_Protocol codec;
+    FrameCodec codec;
     std::vector<int> seen;
     for (int i = 0; i < 9; ++i)
         seen.push_back((Build(codec, 0, 0x0A, {})[1] >> 4) & 7);
@@ -58,7 +58,7 @@ TEST(FrameCodec, SequenceNumbersWrapAfterSeven) {
 }
 
 TEST(FrameCodec, RefusesWhatTheLengthByteCannotCarry) {
-    TReader_Protocol codec;
+    FrameCodec codec;
     uint8_t frame[600];
     std::fill(std::begin(frame), std::end(frame), 0xEE);
     uint16_t len = 77;
@@ -78,7 +78,7 @@ TEST(FrameCodec, RefusesWhatTheLengthByteCannotCarry) {
 }
 
 TEST(FrameCodec, EmptyPayloadAndTimeByte) {
-    TReader_Protocol codec;
+    FrameCodec codec;
     const Bytes f = Build(codec, 0, 0x30, {}, 0x7F);
     ASSERT_EQ(f.size(), 8u);
     EXPECT_EQ(f[4], 1);
@@ -105,11 +105,11 @@ TEST(FrameCodec, CheckReplyCodesInOrder) {
         {"cut short reads as zeros", "02 80 05 02 00", 7},
     };
     for (const Row &row : rows) {
-        TReader_Protocol codec;
+        FrameCodec codec;
         Build(codec, 5, 0x0A, {});
         EXPECT_EQ(Check(codec, Hex(row.reply)), row.code) << row.what;
     }
-    TReader_Protocol codec;
+    FrameCodec codec;
     uint8_t out[4];
     uint16_t n;
     const uint8_t one = 2;
@@ -136,7 +136,7 @@ TEST(FrameCodec, ReplyAddressRules) {
         {0x01, 0x06, {0x00, 0x05}, 0x01, 8},
     };
     for (const Row &row : rows) {
-        TReader_Protocol codec;
+        FrameCodec codec;
         const Bytes req = Build(codec, row.address, row.command, row.payload);
         EXPECT_EQ(Check(codec, qxtest::ReplyFrame(req[1], row.replyAddress, {0x00})), row.code)
             << "address " << row.address << " reply from " << int(row.replyAddress);

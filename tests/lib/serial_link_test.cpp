@@ -190,19 +190,19 @@ TEST_F(SerialLink, NullPayloadIsRefusedBeforeSending) {
 
 TEST(SerialPortNames, PortNumberToDevice) {
     ::setenv("QXAPI_COM7", "/dev/pts/77", 1);
-    EXPECT_EQ(TCOM::DevicePathForPort(7), "/dev/pts/77");
+    EXPECT_EQ(SerialPort::DevicePathForPort(7), "/dev/pts/77");
     ::unsetenv("QXAPI_COM7");
-    EXPECT_EQ(TCOM::DevicePathForPort(7), "/dev/ttyS6");
-    EXPECT_EQ(TCOM::DevicePathForPort(10), "/dev/ttyS9");
+    EXPECT_EQ(SerialPort::DevicePathForPort(7), "/dev/ttyS6");
+    EXPECT_EQ(SerialPort::DevicePathForPort(10), "/dev/ttyS9");
 }
 
 // The list of opened ports: reuse, reopen at a new rate, close the current one only.
 TEST(SerialPortList, OpenReopenAndClose) {
     PtyReader r3{3};
     PtyReader r4{4};
-    TCommunication link;
+    LinkSelector link;
     ASSERT_EQ(link.OpenSerialPort(3, 9600), 0);
-    TCOM *port3 = link.CurrentSerialPort();
+    SerialPort *port3 = link.CurrentSerialPort();
     ASSERT_NE(port3, nullptr);
     EXPECT_EQ(link.OpenSerialPort(3, 9600), 0);
     EXPECT_EQ(link.SerialPorts().size(), 1u);
@@ -228,7 +228,7 @@ TEST(SerialPortList, OpenReopenAndClose) {
 TEST(SerialPortList, FailedReopenKeepsLaterPorts) {
     auto r3 = std::make_unique<PtyReader>(3);
     PtyReader r4{4};
-    TCommunication link;
+    LinkSelector link;
     ASSERT_EQ(link.OpenSerialPort(3, 9600), 0);
     ASSERT_EQ(link.OpenSerialPort(4, 9600), 0);
     r3.reset();  // port 3's device is gone
@@ -242,8 +242,8 @@ TEST(SerialPortList, FailedReopenKeepsLaterPorts) {
 
 TEST(SerialPortList, PortIsNotShared) {
     PtyReader r5{5};
-    TCommunication a;
-    TCommunication b;
+    LinkSelector a;
+    LinkSelector b;
     ASSERT_EQ(a.OpenSerialPort(5, 9600), 0);
     EXPECT_EQ(b.OpenSerialPort(5, 9600), -1);
     EXPECT_EQ(b.SerialPorts().size(), 0u);
@@ -260,11 +260,11 @@ TEST(SerialPortOpen, SettingsThatDoNotApplyFailTheOpen) {
     } cases[] = {{termfault::kSetFails, 115200}, {termfault::kSetIgnored, 57600}, {termfault::kExclusiveFails, 9600}};
     for (const auto &[fault, baud] : cases) {
         SCOPED_TRACE(static_cast<int>(fault));
-        TCOM port;
+        SerialPort port;
         port.portNumber = 6;
         port.baudRate = baud;
         termfault::active = fault;
-        EXPECT_EQ(port.Open(), TCOM::kOpenFailed);
+        EXPECT_EQ(port.Open(), SerialPort::kOpenFailed);
         termfault::active = termfault::kNone;
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.Write(Hex("02 80 00 01").data(), 4), -1);

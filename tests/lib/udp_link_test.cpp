@@ -28,7 +28,7 @@ using Datagrams = std::vector<UdpReader::Datagram>;
 
 namespace {
 
-TCommunication &Link() {
+LinkSelector &Link() {
     return qx::DefaultReader().Link();
 }
 
@@ -322,7 +322,7 @@ TEST_F(UdpStart, PortInUseFailsAndLeavesNoTransport) {
 TEST_F(UdpStart, SamePortKeepsTheSocketAndAnotherPortRebinds) {
     const uint16_t first = qxtest::FreeUdpPort();
     ASSERT_EQ(QX_UDPRun(first), 0);
-    const TUDPSvr *udp = Link().Udp();
+    const UdpSocket *udp = Link().Udp();
     const int socket = udp->Socket();
     EXPECT_EQ(QX_UDPRun(first), 0);
     EXPECT_EQ(Link().Udp(), udp);

@@ -38,7 +38,7 @@ namespace {
 const std::string kAllPipes[] = {"PIPE00", "PIPE01", "PIPE02", "PIPE03", "MCHP_EP1"};
 
 std::string DevicePath(const char *identity, const char *instance, int classIndex) {
-    return std::string("\\\\?\\usb#") + identity + "#" + instance + "#" + TUSB::ClassIdentifier(classIndex);
+    return std::string("\\\\?\\usb#") + identity + "#" + instance + "#" + UsbTransport::ClassIdentifier(classIndex);
 }
 
 // Binds a SOCK_SEQPACKET listener at dir/name, reaching long paths through the directory's descriptor.
@@ -66,7 +66,7 @@ public:
 
     SimUsbReader(const std::string &root, int classIndex, const std::string &devicePath,
                  const std::vector<std::string> &pipes) {
-        const std::string classDir = root + "/" + TUSB::ClassIdentifier(classIndex);
+        const std::string classDir = root + "/" + UsbTransport::ClassIdentifier(classIndex);
         ::mkdir(classDir.c_str(), 0700);
         const std::string dir = classDir + "/" + devicePath;
         EXPECT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
@@ -282,7 +282,7 @@ TEST_F(UsbLink, PipeNamesFollowTheClassAndTheIdentity) {
         EXPECT_EQ(text, "U1");
         CloseUSBPorts();
         readers.clear();
-        std::filesystem::remove_all(root + "/" + TUSB::ClassIdentifier(c.classIndex));
+        std::filesystem::remove_all(root + "/" + UsbTransport::ClassIdentifier(c.classIndex));
     }
 }
 
@@ -481,7 +481,7 @@ TEST_F(UsbLink, AReplyWithAnEarlierRequestsHeaderIsPassedOverWhenTheRealOneFollo
 TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass) {
     // Zero readers (or no USB bus at all) is a valid outcome; whatever is listed is a reader.
     std::vector<std::string> paths;
-    const bool listed = usb_libusb::Enumerate(TUSB::ClassIdentifier(2), paths);
+    const bool listed = usb_libusb::Enumerate(UsbTransport::ClassIdentifier(2), paths);
     if (!listed) {
         EXPECT_TRUE(paths.empty());
     }
@@ -491,6 +491,6 @@ TEST(UsbDevices, AttachedReadersAreListedUnderTheCommonClass) {
             << p;
         EXPECT_EQ(p.rfind("\\\\?\\usb#", 0), 0u) << p;
     }
-    usb_libusb::Enumerate(TUSB::ClassIdentifier(0), paths);
+    usb_libusb::Enumerate(UsbTransport::ClassIdentifier(0), paths);
     EXPECT_TRUE(paths.empty()) << "attached readers appear under one class only";
 }

@@ -69,7 +69,19 @@ for _ in $(seq 50); do grep -q '^#' "$work/sim.log" 2>/dev/null && break; sleep 
 unix_trace=$(readlink -f "$work/trace")
 export QXAPI_TRACE="Z:${unix_trace//\//\\}" QXAPI_TRACE_KEYS=1
 status=0
-wine "$@" "$target" || status=$?
+# "@LINK@" among the arguments stands for the link in qxctl's words; otherwise it goes last.
+args=()
+placed=0
+for a in "$@"; do
+  if [ "$a" = "@LINK@" ]; then
+    case $target in udp:*) args+=("udp:127.0.0.1:${target#udp:}") ;; *) args+=("COM${target#com:}") ;; esac
+    placed=1
+  else
+    args+=("$a")
+  fi
+done
+[ "$placed" = 1 ] || args+=("$target")
+wine "${args[@]}" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- qxsim"; cat "$work/sim.log"
   echo "--- library trace"; cat "$work/trace"

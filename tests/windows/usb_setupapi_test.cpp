@@ -1,4 +1,4 @@
-// The Windows USB provider and TUSB against a stand-in for the Win32 calls they make: the device
+// The Windows USB provider and UsbTransport against a stand-in for the Win32 calls they make: the device
 // interfaces SetupAPI enumerates, the pipe files CreateFile opens, and overlapped transfers that
 // complete at once, later, or never.
 #include <gtest/gtest.h>
@@ -156,7 +156,7 @@ protected:
     }
     FakeSystem fake;
     const qx::win32::UsbCalls *previous = nullptr;
-    TUSB usb;
+    UsbTransport usb;
 };
 
 TEST_F(UsbSetupApi, ClassIdentifiersParseInEitherCase) {

@@ -1,4 +1,4 @@
-// TCOM on Windows: the port is a Win32 communications device, opened without sharing and driven through
+// SerialPort on Windows: the port is a Win32 communications device, opened without sharing and driven through
 // its line settings (DCB) and timeout record (COMMTIMEOUTS); the rules are those of the termios port:
 // the same rates, 500 ms for each wait and stale input passed over by the read of the reply.
 #include "transport/serial_port.h"
@@ -67,7 +67,7 @@ const char *Configure(HANDLE port, int32_t baud) {
     // driver: Wine's waits out the whole 500 ms before it hands over a reply.)
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = 10;
-    timeouts.ReadTotalTimeoutConstant = TCOM::kByteWaitMs;
+    timeouts.ReadTotalTimeoutConstant = SerialPort::kByteWaitMs;
     timeouts.WriteTotalTimeoutMultiplier = 500;
     timeouts.WriteTotalTimeoutConstant = 2000;
     if (!SetCommTimeouts(port, &timeouts))
@@ -78,7 +78,7 @@ const char *Configure(HANDLE port, int32_t baud) {
 
 }  // namespace
 
-std::string TCOM::DevicePathForPort(uint16_t port) {
+std::string SerialPort::DevicePathForPort(uint16_t port) {
     char name[32];
     std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
     if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
@@ -88,15 +88,15 @@ std::string TCOM::DevicePathForPort(uint16_t port) {
     return name;
 }
 
-bool TCOM::IsSupportedBaud(int32_t baud) {
+bool SerialPort::IsSupportedBaud(int32_t baud) {
     return SupportedRate(baud);
 }
 
-TCOM::~TCOM() {
+SerialPort::~SerialPort() {
     Close();
 }
 
-int TCOM::Open() {
+int SerialPort::Open() {
     if (fd_ >= 0)
         Close();
     const std::string path = DeviceName();
@@ -122,7 +122,7 @@ int TCOM::Open() {
     return 0;
 }
 
-int TCOM::Close() {
+int SerialPort::Close() {
     if (fd_ < 0)
         return kOpenFailed;
     const HANDLE port = qx::win32::FromSlot(fd_);
@@ -135,7 +135,7 @@ int TCOM::Close() {
     return 0;
 }
 
-int TCOM::Write(const uint8_t *bytes, uint16_t count) {
+int SerialPort::Write(const uint8_t *bytes, uint16_t count) {
     if (fd_ < 0 || (bytes == nullptr && count != 0))
         return -1;
     const HANDLE port = qx::win32::FromSlot(fd_);
@@ -149,7 +149,7 @@ int TCOM::Write(const uint8_t *bytes, uint16_t count) {
     return static_cast<int>(done);
 }
 
-bool TCOM::Fill() {
+bool SerialPort::Fill() {
     DropBuffered();
     DWORD n = 0;
     if (!ReadFile(qx::win32::FromSlot(fd_), rx_, sizeof rx_, &n, nullptr) || n == 0)

@@ -1,4 +1,4 @@
-// TUDPSvr on Windows: a Winsock 2.2 datagram socket, non-blocking, bound to the host's local port.
+// UdpSocket on Windows: a Winsock 2.2 datagram socket, non-blocking, bound to the host's local port.
 // Each Run starts the socket layer and each Stop releases it, so that Winsock's own count stays even.
 #include "transport/udp_svr.h"
 
@@ -14,14 +14,14 @@
 
 namespace {
 
-// Copies at most TUDPSvr::kAddressMax characters; the destination always ends in a terminator.
+// Copies at most UdpSocket::kAddressMax characters; the destination always ends in a terminator.
 void CopyAddressText(char *dst, const char *src) {
     size_t n = 0;
-    while (n < TUDPSvr::kAddressMax && src[n] != '\0') {
+    while (n < UdpSocket::kAddressMax && src[n] != '\0') {
         dst[n] = src[n];
         ++n;
     }
-    std::memset(dst + n, 0, TUDPSvr::kAddressMax + 1 - n);
+    std::memset(dst + n, 0, UdpSocket::kAddressMax + 1 - n);
 }
 
 // The C library's name for a socket error, so that the link's failure text reads as on POSIX.
@@ -51,14 +51,14 @@ constexpr int kMaxDiscarded = 256;
 
 }  // namespace
 
-TUDPSvr::TUDPSvr() = default;
+UdpSocket::UdpSocket() = default;
 
-TUDPSvr::~TUDPSvr() {
+UdpSocket::~UdpSocket() {
     Stop();
     CloseSocket();
 }
 
-void TUDPSvr::Reset() {
+void UdpSocket::Reset() {
     running_ = 0;
     lastReceiveHadData_ = 1;
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
@@ -71,7 +71,7 @@ void TUDPSvr::Reset() {
     senderPort_ = 0;
 }
 
-void TUDPSvr::CloseSocket() {
+void UdpSocket::CloseSocket() {
     if (socket_ >= 0) {
         closesocket(qx::win32::SocketFromSlot(socket_));
         socket_ = -1;
@@ -79,7 +79,7 @@ void TUDPSvr::CloseSocket() {
     }
 }
 
-int TUDPSvr::Run(uint16_t port) {
+int UdpSocket::Run(uint16_t port) {
     if (running_ != 0) {
         if (localPort_ == port)
             return 1;
@@ -122,7 +122,7 @@ int TUDPSvr::Run(uint16_t port) {
     return 1;
 }
 
-void TUDPSvr::Stop() {
+void UdpSocket::Stop() {
     if (running_ == 0)
         return;
     running_ = 0;
@@ -130,14 +130,14 @@ void TUDPSvr::Stop() {
     CloseSocket();
 }
 
-uint16_t TUDPSvr::SetRemote(const char *text, uint16_t port) {
+uint16_t UdpSocket::SetRemote(const char *text, uint16_t port) {
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
     remotePort_ = port;
     return port;
 }
 
-int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
+int UdpSocket::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
     if (text != nullptr)
         CopyAddressText(remoteAddress_, text);
@@ -161,7 +161,7 @@ int TUDPSvr::Send(const uint8_t *bytes, uint32_t length, const char *text, uint1
     return sent == SOCKET_ERROR ? 1 : 0;
 }
 
-int TUDPSvr::Poll() {
+int UdpSocket::Poll() {
     if (running_ == 0)
         return 1;
     std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
@@ -190,7 +190,7 @@ int TUDPSvr::Poll() {
     return n > 0 ? 0 : 1;
 }
 
-int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
+int UdpSocket::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
     Poll();
     if (lastReceiveHadData_ == 0)
         return 1;
@@ -205,7 +205,7 @@ int TUDPSvr::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *sen
     return 0;
 }
 
-bool TUDPSvr::WaitReadable(int timeoutMs) const {
+bool UdpSocket::WaitReadable(int timeoutMs) const {
     if (running_ == 0 || socket_ < 0)
         return false;
     const SOCKET s = qx::win32::SocketFromSlot(socket_);
@@ -217,7 +217,7 @@ bool TUDPSvr::WaitReadable(int timeoutMs) const {
     return select(0, &readable, nullptr, nullptr, &wait) > 0;
 }
 
-void TUDPSvr::DiscardWaiting() {
+void UdpSocket::DiscardWaiting() {
     if (running_ == 0 || socket_ < 0)
         return;
     const SOCKET s = qx::win32::SocketFromSlot(socket_);

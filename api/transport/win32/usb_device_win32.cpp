@@ -53,7 +53,7 @@ std::string DevicePath(HDEVINFO list, SP_DEVICE_INTERFACE_DATA &data) {
     return std::string(detail->DevicePath);
 }
 
-class Win32Pipe final : public TUsbPipe {
+class Win32Pipe final : public UsbPipe {
 public:
     Win32Pipe(HANDLE file, HANDLE event) : file_(file), event_(event) {}
     ~Win32Pipe() override {
@@ -155,7 +155,7 @@ bool UsbEnumerate(const char *classId, std::vector<std::string> &paths) {
     if (list == INVALID_HANDLE_VALUE)
         return false;
     // An interface whose path cannot be had keeps its index (and gets no pipes).
-    for (DWORD i = 0; i < static_cast<DWORD>(TUSB::kSlots); ++i) {
+    for (DWORD i = 0; i < static_cast<DWORD>(UsbTransport::kSlots); ++i) {
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof data;
         if (!Calls().enumInterfaces(list, nullptr, &guid, i, &data))
@@ -166,7 +166,7 @@ bool UsbEnumerate(const char *classId, std::vector<std::string> &paths) {
     return true;
 }
 
-std::unique_ptr<TUsbPipe> UsbOpenPipe(const char * /*classId*/, const std::string &pipePath, UsbPipeDirection dir) {
+std::unique_ptr<UsbPipe> UsbOpenPipe(const char * /*classId*/, const std::string &pipePath, UsbPipeDirection dir) {
     using qx::win32::Calls;
     const DWORD access = dir == UsbPipeDirection::Write ? GENERIC_WRITE : GENERIC_READ;
     const HANDLE file = Calls().createFile(pipePath.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

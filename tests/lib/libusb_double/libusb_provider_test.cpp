@@ -27,7 +27,7 @@ const std::vector<usbdouble::Endpoint> k0471Endpoints = {
     {0x81, kInterrupt}, {0x01, kInterrupt}, {0x82, kBulk}, {0x02, kBulk}};
 
 std::string PathOf(const char *identity, const char *location) {
-    return std::string("\\\\?\\usb#") + identity + "#" + location + "#" + TUSB::ClassIdentifier(2);
+    return std::string("\\\\?\\usb#") + identity + "#" + location + "#" + UsbTransport::ClassIdentifier(2);
 }
 
 // Answers a version request with the reader's name, in 64-byte reports.
@@ -83,10 +83,10 @@ TEST_F(LibusbProvider, ReadersAreListedAndNumberedInDeviceListOrder) {
     const int reader04d8 = usbdouble::Add({0x04d8, 0x000c, 1, {2}, k04d8Endpoints});
     const int reader0471 = usbdouble::Add({0x0471, 0x0666, 3, {1, 3}, k0471Endpoints});
     std::vector<std::string> paths;
-    ASSERT_TRUE(usb_libusb::Enumerate(TUSB::ClassIdentifier(2), paths));
+    ASSERT_TRUE(usb_libusb::Enumerate(UsbTransport::ClassIdentifier(2), paths));
     EXPECT_EQ(paths,
               (std::vector<std::string>{PathOf("vid_04d8&pid_000c", "1-2"), PathOf("vid_0471&pid_0666", "3-1.3")}));
-    EXPECT_TRUE(usb_libusb::Enumerate(TUSB::ClassIdentifier(0), paths));
+    EXPECT_TRUE(usb_libusb::Enumerate(UsbTransport::ClassIdentifier(0), paths));
     EXPECT_TRUE(paths.empty()) << "attached readers are listed under the common class only";
 
     EXPECT_EQ(SearchAndOpenUSBPorts(), 2);
@@ -124,9 +124,9 @@ TEST_F(LibusbProvider, PipesReachTheirEndpointsWithTheirTransferTypes) {
         EXPECT_EQ(t[0].timeoutMs, 1u);
         EXPECT_EQ(t[0].result, LIBUSB_ERROR_TIMEOUT);
         EXPECT_EQ(t[1].endpoint, c.out);
-        EXPECT_EQ(t[1].timeoutMs, TUSB::kWriteWaitMs);
+        EXPECT_EQ(t[1].timeoutMs, UsbTransport::kWriteWaitMs);
         EXPECT_EQ(t[2].endpoint, c.in);
-        EXPECT_EQ(t[2].timeoutMs, TUSB::kReadWaitMs);
+        EXPECT_EQ(t[2].timeoutMs, UsbTransport::kReadWaitMs);
         for (const auto &x : t) {
             EXPECT_EQ(x.device, c.device);
             EXPECT_EQ(x.interrupt, c.interrupt);
@@ -137,11 +137,11 @@ TEST_F(LibusbProvider, PipesReachTheirEndpointsWithTheirTransferTypes) {
     // "MCHP_EPn" is endpoint n, OUT for writing and IN for reading.
     const std::string path = PathOf("vid_04d8&pid_000c", "1-2");
     CloseUSBPorts();
-    auto w = usb_libusb::Open(TUSB::ClassIdentifier(2), path, "MCHP_EP1", UsbPipeDirection::Write);
-    auto r = usb_libusb::Open(TUSB::ClassIdentifier(2), path, "MCHP_EP1", UsbPipeDirection::Read);
+    auto w = usb_libusb::Open(UsbTransport::ClassIdentifier(2), path, "MCHP_EP1", UsbPipeDirection::Write);
+    auto r = usb_libusb::Open(UsbTransport::ClassIdentifier(2), path, "MCHP_EP1", UsbPipeDirection::Read);
     ASSERT_TRUE(w && r);
-    EXPECT_FALSE(usb_libusb::Open(TUSB::ClassIdentifier(2), path, "MCHP_EP2", UsbPipeDirection::Read));
-    EXPECT_FALSE(usb_libusb::Open(TUSB::ClassIdentifier(2), path, "PIPE02", UsbPipeDirection::Read));
+    EXPECT_FALSE(usb_libusb::Open(UsbTransport::ClassIdentifier(2), path, "MCHP_EP2", UsbPipeDirection::Read));
+    EXPECT_FALSE(usb_libusb::Open(UsbTransport::ClassIdentifier(2), path, "PIPE02", UsbPipeDirection::Read));
     const Bytes request = qxtest::Hex("02 80 00 0A 01 00 8B 03");
     const size_t from = usbdouble::Transfers().size();
     EXPECT_EQ(w->Write(request.data(), request.size(), 1000), long(request.size()));
@@ -185,7 +185,7 @@ TEST_F(LibusbProvider, ASilentReaderFailsAfterTheReadWait) {
     const auto t = usbdouble::Transfers();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back().result, LIBUSB_ERROR_TIMEOUT);
-    EXPECT_EQ(t.back().timeoutMs, TUSB::kReadWaitMs);
+    EXPECT_EQ(t.back().timeoutMs, UsbTransport::kReadWaitMs);
 }
 
 // A reader pulled out while a command waits for its reply: the command fails at once (no wait for

@@ -1,4 +1,4 @@
-#include "protocol/reader_cmd.h"
+#include "protocol/command_dispatcher.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,18 +9,18 @@
 
 using namespace std::chrono_literals;
 
-TReaderCMD::TReaderCMD(int32_t id) : id_(id), link_(std::make_unique<TCommunication>()) {
+CommandDispatcher::CommandDispatcher(int32_t id) : id_(id), link_(std::make_unique<LinkSelector>()) {
     link_->SetReaderId(id);
 }
 
-void TReaderCMD::SetOnAutoReadUser(QXAutoReadUser cb, void *user) {
+void CommandDispatcher::SetOnAutoReadUser(QXAutoReadUser cb, void *user) {
     std::lock_guard<std::mutex> g(userCallbackLock_);
     onAutoReadUser_ = cb;
     autoReadUser_ = user;
     hasUserCallback_.store(cb != nullptr);
 }
 
-TReaderCMD::~TReaderCMD() {
+CommandDispatcher::~CommandDispatcher() {
     autoReadRunning_.store(0);
     std::unique_ptr<Worker> worker;
     bool running = false;
@@ -45,15 +45,15 @@ TReaderCMD::~TReaderCMD() {
     link_.reset();
 }
 
-void TReaderCMD::SetExecuteObserver(ExecuteObserver observer) {
+void CommandDispatcher::SetExecuteObserver(ExecuteObserver observer) {
     std::lock_guard<std::mutex> g(observerLock_);
     observer_ = std::move(observer);
     hasObserver_.store(static_cast<bool>(observer_));
 }
 
-int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
-                            const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
-                            uint8_t checkFrame, uint16_t replyCapacity) {
+int32_t CommandDispatcher::Execute(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
+                                   const uint8_t *payload, uint8_t *replyData, uint16_t *replyLen, uint16_t timeoutMs,
+                                   uint8_t checkFrame, uint16_t replyCapacity) {
     if (payloadLen > 0 && payload == nullptr)
         return qx::kFailed;
     autoReadRunning_.store(0);
@@ -101,8 +101,8 @@ int32_t TReaderCMD::Execute(int32_t address, uint8_t command, uint16_t payloadLe
     return result;
 }
 
-int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
-                               int32_t *linkType, char *sender, bool takeLock) {
+int32_t CommandDispatcher::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received,
+                                      int32_t *linkType, char *sender, bool takeLock) {
     if (received)
         *received = 0;
     if (buffer == nullptr || received == nullptr)
@@ -120,7 +120,7 @@ int32_t TReaderCMD::ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t cap
     }
 }
 
-void TReaderCMD::JoinEndedWorker() {
+void CommandDispatcher::JoinEndedWorker() {
     // Called with workerLock_ held. An ended worker has only its return left to run, so the join is
     // short; a worker that has not ended is left alone (it may be the caller, inside a callback).
     if (!worker_ || !worker_->finished)
@@ -131,7 +131,7 @@ void TReaderCMD::JoinEndedWorker() {
         worker_.reset();
 }
 
-void TReaderCMD::AutoReadRun() {
+void CommandDispatcher::AutoReadRun() {
     std::lock_guard<std::mutex> g(workerLock_);
     if (autoReadRunning_.load() != 0 || closing_)
         return;
@@ -152,7 +152,7 @@ void TReaderCMD::AutoReadRun() {
     }
 }
 
-void TReaderCMD::AutoReadStop() {
+void CommandDispatcher::AutoReadStop() {
     // Returns at once: a worker still in its pass is joined by the next Run, EndAutoReadMode or the
     // destructor; one that has already ended is joined here.
     autoReadRunning_.store(0);
@@ -160,7 +160,7 @@ void TReaderCMD::AutoReadStop() {
     JoinEndedWorker();
 }
 
-void TReaderCMD::EndAutoReadMode() {
+void CommandDispatcher::EndAutoReadMode() {
     if (autoReadRunning_.load() != 0) {
         AutoReadStop();
         std::this_thread::sleep_for(200ms);
@@ -169,7 +169,7 @@ void TReaderCMD::EndAutoReadMode() {
     JoinEndedWorker();
 }
 
-int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender) {
+int32_t CommandDispatcher::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *received, char *sender) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return link_->TakeQueuedUdp(buffer, received, sender, capacity) == 0 ? qx::kOk : qx::kFailed;
@@ -179,7 +179,7 @@ int32_t TReaderCMD::TakeQueuedRaw(uint8_t *buffer, uint16_t capacity, uint16_t *
     }
 }
 
-void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source) {
+void CommandDispatcher::Report(const uint8_t *data, uint16_t received, int32_t linkType, const char *source) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char text[2 * kPassCapacity + 1] = {};
     char *out = text;
@@ -218,7 +218,7 @@ void TReaderCMD::Report(const uint8_t *data, uint16_t received, int32_t linkType
     }
 }
 
-void TReaderCMD::WorkerLoop(Worker *self) {
+void CommandDispatcher::WorkerLoop(Worker *self) {
     // One pass receives at most kPassCapacity bytes, so that its text (two digits a byte) always fits.
     uint8_t data[512];
     char source[50];

@@ -1,9 +1,9 @@
-#include "protocol/reader_protocol.h"
+#include "protocol/frame_codec.h"
 
 #include <cstring>
 
-bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
-                                  const uint8_t *payload, uint8_t *frame, uint16_t *frameLen) {
+bool FrameCodec::BuildFrame(int32_t address, uint8_t command, uint16_t payloadLen, uint8_t timeByte,
+                            const uint8_t *payload, uint8_t *frame, uint16_t *frameLen) {
     if ((payload == nullptr && payloadLen != 0) || frame == nullptr || frameLen == nullptr)
         return false;
     if (payloadLen > qx::kMaxPayload)
@@ -32,8 +32,7 @@ bool TReader_Protocol::BuildFrame(int32_t address, uint8_t command, uint16_t pay
     return true;
 }
 
-int32_t TReader_Protocol::CheckReply(const uint8_t *reply, uint16_t receivedLen, uint8_t *data,
-                                     uint16_t *dataLen) const {
+int32_t FrameCodec::CheckReply(const uint8_t *reply, uint16_t receivedLen, uint8_t *data, uint16_t *dataLen) const {
     if (reply == nullptr || data == nullptr || dataLen == nullptr || receivedLen == 0)
         return qx::kFailed;
     *dataLen = 0;

@@ -1,4 +1,4 @@
-// TReaderCMD: runs one command against the current link (Execute), owns the link and the one lock
+// CommandDispatcher: runs one command against the current link (Execute), owns the link and the one lock
 // that serialises every use of it, and carries the auto-read state.
 #pragma once
 
@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/reader_protocol.h"
+#include "protocol/frame_codec.h"
 #include "qxapi.h"
 
-class TCommunication;
+class LinkSelector;
 
-class TReaderCMD : public TReader_Protocol {
+class CommandDispatcher : public FrameCodec {
 public:
-    ~TReaderCMD();
-    TReaderCMD(const TReaderCMD &) = delete;
-    TReaderCMD &operator=(const TReaderCMD &) = delete;
+    ~CommandDispatcher();
+    CommandDispatcher(const CommandDispatcher &) = delete;
+    CommandDispatcher &operator=(const CommandDispatcher &) = delete;
 
     // Frames the request, sends it, receives and (checkFrame 1) checks the reply. replyData must hold
     // 256 bytes (checkFrame 1: at most 255 data bytes; checkFrame 0: raw bytes, cut to replyCapacity).
@@ -32,8 +32,8 @@ public:
     int32_t ReceiveRaw(uint16_t timeoutMs, uint8_t *buffer, uint16_t capacity, uint16_t *received, int32_t *linkType,
                        char *sender, bool takeLock);
 
-    TCommunication &Link() { return *link_; }
-    const TCommunication &Link() const { return *link_; }
+    LinkSelector &Link() { return *link_; }
+    const LinkSelector &Link() const { return *link_; }
     std::recursive_mutex &Lock() { return lock_; }
 
     // Auto-read mode. AutoReadRun raises the running flag and starts the worker unless one is running
@@ -57,7 +57,7 @@ public:
 
 protected:
     // Only a reader object (protocol/reader.h) is a command object; id names it in callbacks and traces.
-    explicit TReaderCMD(int32_t id);
+    explicit CommandDispatcher(int32_t id);
     int32_t id_;
 
 private:
@@ -84,21 +84,15 @@ private:
     QXAutoReadUser onAutoReadUser_ = nullptr;
     void *autoReadUser_ = nullptr;
     std::atomic<bool> hasUserCallback_{false};
-    std::unique_ptr<TCommunication> link_;
+    std::unique_ptr<LinkSelector> link_;
     std::recursive_mutex lock_;
     std::mutex observerLock_;
     ExecuteObserver observer_;
     std::atomic<bool> hasObserver_{false};
 };
 
-// The DESFire EV1 command family's place in the chain; the library keeps no card state.
-class TDESFireEV1CMD : public TReaderCMD {
-protected:
-    using TReaderCMD::TReaderCMD;
-};
-
 namespace qx {
 // The reader the calling thread works on, for the command object's own thread: the auto-read worker
 // makes its reader current while it runs (protocol/reader.cpp).
-void EnterWorkerThread(TReaderCMD &reader);
+void EnterWorkerThread(CommandDispatcher &reader);
 }  // namespace qx

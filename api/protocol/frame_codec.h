@@ -1,4 +1,4 @@
-// TReader_Protocol: lays out request frames and checks reply frames.
+// FrameCodec: lays out request frames and checks reply frames.
 //
 // The layout is in frame/frame_format.h; header = 0x80 | seq<<4 | address bits 8-11.
 #pragma once
@@ -12,7 +12,7 @@ namespace qx {
 constexpr uint8_t kCmdSetDeviceAddress = 0x06;
 }  // namespace qx
 
-class TReader_Protocol {
+class FrameCodec {
 public:
     // Lays out one request. Returns false (outputs untouched) when payload is null with a non-zero length,
     // an output is null, or the payload is longer than the length byte can describe. frame receives
