@@ -3,7 +3,7 @@
 # warning. Usable on a subset:
 #   scripts/check-tidy.sh [-p BUILD_DIR] [FILE...]
 # BUILD_DIR: a configured build folder with compile_commands.json (default build/dev; $QX_TIDY_BUILD);
-# FILE...: sources or headers to check (a header is checked through the .cpp of the same name); default:
+# FILE...: sources or headers to check (a header through the .cpp of the same name, if any); default:
 # every source of api, sim, cli, pcsc, tool, mifare_access and ndef that the build compiles. QX_JOBS: parallel
 # runs. A file whose preprocessed text, compile command and tidy configuration are unchanged since it last
 # passed is not checked again (the record of passes lives in ~/.cache/qx-tidy, QX_TIDY_CACHE).
@@ -43,6 +43,9 @@ if wanted:
     for w in wanted:
         path = os.path.realpath(w)
         if path.endswith(".h"):
+            if path[:-2] + ".cpp" not in entries:
+                print(f"check-tidy: {w} has no .cpp of its name; a full run checks it", file=sys.stderr)
+                continue
             path = path[:-2] + ".cpp"
         if path not in entries:
             sys.exit(f"check-tidy: {w} is not compiled by this build")
