@@ -229,12 +229,11 @@ bool AutoReadDelivery(const Settings &s) {
 constexpr size_t kDumpBytesPerSector = (6 + 8) + (1 + 6) + (6 + 8) + (1 + 6) + (2 + 8) + (1 + 64 + 6);
 constexpr int kDumpSectors = 16;
 
-// The same dump by a minimal client (one write, one read of the whole reply per exchange): what
-// the paced line itself costs beyond the wire time.
-bool MinimalPacedDump(const std::string &slave, double bound) {
+// The dump by a minimal client (one write, one read of the whole reply per exchange), five runs:
+// their times, and each exchange's time beyond its wire time at `baud` (0: unpaced, all of it).
+bool MinimalDump(const std::string &slave, unsigned baud, std::vector<double> *runs, std::vector<double> *excess) {
     RawSerial client(slave, 115200);
     uint8_t reply[128];
-    std::vector<double> runs, excess;  // excess: each exchange's time beyond its wire time
     uint8_t seq = 0;
     for (int run = 0; run < 5; ++run) {
         const auto t0 = Clock::now();
@@ -250,18 +249,38 @@ bool MinimalPacedDump(const std::string &slave, double bound) {
                     std::fprintf(stderr, "minimal dump failed at sector %d\n", s);
                     return false;
                 }
-                excess.push_back(Since(e0) - double(r.size() + n) * 10 / 115200);
+                excess->push_back(Since(e0) - (baud ? double(r.size() + n) * 10 / baud : 0));
             }
         }
-        runs.push_back(Since(t0));
+        runs->push_back(Since(t0));
     }
+    std::sort(excess->begin(), excess->end());
+    return true;
+}
+
+// The paced line's cost beyond the wire time for a minimal client, beside what an exchange costs
+// the same client on an unpaced line (the host's and the reader's turn-around, all of it).
+bool MinimalPacedDump(Reader &reader, PtyLink &paced, double bound) {
+    std::vector<double> runs, excess, unpacedRuns, unpaced;
+    if (!MinimalDump(paced.SlavePath(), 115200, &runs, &excess))
+        return false;
+    auto late = paced.PacedLateness();  // the library's dump and the minimal client's
+    std::sort(late.begin(), late.end());
+    PtyLink plain;
+    plain.Attach(reader);
+    plain.Start();
+    if (!MinimalDump(plain.SlavePath(), 0, &unpacedRuns, &unpaced) || late.empty())
+        return false;
     const Ratio took = Summarise(runs);
-    std::sort(excess.begin(), excess.end());
+    const auto us = [](std::chrono::nanoseconds d) { return double(d.count()) / 1000; };
     std::printf(
-        "  minimal client %7.1f ms (median of 5, %.1f-%.1f)   ratio to the wire time %.3f   "
-        "time beyond the wire per exchange: median %.0f us, 90%% %.0f us\n",
+        "  minimal client %7.1f ms (median of 5, %.1f-%.1f)   ratio to the wire time %.3f\n"
+        "    beyond the wire per exchange: median %.0f us (90%% %.0f us); an unpaced exchange takes %.0f us "
+        "(90%% %.0f us)\n"
+        "    the reader's last reply byte after its deadline: median %.1f us (90%% %.1f us)\n",
         took.median * 1000, took.low * 1000, took.high * 1000, took.median / bound, excess[excess.size() / 2] * 1e6,
-        excess[excess.size() * 9 / 10] * 1e6);
+        excess[excess.size() * 9 / 10] * 1e6, unpaced[unpaced.size() / 2] * 1e6, unpaced[unpaced.size() * 9 / 10] * 1e6,
+        us(late[late.size() / 2]), us(late[late.size() * 9 / 10]));
     return true;
 }
 
@@ -293,7 +312,7 @@ bool PacedDump(Reader &reader) {
     std::printf("  library %7.1f ms (median of 5, %.1f-%.1f)   wire-time bound %7.1f ms (%zu bytes)   ratio %.3f\n",
                 took.median * 1000, took.low * 1000, took.high * 1000, bound * 1000, kDumpBytesPerSector * kDumpSectors,
                 took.median / bound);
-    return MinimalPacedDump(link.SlavePath(), bound);
+    return MinimalPacedDump(reader, link, bound);
 }
 
 }  // namespace

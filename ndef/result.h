@@ -35,6 +35,7 @@ struct Result {
         r.value = std::move(v);
         return r;
     }
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): moved from; the check misses it in a template
     static Result Fail(Code c, std::string text) {
         Result r;
         r.code = c;

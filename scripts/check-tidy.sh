@@ -4,7 +4,7 @@
 #   scripts/check-tidy.sh [-p BUILD_DIR] [FILE...]
 # BUILD_DIR: a configured build folder with compile_commands.json (default build/dev; $QX_TIDY_BUILD);
 # FILE...: sources or headers to check (a header is checked through the .cpp of the same name); default:
-# every source of api, sim, cli, pcsc, tool and mifare_access that the build compiles. QX_JOBS: parallel
+# every source of api, sim, cli, pcsc, tool, mifare_access and ndef that the build compiles. QX_JOBS: parallel
 # runs. A file whose preprocessed text, compile command and tidy configuration are unchanged since it last
 # passed is not checked again (the record of passes lives in ~/.cache/qx-tidy, QX_TIDY_CACHE).
 set -euo pipefail
@@ -25,7 +25,7 @@ trap 'rm -f "$list"' EXIT
 python3 - "$root" "$build/compile_commands.json" "$@" >"$list" <<'PY'
 import json, os, shlex, sys
 root, db, wanted = sys.argv[1], sys.argv[2], sys.argv[3:]
-folders = ("api", "sim", "cli", "pcsc", "tool", "mifare_access")
+folders = ("api", "sim", "cli", "pcsc", "tool", "mifare_access", "ndef")
 entries = {}
 for e in json.load(open(db)):
     path = os.path.realpath(os.path.join(e["directory"], e["file"]))

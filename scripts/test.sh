@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the format check and the layer check (who includes whom); the Release build the
-# README documents (GCC, warnings as errors) with the whole suite, the install check and the Debian packages
-# built from it; one clang build under AddressSanitizer and UndefinedBehaviorSanitizer that runs the whole
-# suite again and smoke-runs every fuzz target; then the concurrency tests under ThreadSanitizer.
-# Every configuration compiles through ccache; each stage's time is printed as it ends and all of them at
-# the end.
+# Sets everything up and runs every test: the format check and the layer check (who includes whom);
+# the Release build the README documents (GCC, warnings as errors) with the whole suite, clang-tidy over
+# its sources, the install check and the Debian packages built from it; one clang build under
+# AddressSanitizer and UndefinedBehaviorSanitizer that runs the whole suite again and smoke-runs every
+# fuzz target; the concurrency tests under ThreadSanitizer; the Windows DLLs under Wine. Every
+# configuration compiles through ccache; each stage's time is printed as it ends and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -63,6 +63,9 @@ scripts/check-layers.py
 
 stage "release build and suite"
 run_suite build/ci-release "" "" -DCMAKE_BUILD_TYPE=Release -DQX_WERROR=ON -DQX_REQUIRE_PYTEST=ON
+stage "clang-tidy"
+# On the Release build's compile commands; files that passed unchanged before are not checked again.
+QX_TIDY_BUILD=build/ci-release scripts/check-tidy.sh
 stage "install check"
 scripts/check-install.sh build/ci-release
 stage "packages"

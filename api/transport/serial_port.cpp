@@ -1,14 +1,12 @@
 #include "transport/serial_port.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,25 +42,6 @@ speed_t SpeedFor(int32_t baud) {
             return B921600;
         default:
             return 0;
-    }
-}
-
-// Waits until fd is ready for `events` or the deadline passes.
-bool WaitFor(int fd, short events, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left < 0)
-            return false;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left));
-        if (r > 0)
-            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (r == 0)
-            return false;
-        if (errno != EINTR)
-            return false;
     }
 }
 
@@ -180,8 +159,9 @@ int SerialPort::Write(const uint8_t *bytes, uint16_t count) {
     // Input that is still unread is stale once a new request goes out; the read of the reply passes
     // over it (serial_port_read.cpp), so that nothing is spent on it when there is none.
     DropBuffered();
+    // The port blocks: a request (at most 263 bytes) goes into the driver's output buffer at once,
+    // and the line takes it out at its rate, with no flow control to hold it back.
     size_t done = 0;
-    const int budgetMs = 2000 + 500 * count;
     while (done < count) {
         const ssize_t n = ::write(fd_, bytes + done, count - done);
         if (n > 0) {
@@ -190,11 +170,6 @@ int SerialPort::Write(const uint8_t *bytes, uint16_t count) {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(fd_, POLLOUT, budgetMs))
-                return -1;
-            continue;
-        }
         return -1;
     }
     awaitingReply_ = 1;

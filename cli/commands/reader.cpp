@@ -34,8 +34,13 @@ int Ports(Session &s) {
             continue;
         const std::string holders = DeviceHolders(device);
         serial.push_back({{"name", name}, {"device", device}, {"problem", problem}, {"held_by", holders}});
-        s.Say(name + "  " + device + (problem.empty() ? "" : "  (" + problem + ")") +
-              (holders.empty() ? "" : "  busy: " + holders));
+        std::string line = name;
+        line.append("  ").append(device);
+        if (!problem.empty())
+            line.append("  (").append(problem).append(")");
+        if (!holders.empty())
+            line.append("  busy: ").append(holders);
+        s.Say(line);
     }
     std::error_code ec;
     for (const auto &entry : std::filesystem::directory_iterator("/dev", ec)) {
@@ -51,8 +56,15 @@ int Ports(Session &s) {
         const std::string holders = DeviceHolders(path);
         serial.push_back(
             {{"name", path}, {"device", path}, {"problem", SerialDeviceProblem(path)}, {"held_by", holders}});
-        s.Say(path + "  (no COMn name: set QXAPI_COMn=" + path + ", or use --port " + path + ")" +
-              (holders.empty() ? "" : "  busy: " + holders));
+        std::string line = path;
+        line.append("  (no COMn name: set QXAPI_COMn=")
+            .append(path)
+            .append(", or use --port ")
+            .append(path)
+            .append(")");
+        if (!holders.empty())
+            line.append("  busy: ").append(holders);
+        s.Say(line);
     }
     QX_SetCommunicationType(1);
     const int usb = SearchAndOpenUSBPorts();

@@ -53,6 +53,7 @@ std::chrono::nanoseconds ByteTime(unsigned baud) {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kListenAfterReply = std::chrono::microseconds(300);
+constexpr size_t kLatenessKept = 100000;
 
 // Waits for `deadline`: sleeps most of the way and spins the last stretch, since a sleeping
 // thread wakes some tens of microseconds late.
@@ -189,6 +190,8 @@ bool PtyLink::Send(const Bytes &b, Clock::time_point start) {
                 continue;
             }
         }
+        if (byte_time.count() && due == b.size() && lateness_.size() < kLatenessKept)
+            lateness_.push_back(Clock::now() - (start + byte_time * long(b.size())));
         ssize_t n = write(fd, b.data() + sent, due - sent);
         if (n > 0) {
             sent += size_t(n);
@@ -204,6 +207,11 @@ bool PtyLink::Send(const Bytes &b, Clock::time_point start) {
         }
     }
     return true;
+}
+
+std::vector<std::chrono::nanoseconds> PtyLink::PacedLateness() {
+    std::lock_guard<std::mutex> w(write_mu_);
+    return lateness_;
 }
 
 void PtyLink::SendReport(const Bytes &report) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "../core/frame.h"
 #include "link.h"
@@ -26,6 +27,8 @@ public:
     std::string Describe() const override;
     // How many times the pseudo-terminal was closed and made anew (vanish fault).
     unsigned Renewals() const { return renewals_; }
+    // Paced: how late the last byte of each message left after its deadline (the first 100000).
+    std::vector<std::chrono::nanoseconds> PacedLateness();
 
 protected:
     void Open() override;
@@ -58,6 +61,7 @@ private:
     std::string slave_path_;
     RequestFramer framer_;
     unsigned renewals_ = 0;
+    std::vector<std::chrono::nanoseconds> lateness_;  // under write_mu_
 };
 
 }  // namespace qxsim

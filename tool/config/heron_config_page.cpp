@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "auto_read_group.h"
 #include "auto_read_switch.h"
@@ -23,16 +24,20 @@ namespace qxtool {
 HeronConfigPage::HeronConfigPage(Workbench &bench, QWidget *parent) : QWidget(parent), bench_(bench) {
     setup_ = new ReaderSetupGroup(
         bench_, QStringLiteral("Heron"), [this] { StopLoop(); }, false);
-    auto *grid = new QGridLayout(this);
-    // The left groups keep their own height beside the taller option group (no empty bands).
-    grid->addWidget(setup_, 0, 0, Qt::AlignTop);
-    grid->addWidget(CreateOptionGroup(), 0, 1, 2, 1);
     auto *run = new AutoReadGroup(
         bench_, this, QStringLiteral("Heron"), [this] { SetClick(); }, false, [this] { RunWiegandStatus(); });
     loop_ = run->Loop();
-    grid->addWidget(run, 1, 0, Qt::AlignTop);
-    grid->addWidget(new HeronDesfireSettings(bench_, [this] { StopLoop(); }), 2, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    // The left groups one under the other at their own height beside the taller option group: the
+    // room left over stays below them, not inside a group.
+    auto *left = new QVBoxLayout;
+    left->addWidget(setup_);
+    left->addWidget(run);
+    left->addStretch(1);
+    auto *grid = new QGridLayout(this);
+    grid->addLayout(left, 0, 0);
+    grid->addWidget(CreateOptionGroup(), 0, 1);
+    grid->addWidget(new HeronDesfireSettings(bench_, [this] { StopLoop(); }), 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
 }
 
