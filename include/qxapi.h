@@ -3,6 +3,7 @@
  * Every export returns a 32-bit signed result:
  *     0      success
  *    -1      bad argument, link not open, send failure or nothing received
+ *    -2      a multi-part read stopped by QX_CancelReader (the bytes gathered so far stay valid)
  *     2, 3, 4, 5, 7, 8   reply-frame errors (8 also: a reply of unexpected length, or data that
  *            does not fit the caller's buffer)
  *    other   positive values are the reader's status byte (data[0] of the reply)
@@ -73,6 +74,7 @@
 #define QXAPI_ERR_HEADER 5           /* reply's header byte is not the request's */
 #define QXAPI_ERR_CHECK_BYTE 7       /* reply's check byte (BCC) is wrong */
 #define QXAPI_ERR_UNEXPECTED_REPLY 8 /* other address, unexpected length, or data too large for the buffer */
+#define QXAPI_ERR_CANCELLED (-2)     /* a multi-part read stopped by QX_CancelReader before its next part */
 
 #ifdef __cplusplus
 extern "C" {
@@ -163,6 +165,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL QX_UseReader(int32_t reader);
 /* Result: the id of the calling thread's current reader (0 for the default reader); on an auto-read
    worker, the id of its reader. */
 QXAPI_EXPORT int32_t QX_CurrentReader(void);
+/* Asks reader (0: the default reader) to stop the multi-part read it runs (MF_DFEV1_ReadData,
+   MF_DFEV1_ReadRecord, MF_DFEV1HL_Read) before that read's next continuation request. Returns at
+   once and may be called from any thread, typically while another thread waits in the read. The read
+   then ends with QXAPI_ERR_CANCELLED (-2), its count telling the bytes already in its data output;
+   the part in flight is received first, so the link stays in step. The request is forgotten when the
+   reader's next multi-part read starts, so a cancel that found no read running stops nothing later.
+   Result 0, or -1 for an unknown id. */
+QXAPI_EXPORT int32_t QXAPI_CALL QX_CancelReader(int32_t reader);
 
 /* A link target, as QX_ParseTarget reads it from its text:
  *     COMn                      serial port n (1-99), the device QXAPI_COM<n> names, else /dev/ttyS<n-1>
@@ -493,7 +503,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Halt(int32_t addr);
  * 3 linear record, 4 cyclic record; offsets, lengths and sizes are 24-bit.
  * Status-only commands return 8 when the reply is not exactly the status byte.
  * Multi-part reads (ReadData, ReadRecord, HL Read) need a data output of 8192 bytes; they stop there and
- * return 8 when the reader would send more.
+ * return 8 when the reader would send more. QX_CancelReader stops one between two parts: the result is
+ * then QXAPI_ERR_CANCELLED (-2) and count tells the bytes gathered.
  * ------------------------------------------------------------------------------------------------- */
 
 /* checks: cid, crypto, key. key: 24 bytes for crypto 1, else 16. */

@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "cards/desfire_routine.h"
+#include "protocol/reader.h"
 
 namespace qx::desfire {
 
 int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
                     uint8_t *out, int32_t *count) {
     *count = 0;
+    Reader &reader = CallerReader();
+    reader.ForgetCancel();  // a cancel asked for before this read began is not meant for it
     Reply reply;
     int32_t result = Exchange(address, code, first, reply, firstTimeoutMs);
     for (;;) {
@@ -37,6 +40,8 @@ int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_
             *count = 0;
             return kUnexpectedReply;
         }
+        if (reader.CancelRequested())
+            return kCancelled;
         reply = Reply{};
         result = Exchange(address, kContinuation, Payload(), reply);
     }

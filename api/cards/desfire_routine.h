@@ -55,7 +55,8 @@ enum class PartMarker {
 // Sends first (code, timeout) and then continuation requests while the reply announces more parts,
 // appending data[2..] of every part to out. count is set to 0 first and always tells the bytes
 // held in out. Stops with 8 when a part would carry the total past kReadCapacity (out then holds
-// the first kReadCapacity bytes).
+// the first kReadCapacity bytes). A cancel request on the caller's reader (QX_CancelReader) ends the
+// read with kCancelled before the next continuation request, count telling the parts gathered.
 int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
                     uint8_t *out, int32_t *count);
 

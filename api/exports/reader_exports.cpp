@@ -109,6 +109,22 @@ QXAPI_EXPORT int32_t QX_CurrentReader(void) {
     return qx::CallerReader().Id();
 }
 
+QXAPI_EXPORT int32_t QXAPI_CALL QX_CancelReader(int32_t reader) {
+    // Keeps no reason as the last error: that text belongs to the reader's own thread, and this call
+    // comes from another one.
+    if (reader == qx::Reader::kDefaultId) {
+        qx::DefaultReader().RequestCancel();
+        return 0;
+    }
+    Registry &r = Readers();
+    std::lock_guard<std::mutex> g(r.lock);
+    const auto it = r.readers.find(reader);
+    if (it == r.readers.end())
+        return qx::kFailed;
+    it->second->RequestCancel();
+    return 0;
+}
+
 QXAPI_EXPORT int32_t QXAPI_CALL QX_ParseTarget(const char *text, QXTarget *target, char *error, int32_t capacity) {
     QXTarget parsed{};
     std::string reason;

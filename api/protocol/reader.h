@@ -32,7 +32,14 @@ public:
     void SetRs232BytesTimeout(uint8_t value) { rs232BytesTimeout_.store(value); }
     uint8_t Rs232BytesTimeout() const { return rs232BytesTimeout_.load(); }
 
+    // The cancel request of a multi-part read (QX_CancelReader): raised from any thread, dropped when
+    // the next multi-part read starts, looked at before each continuation request.
+    void RequestCancel() { cancelRequested_.store(true); }
+    void ForgetCancel() { cancelRequested_.store(false); }
+    bool CancelRequested() const { return cancelRequested_.load(); }
+
 private:
+    std::atomic<bool> cancelRequested_{false};
     std::atomic<uint8_t> rs232BytesTimeout_{20};
 };
 

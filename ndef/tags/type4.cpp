@@ -1,6 +1,9 @@
 #include "type4.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include <algorithm>
 
 namespace ndef {
 
@@ -63,19 +66,28 @@ Bytes SelectFile(uint16_t fid) {
     return {0x00, 0xA4, 0x00, 0x0C, 0x02, uint8_t(fid >> 8), uint8_t(fid)};
 }
 
-Bytes SelectNdefApplication() {
-    Bytes c{0x00, 0xA4, 0x04, 0x00, uint8_t(kNdefDfName.size())};
-    c.insert(c.end(), kNdefDfName.begin(), kNdefDfName.end());
-    c.push_back(0x00);
+// An APDU: four header bytes, Lc and the data, then Le 00 when asked. Sized once and filled in place, as
+// GCC 12 at -O3 takes an insert after a braced header for a write past its end.
+template <typename It>
+Bytes Apdu(uint8_t cla, uint8_t ins, uint8_t p1, uint8_t p2, It first, It last, bool withLe) {
+    const auto n = size_t(std::distance(first, last));
+    Bytes c(5 + n + (withLe ? 1 : 0), 0x00);
+    c[0] = cla;
+    c[1] = ins;
+    c[2] = p1;
+    c[3] = p2;
+    c[4] = uint8_t(n);
+    std::copy(first, last, c.begin() + 5);
     return c;
+}
+
+Bytes SelectNdefApplication() {
+    return Apdu(0x00, 0xA4, 0x04, 0x00, kNdefDfName.begin(), kNdefDfName.end(), true);
 }
 
 // A native DESFire command wrapped as an APDU: 90 code 00 00 Lc data 00.
 Bytes Wrapped(uint8_t code, const Bytes &data) {
-    Bytes c{0x90, code, 0x00, 0x00, uint8_t(data.size())};
-    c.insert(c.end(), data.begin(), data.end());
-    c.push_back(0x00);
-    return c;
+    return Apdu(0x90, code, 0x00, 0x00, data.begin(), data.end(), true);
 }
 
 // CreateStdDataFile with an ISO file ID: file number, ISO file ID and access rights little-endian.
@@ -204,8 +216,8 @@ Status Type4Mapping::WriteNdef(uint32_t offset, const Bytes &data) {
     const size_t part = std::min<size_t>(cc_.mlc, 255);
     for (size_t done = 0; done < data.size();) {
         const size_t at = offset + done, n = std::min(part, data.size() - done);
-        Bytes c{0x00, 0xD6, uint8_t(at >> 8), uint8_t(at), uint8_t(n)};
-        c.insert(c.end(), data.begin() + long(done), data.begin() + long(done + n));
+        const Bytes c = Apdu(0x00, 0xD6, uint8_t(at >> 8), uint8_t(at), data.begin() + long(done),
+                             data.begin() + long(done + n), false);
         if (const Answer a = Exchange(card_, c); !a.Is(kDone))
             return Failed(what, a);
         done += n;

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <qxapi.h>
 
+#include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "cards/desfire_ev1.h"
 #include "link_env.h"
+#include "links/faults.h"
 
 using namespace qxsim;
 using namespace qxsim::test;
@@ -334,6 +338,39 @@ TEST_F(LibDesfire, LongReadsComeInParts) {
     ASSERT_EQ(all.size(), 160u);
     EXPECT_EQ(all[0], 0);
     EXPECT_EQ(all[159], 39);
+}
+
+// A slow link (20 ms per reply): a cancel from another thread ends an 8192-byte read after the part in
+// flight, with every byte received before it kept; a cancel asked for while nothing ran stops nothing.
+TEST_F(LibDesfire, ACancelStopsALongReadBetweenItsParts) {
+    Application();
+    ASSERT_EQ(MF_DFEV1_CreateDataFile(0, kCid, 1, 0, 0, Access(0xE, 0xE, 0xE, 0), 8192), 0);
+    Bytes data(8192);
+    std::iota(data.begin(), data.end(), 0);
+    std::copy(data.begin(), data.end(), card->Apps()[kAid].files[1].data.begin());
+    EXPECT_EQ(QX_CancelReader(0), 0);  // no read runs: forgotten when the next one starts
+    EXPECT_EQ(QX_CancelReader(12345), QXAPI_ERR_FAILED);
+
+    env->link().Faults().Always(*ParseFault("delay:20"));
+    const size_t before = Logged();
+    static uint8_t buf[8192];
+    int32_t count = -1;
+    std::atomic<int32_t> result{1000};
+    std::thread worker([&] { result = MF_DFEV1_ReadData(0, kCid, 1, 0, 0, 0, buf, &count); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Logged() - before < 5 && result.load() == 1000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(QX_CancelReader(0), 0);
+    worker.join();
+    env->link().Faults().Clear();
+
+    const size_t requests = Logged() - before;
+    EXPECT_EQ(result.load(), QXAPI_ERR_CANCELLED);
+    EXPECT_GE(requests, 5u);
+    EXPECT_LT(requests, 30u);
+    ASSERT_EQ(count, static_cast<int32_t>(requests * 59));  // each request sent got its 59 bytes in
+    EXPECT_EQ(Bytes(buf, buf + count), Bytes(data.begin(), data.begin() + count));
+    EXPECT_EQ(Read(1, 0, 0), data);  // the next read on the reader runs whole
 }
 
 TEST_F(LibDesfire, HighLevelCommandsUseTheStoredKeys) {

@@ -132,7 +132,8 @@ TEST(ReaderObjects, AutoReadOnTwoReadersReportsToEachItsOwnCallback) {
     }
     for (auto [id, seen, prefix] : {std::tuple{a.id, &seenA, "0A"}, std::tuple{b.id, &seenB, "0B"}}) {
         std::unique_lock<std::mutex> g(seen->mu);
-        ASSERT_TRUE(seen->cv.wait_for(g, 3s, [&] { return seen->texts.size() >= 3; }));
+        Seen *const s = seen;  // a structured binding is not captured by clang 14
+        ASSERT_TRUE(s->cv.wait_for(g, 3s, [s] { return s->texts.size() >= 3; }));
         EXPECT_EQ(seen->texts, (std::vector<std::string>{prefix + std::string("00/0"), prefix + std::string("01/0"),
                                                          prefix + std::string("02/0")}));
         EXPECT_EQ(seen->readers, std::vector<int32_t>(3, id));
