@@ -15,7 +15,7 @@
 
 namespace qx {
 
-class Reader : public CommandDispatcher {
+class Reader final : public CommandDispatcher {
 public:
     static constexpr int32_t kDefaultId = 0;
     explicit Reader(int32_t id);

@@ -3,6 +3,7 @@
 // card's state afterwards.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -499,6 +500,42 @@ private slots:
         QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
         QCOMPARE(Lines().mid(0, 3),
                  (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 128"}));
+    }
+
+    // 100 ms per reply: an 8192-byte read would take 14 s. Stop ends it after the part in flight.
+    void stopEndsALongRead() {
+        EnterApplication();
+        Radio("rg_EV_CreateComm", 0);
+        SetText("lbedt_EV_FileSize", "8192");
+        Click("bu_EV_CreateDataFile");
+        Radio("rg_EV_DataComm", 0);
+        auto *stop = Find<QPushButton>("bu_EV_StopRead");
+        QCOMPARE(stop->accessibleName(), QStringLiteral("Stop the card read"));
+        QVERIFY(!stop->isEnabled());
+        Lines();
+        const int continuations = sim_->CountCommands(0xCF);
+        sim_->Link().Faults().Always({qxsim::FaultKind::Delay, 100});
+        Find<QPushButton>("bu_EV_ReadData")->click();
+        QVERIFY(Page()->Busy());
+        QVERIFY(stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(sim_->CountCommands(0xCF) - continuations >= 3, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Page()->Busy(), 2000);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        sim_->Link().Faults().Clear();
+
+        const int parts = 1 + sim_->CountCommands(0xCF) - continuations;  // 59 bytes each
+        QVERIFY(parts < 20);
+        QCOMPARE(Lines(),
+                 (QStringList{" ", "# MF_DFEV1_ReadData stopped: " + QString::number(parts * 59) + " bytes received"}));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(Find<QTabWidget>("pc_EV_SubPages")->isEnabled());
+        QCOMPARE((*w_)->Bench().LockedPage(), nullptr);
+        Click("bu_EV_ReadData");  // the reader and the page go on as before
+        QCOMPARE(Lines().mid(0, 3),
+                 (QStringList{" ", "# DesFire Card MF_DFEV1_ReadData OK ", "      Data Length: 8192"}));
     }
 
     void autoReadSendsTheOutputSettingsAndReports() {

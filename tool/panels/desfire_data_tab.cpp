@@ -164,6 +164,8 @@ void DataTab::ReadDataClick() {
                                          &buffer->count);
         },
         [this, buffer](int code) {
+            if (ReportStopped(bench_, QStringLiteral("MF_DFEV1_ReadData"), code, *buffer))
+                return;
             if (code != 0) {
                 Report(bench_, QStringLiteral("***DesFire card MF_DFEV1_ReadData Failed"));
                 return;
@@ -264,6 +266,8 @@ void DataTab::ReadRecordClick() {
                                            &buffer->count);
         },
         [this, buffer, records](int code) {
+            if (ReportStopped(bench_, QStringLiteral("MF_DFEV1_ReadRecord"), code, *buffer))
+                return;
             if (code != 0) {
                 Report(bench_, QStringLiteral("***MF_DFEV1_ReadRecord Failed"));
                 return;

@@ -65,14 +65,19 @@ QWidget *DesfireEv1Page::CreateStrip() {
     progress_->setMaximumWidth(160);
     progress_->setRange(0, 0);  // busy: the library reports no progress of its own
     progress_->setVisible(false);
+    stopRead_ = NamedButton("bu_EV_StopRead", "Stop");
+    stopRead_->setAccessibleName(QStringLiteral("Stop the card read"));
+    stopRead_->setEnabled(false);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(hint, 1);
     row->addWidget(progress_);
+    row->addWidget(stopRead_);
     row->addWidget(Caption(QStringLiteral("CID"), cidDeselect_));
     row->addWidget(cidDeselect_);
     row->addWidget(deselect_);
     connect(deselect_, &QPushButton::clicked, this, &DesfireEv1Page::DeselectClick);
+    connect(stopRead_, &QPushButton::clicked, this, &DesfireEv1Page::StopReadClick);
     return strip;
 }
 
@@ -82,6 +87,7 @@ void DesfireEv1Page::ShowBusy(bool busy) {
     subPages_->setEnabled(!busy);
     deselect_->setEnabled(!busy);
     progress_->setVisible(busy);
+    stopRead_->setEnabled(busy);
     if (busy)
         lockedByRead_ = bench_.LockPage(this);
     else if (lockedByRead_)
@@ -91,6 +97,12 @@ void DesfireEv1Page::ShowBusy(bool busy) {
 void DesfireEv1Page::DeselectClick() {
     const int code = bench_.Api().DESELECT(bench_.state.deviceAddress, cidDeselect_->value());
     bench_.LogStatus(code == 0 ? QStringLiteral("Call DESELECT() OK! ") : QStringLiteral("Call DESELECT() Failed !"));
+}
+
+// The read ends after the part in flight; its own report then says how many bytes came.
+void DesfireEv1Page::StopReadClick() {
+    stopRead_->setEnabled(false);
+    bench_.Api().CancelReader(kWorkbenchReader);
 }
 
 }  // namespace qxtool

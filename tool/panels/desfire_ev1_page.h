@@ -1,6 +1,6 @@
 // The "Mifare EV1" page: a MIFARE DESFire EV1 card driven step by step through
 // the reader. A strip on top (Panel7) carries the hint, "DESELECT" with its
-// CID and the progress of long reads; below it six sub-pages, from ISO 14443
+// CID and the progress of long reads with their Stop; below it six sub-pages, from ISO 14443
 // activation to the reader's own high-level commands and auto-read mode.
 #pragma once
 
@@ -28,6 +28,7 @@ public:
 
 private slots:
     void DeselectClick();
+    void StopReadClick();
 
 private:
     QWidget *CreateStrip();
@@ -38,6 +39,7 @@ private:
     QPushButton *deselect_ = nullptr;
     bool lockedByRead_ = false;
     QProgressBar *progress_ = nullptr;
+    QPushButton *stopRead_ = nullptr;
     QTabWidget *subPages_ = nullptr;
     BackgroundCall *longCall_ = nullptr;
 };

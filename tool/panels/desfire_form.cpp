@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include "hex_pairs.h"
+#include "qxapi.h"
 #include "workbench.h"
 
 namespace qxtool::desfire {
@@ -191,6 +192,13 @@ void Report(Workbench &bench, const QString &status, const QStringList &details,
     bench.LogStatus(status);
     for (const QString &line : details)
         bench.Log().AppendLine(line);
+}
+
+bool ReportStopped(Workbench &bench, const QString &call, int code, const ReadBuffer &buffer) {
+    if (code != QXAPI_ERR_CANCELLED)
+        return false;
+    Report(bench, call + " stopped: " + QString::number(buffer.Count()) + " bytes received");
+    return true;
 }
 
 }  // namespace qxtool::desfire

@@ -110,5 +110,11 @@ void PairAidEdits(QLineEdit *hex, QLineEdit *decimal);
 // blank that most buttons write between the call and its status.
 void Report(Workbench &bench, const QString &status, const QStringList &details = {}, bool withBlank = true);
 
+// The library reader the page's calls go to: the workbench drives the default one.
+constexpr int kWorkbenchReader = 0;
+// A long read that Stop ended (code QXAPI_ERR_CANCELLED): one status line, "<call> stopped: N bytes
+// received". True when code says the read was stopped.
+bool ReportStopped(Workbench &bench, const QString &call, int code, const ReadBuffer &buffer);
+
 }  // namespace desfire
 }  // namespace qxtool

@@ -257,6 +257,8 @@ void HighLevelTab::ReadClick() {
                                        recordSize, buffer->data.data(), &buffer->count);
         },
         [this, buffer](int code) {
+            if (ReportStopped(bench_, QStringLiteral("MF_DFEV1HL_Read"), code, *buffer))
+                return;
             if (code != 0) {
                 bench_.LogStatus(QStringLiteral("Error: Called MF_DFEV1HL_Read() Failed !"));
                 return;
