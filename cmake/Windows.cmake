@@ -13,6 +13,7 @@ set(QX_WITH_LIBUSB OFF)
 add_subdirectory(api)
 # Tests that link the library's objects need the system libraries the DLL links.
 target_link_libraries(qxapi_internal INTERFACE ws2_32 setupapi)
+option(QX_BUILD_CLI "Build the command-line tool qxctl (needs CLI11)" ON)
 if(QX_BUILD_CLI)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsHeaderPackages.cmake)
   add_subdirectory(mifare_access)
@@ -20,6 +21,14 @@ if(QX_BUILD_CLI)
   # A length check that only a 64-bit size_t can fail.
   target_compile_options(qxndef_core PRIVATE -Wno-type-limits)
   add_subdirectory(cli)
+  # GCC 12 at -O3 for 32-bit targets finds overlaps and bounds inside the inlined standard string and
+  # vector code of these (the same sources build clean for Linux, where these checks stay errors).
+  foreach(target qxmifare_access qxndef_core qxndef_reader qxctl_dump qxctl)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
+        -Wno-stringop-overread)
+    endif()
+  endforeach()
 endif()
 if(QX_BUILD_TESTS)
   enable_testing()

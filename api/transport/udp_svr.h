@@ -51,6 +51,11 @@ public:
 private:
     void Reset();
     void CloseSocket();
+    // What every system shares (udp_svr_state.cpp): Send's buffer and remote before the datagram goes
+    // out, Poll's cleared receive state before it looks.
+    static void CopyAddressText(char *dst, const char *src);
+    void PrepareSend(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port);
+    void ClearReceived();
 
     uint8_t lastReceiveHadData_ = 1;
     uint8_t running_ = 0;

@@ -14,16 +14,6 @@
 
 namespace {
 
-// Copies at most UdpSocket::kAddressMax characters; the destination always ends in a terminator.
-void CopyAddressText(char *dst, const char *src) {
-    size_t n = 0;
-    while (n < UdpSocket::kAddressMax && src[n] != '\0') {
-        dst[n] = src[n];
-        ++n;
-    }
-    std::memset(dst + n, 0, UdpSocket::kAddressMax + 1 - n);
-}
-
 // The C library's name for a socket error, so that the link's failure text reads as on POSIX.
 int ErrnoFor(int wsaError) {
     switch (wsaError) {
@@ -50,26 +40,6 @@ void IgnoreConnectionReset(SOCKET s) {
 constexpr int kMaxDiscarded = 256;
 
 }  // namespace
-
-UdpSocket::UdpSocket() = default;
-
-UdpSocket::~UdpSocket() {
-    Stop();
-    CloseSocket();
-}
-
-void UdpSocket::Reset() {
-    running_ = 0;
-    lastReceiveHadData_ = 1;
-    std::memset(sendBuffer_, 0, sizeof sendBuffer_);
-    sendLength_ = 0;
-    std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
-    receivedLength_ = 0;
-    std::memset(remoteAddress_, 0, sizeof remoteAddress_);
-    remotePort_ = 0;
-    std::memset(senderAddress_, 0, sizeof senderAddress_);
-    senderPort_ = 0;
-}
 
 void UdpSocket::CloseSocket() {
     if (socket_ >= 0) {
@@ -122,31 +92,8 @@ int UdpSocket::Run(uint16_t port) {
     return 1;
 }
 
-void UdpSocket::Stop() {
-    if (running_ == 0)
-        return;
-    running_ = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    CloseSocket();
-}
-
-uint16_t UdpSocket::SetRemote(const char *text, uint16_t port) {
-    if (text != nullptr)
-        CopyAddressText(remoteAddress_, text);
-    remotePort_ = port;
-    return port;
-}
-
 int UdpSocket::Send(const uint8_t *bytes, uint32_t length, const char *text, uint16_t port) {
-    std::memset(sendBuffer_, 0, sizeof sendBuffer_);
-    if (text != nullptr)
-        CopyAddressText(remoteAddress_, text);
-    if (port != 0)
-        remotePort_ = port;
-    if (length != 0)
-        sendLength_ = std::min(length, kDatagramMax);
-    if (bytes != nullptr)
-        std::memcpy(sendBuffer_, bytes, sendLength_);
+    PrepareSend(bytes, length, text, port);
     if (running_ == 0)
         return 1;
 
@@ -164,10 +111,7 @@ int UdpSocket::Send(const uint8_t *bytes, uint32_t length, const char *text, uin
 int UdpSocket::Poll() {
     if (running_ == 0)
         return 1;
-    std::memset(receiveBuffer_, 0, sizeof receiveBuffer_);
-    receivedLength_ = 0;
-    std::memset(senderAddress_, 0, sizeof senderAddress_);
-    senderPort_ = 0;
+    ClearReceived();
 
     sockaddr_in from{};
     int fromLen = sizeof from;
@@ -188,21 +132,6 @@ int UdpSocket::Poll() {
     senderPort_ = ntohs(from.sin_port);
     lastReceiveHadData_ = n > 0 ? 1 : 0;
     return n > 0 ? 0 : 1;
-}
-
-int UdpSocket::Take(uint8_t *buffer, uint32_t *length, char *sender, uint16_t *senderPort) {
-    Poll();
-    if (lastReceiveHadData_ == 0)
-        return 1;
-    if (length != nullptr)
-        *length = receivedLength_;
-    if (buffer != nullptr)
-        std::memcpy(buffer, receiveBuffer_, std::min(receivedLength_, kDatagramMax));
-    if (sender != nullptr)
-        std::memcpy(sender, senderAddress_, sizeof senderAddress_);
-    if (senderPort != nullptr)
-        *senderPort = senderPort_;
-    return 0;
 }
 
 bool UdpSocket::WaitReadable(int timeoutMs) const {
