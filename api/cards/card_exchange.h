@@ -16,10 +16,10 @@ using qx::SendForStatus;
 
 // One exchange; on success the result bytes data[from..n-1], at most maxCopy of them, go to out
 // (out may be null: nothing copied) and the reader status is returned.
-inline int32_t SendAndCopy(int32_t address, uint8_t code, const Payload &payload, uint8_t *out, uint16_t from = 1,
-                           uint16_t maxCopy = 255) {
+inline int32_t SendAndCopy(Reader &reader, int32_t address, uint8_t code, const Payload &payload, uint8_t *out,
+                           uint16_t from = 1, uint16_t maxCopy = 255) {
     Reply reply;
-    const int32_t r = Exchange(address, code, payload, reply);
+    const int32_t r = Exchange(reader, address, code, payload, reply);
     if (r != 0)
         return r;
     if (out != nullptr && reply.len > from)
@@ -41,8 +41,8 @@ constexpr uint8_t kPassThrough = 0x34, kPassThroughTimed = 0x3C;
 
 // One raw card frame through 0x34: frame holds the request's first *length bytes on entry and the
 // card's answer after, with *length following it. Returns the PassThrough result.
-inline int32_t CardFrame(int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame) {
-    return CallerReader().PassThrough(address, kPassThrough, mode, 0, false, length, frame);
+inline int32_t CardFrame(Reader &reader, int32_t address, uint8_t mode, uint8_t *length, uint8_t *frame) {
+    return reader.PassThrough(address, kPassThrough, mode, 0, false, length, frame);
 }
 
 }  // namespace qx::cards

@@ -30,10 +30,10 @@ inline int32_t StatusOnly(int32_t executeResult, const Reply &reply) {
 }
 
 // One exchange of a status-only command.
-inline int32_t StatusCommand(int32_t address, uint8_t code, const Payload &payload,
+inline int32_t StatusCommand(Reader &reader, int32_t address, uint8_t code, const Payload &payload,
                              uint16_t timeoutMs = kDefaultTimeoutMs) {
     Reply reply;
-    return StatusOnly(Exchange(address, code, payload, reply, timeoutMs), reply);
+    return StatusOnly(Exchange(reader, address, code, payload, reply, timeoutMs), reply);
 }
 
 }  // namespace qx::replyrule

@@ -31,21 +31,22 @@ constexpr uint8_t kCommitTransaction = 0xC1;
 constexpr uint8_t kAbortTransaction = 0xC2;
 
 // One write request with the whole data: CID, file number, communication, offset, length, data.
-int32_t WriteInOneRequest(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, uint32_t offset,
-                          uint32_t length, const uint8_t *data) {
+int32_t WriteInOneRequest(qx::Reader &reader, int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm,
+                          uint32_t offset, uint32_t length, const uint8_t *data) {
     if (length > kMaxWriteLength)
         return kArgumentError;
     if (length == 0)
         return kUnexpectedReply;
-    return StatusCommand(addr, code,
+    return StatusCommand(reader, addr, code,
                          Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(length).Bytes(data, length));
 }
 
 // Credit, limited credit and debit share one layout.
-int32_t ValueChange(int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) {
+int32_t ValueChange(qx::Reader &reader, int32_t addr, uint8_t code, uint8_t cid, uint8_t fileNo, uint8_t comm,
+                    int32_t value) {
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, code, Payload().U8(cid).U8(fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
+    return StatusCommand(reader, addr, code, Payload().U8(cid).U8(fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
 }
 
 }  // namespace
@@ -54,12 +55,13 @@ extern "C" {
 
 // Only the file numbers the reply carries are read, and at most 32.
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, uint8_t *fileIds, int32_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     constexpr int kMaxFiles = 32;
     if (BadCard(addr, cid) || fileIds == nullptr || count == nullptr)
         return kArgumentError;
     *count = 0;
     Reply r;
-    if (ExpectAtLeast(Exchange(addr, kGetFileIDs, Payload().U8(cid), r), r, 2) != 0)
+    if (ExpectAtLeast(Exchange(reader, addr, kGetFileIDs, Payload().U8(cid), r), r, 2) != 0)
         return kUnexpectedReply;
     const int n = std::min({static_cast<int>(r.data[1]), r.len - 2, kMaxFiles});
     std::copy_n(r.data + 2, n, fileIds);
@@ -68,10 +70,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileIDs(int32_t addr, uint8_t cid, u
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t *settings) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || settings == nullptr)
         return kArgumentError;
     Reply r;
-    if (ExpectAtLeast(Exchange(addr, kGetFileSettings, Payload().U8(cid).U8(fileNo), r), r, 8) != 0)
+    if (ExpectAtLeast(Exchange(reader, addr, kGetFileSettings, Payload().U8(cid).U8(fileNo), r), r, 8) != 0)
         return kUnexpectedReply;
     r.CopyResult(settings);
     return r.Status();
@@ -79,25 +82,29 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetFileSettings(int32_t addr, uint8_t c
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ChangeFileSettings(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                             uint16_t access, uint8_t plain) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, kChangeFileSettings, Payload().U8(cid).U8(fileNo).U8(comm).U16LE(access).U8(plain));
+    return StatusCommand(reader, addr, kChangeFileSettings,
+                         Payload().U8(cid).U8(fileNo).U8(comm).U16LE(access).U8(plain));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateDataFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t fileType,
                                                         uint8_t comm, uint16_t access, uint32_t fileSize) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, kCreateDataFile,
+    return StatusCommand(reader, addr, kCreateDataFile,
                          Payload().U8(cid).U8(fileNo).U8(fileType).U8(comm).U16LE(access).U24LE(fileSize));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                          uint16_t access, int32_t lowerLimit, int32_t upperLimit,
                                                          int32_t value, uint8_t limitedCredit) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
-    return StatusCommand(addr, kCreateValueFile,
+    return StatusCommand(reader, addr, kCreateValueFile,
                          Payload()
                              .U8(cid)
                              .U8(fileNo)
@@ -112,40 +119,45 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateValueFile(int32_t addr, uint8_t c
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CreateRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t recordType,
                                                           uint8_t comm, uint16_t access, uint32_t recordSize,
                                                           uint32_t maxRecords) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm))
         return kArgumentError;
     return StatusCommand(
-        addr, kCreateRecordFile,
+        reader, addr, kCreateRecordFile,
         Payload().U8(cid).U8(fileNo).U8(recordType).U8(comm).U16LE(access).U24LE(recordSize).U24LE(maxRecords));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_DeleteFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
-    return StatusCommand(addr, kDeleteFile, Payload().U8(cid).U8(fileNo));
+    return StatusCommand(reader, addr, kDeleteFile, Payload().U8(cid).U8(fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                   uint32_t offset, uint32_t length, uint8_t *data, int32_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr || count == nullptr)
         return kArgumentError;
     const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(length);
-    return ReadInParts(addr, kReadData, first, 100, PartMarker::AnyNonZero, data, count);
+    return ReadInParts(reader, addr, kReadData, first, 100, PartMarker::AnyNonZero, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteData(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                    uint32_t offset, uint32_t length, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm) || data == nullptr)
         return kArgumentError;
-    return WriteInOneRequest(addr, kWriteData, cid, fileNo, comm, offset, length, data);
+    return WriteInOneRequest(reader, addr, kWriteData, cid, fileNo, comm, offset, length, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                   int32_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm) || value == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e = Exchange(addr, kGetValue, Payload().U8(cid).U8(fileNo).U8(comm), r))
+    if (const int32_t e = Exchange(reader, addr, kGetValue, Payload().U8(cid).U8(fileNo).U8(comm), r))
         return e;
     if (r.len == 5)
         *value = static_cast<int32_t>(r.LE(1, 4));
@@ -156,54 +168,62 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_GetValue(int32_t addr, uint8_t cid, uin
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Credit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                 int32_t value) {
-    return ValueChange(addr, kCredit, cid, fileNo, comm, value);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueChange(reader, addr, kCredit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_LimitedCredit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                        int32_t value) {
-    return ValueChange(addr, kLimitedCredit, cid, fileNo, comm, value);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueChange(reader, addr, kLimitedCredit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_Debit(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm, int32_t value) {
-    return ValueChange(addr, kDebit, cid, fileNo, comm, value);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueChange(reader, addr, kDebit, cid, fileNo, comm, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_WriteRecord(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                      uint32_t offset, uint32_t length, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFileAccess(addr, cid, fileNo, comm) || fileNo == 0 || data == nullptr)
         return kArgumentError;
-    return WriteInOneRequest(addr, kWriteRecord, cid, fileNo, comm, offset, length, data);
+    return WriteInOneRequest(reader, addr, kWriteRecord, cid, fileNo, comm, offset, length, data);
 }
 
 // The first request waits one second per 16 bytes of records (40 s for "all records").
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ReadRecord(int32_t addr, uint8_t cid, uint8_t fileNo, uint8_t comm,
                                                     uint32_t offset, uint32_t recordCount, uint32_t recordSize,
                                                     uint8_t *data, int32_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadCard(addr, cid) || comm > kMaxComm || data == nullptr || count == nullptr)
         return kArgumentError;
     const uint32_t records = recordCount & 0xFFFFFF;
     const uint16_t timeoutMs =
         records == 0 ? 40000 : TimeoutForBytes(static_cast<uint64_t>(records) * (recordSize & 0xFFFFFF));
     const Payload first = Payload().U8(cid).U8(fileNo).U8(comm).U24LE(offset).U24LE(recordCount).U24LE(recordSize);
-    return ReadInParts(addr, kReadRecord, first, timeoutMs, PartMarker::AnyNonZero, data, count);
+    return ReadInParts(reader, addr, kReadRecord, first, timeoutMs, PartMarker::AnyNonZero, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_ClearRecordFile(int32_t addr, uint8_t cid, uint8_t fileNo) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, kClearRecordFile, Payload().U8(cid).U8(fileNo));
+    return StatusCommand(reader, addr, kClearRecordFile, Payload().U8(cid).U8(fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_CommitTransaction(int32_t addr, uint8_t cid) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, kCommitTransaction, Payload().U8(cid), 400);
+    return StatusCommand(reader, addr, kCommitTransaction, Payload().U8(cid), 400);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_AbortTransaction(int32_t addr, uint8_t cid) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadCard(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, kAbortTransaction, Payload().U8(cid));
+    return StatusCommand(reader, addr, kAbortTransaction, Payload().U8(cid));
 }
 
 }  // extern "C"

@@ -45,38 +45,42 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_KeySetting(int32_t addr, uint8_t keyIndex, uint8_t crypto,
                                                     const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || keyIndex > kMaxKeyIndex || key == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kKeySetting, Payload().U8(keyIndex).U8(crypto).Bytes(key, 24));
+    return StatusCommand(reader, addr, kKeySetting, Payload().U8(keyIndex).U8(crypto).Bytes(key, 24));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1_FileSetting(int32_t addr, uint32_t aid, uint8_t keyNo, uint8_t fileNo,
                                                      uint8_t fileType, uint8_t comm, uint32_t offset, uint32_t length,
                                                      uint32_t recordSize) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr))
         return kArgumentError;
     return StatusCommand(
-        addr, kFileSetting,
+        reader, addr, kFileSetting,
         Payload().U24LE(aid).U8(keyNo).U8(fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Read(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                 uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
                                                 uint32_t length, uint32_t recordSize, uint8_t *data, int32_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || fileType > kMaxFileType || data == nullptr || count == nullptr)
         return kArgumentError;
     length &= 0xFFFFFF;
     recordSize &= 0xFFFFFF;
     const Payload first =
         HighLevelHead(cid, aid, keyIndex, fileNo).U8(fileType).U8(comm).U24LE(offset).U24LE(length).U24LE(recordSize);
-    return ReadInParts(addr, kHlRead, first, HighLevelReadTimeout(fileType, length, recordSize), PartMarker::OnlyFF,
-                       data, count);
+    return ReadInParts(reader, addr, kHlRead, first, HighLevelReadTimeout(fileType, length, recordSize),
+                       PartMarker::OnlyFF, data, count);
 }
 
 // Written in parts of 16 bytes; the first part that fails ends the write with its result.
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                  uint8_t fileNo, uint8_t fileType, uint8_t comm, uint32_t offset,
                                                  uint32_t length, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || aid == 0 || fileType > kMaxFileType || data == nullptr)
         return kArgumentError;
     int32_t result = kUnexpectedReply;
@@ -88,7 +92,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint
                               .U24LE(offset + written)
                               .U24LE(part)
                               .Bytes(data + written, part);
-        result = StatusCommand(addr, kHlWrite, p);
+        result = StatusCommand(reader, addr, kHlWrite, p);
         if (result != 0)
             break;
         written += part;
@@ -98,18 +102,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Write(int32_t addr, uint8_t cid, uint
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_ClearReads(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                       uint8_t fileNo) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo))
         return kArgumentError;
-    return StatusCommand(addr, kHlClearReads, HighLevelHead(cid, aid, keyIndex, fileNo));
+    return StatusCommand(reader, addr, kHlClearReads, HighLevelHead(cid, aid, keyIndex, fileNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                     uint8_t fileNo, uint8_t comm, int32_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == nullptr)
         return kArgumentError;
     Reply r;
-    if (const int32_t e =
-            ExpectLength(Exchange(addr, kHlGetValue, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
+    if (const int32_t e = ExpectLength(
+            Exchange(reader, addr, kHlGetValue, HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm), r), r, 5))
         return e;
     if (r.Status() == 0)
         *value = static_cast<int32_t>(r.LE(1, 4));
@@ -118,34 +124,38 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_GetValue(int32_t addr, uint8_t cid, u
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Credit(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                   uint8_t fileNo, uint8_t comm, int32_t value, uint8_t limitedCredit) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
     return StatusCommand(
-        addr, kHlCredit,
+        reader, addr, kHlCredit,
         HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)).U8(limitedCredit));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DFEV1HL_Debit(int32_t addr, uint8_t cid, uint32_t aid, uint8_t keyIndex,
                                                  uint8_t fileNo, uint8_t comm, int32_t value) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadFile(addr, cid, fileNo) || aid == 0 || value == 0)
         return kArgumentError;
-    return StatusCommand(addr, kHlDebit,
+    return StatusCommand(reader, addr, kHlDebit,
                          HighLevelHead(cid, aid, keyIndex, fileNo).U8(comm).U32LE(static_cast<uint32_t>(value)));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4Key(int32_t addr, uint8_t keyIndex, uint8_t keyNo,
                                                       const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || key == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kSaveDESFire4Key, Payload().U8(keyIndex).Bytes(key, 16).U8(keyNo));
+    return StatusCommand(reader, addr, kSaveDESFire4Key, Payload().U8(keyIndex).Bytes(key, 16).U8(keyNo));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_DF_SaveDESFire4ParameterForRead(int32_t addr, uint32_t application, uint8_t fileNo,
                                                                    uint32_t offset, uint8_t readLength,
                                                                    uint8_t keyIndex) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, kSaveDESFire4ParameterForRead,
+    return StatusCommand(reader, addr, kSaveDESFire4ParameterForRead,
                          Payload().U24LE(application).U8(fileNo).U24LE(offset).U8(readLength).U8(keyIndex));
 }
 

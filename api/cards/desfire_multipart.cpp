@@ -7,13 +7,12 @@
 
 namespace qx::desfire {
 
-int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
-                    uint8_t *out, int32_t *count) {
+int32_t ReadInParts(qx::Reader &reader, int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs,
+                    PartMarker marker, uint8_t *out, int32_t *count) {
     *count = 0;
-    Reader &reader = CallerReader();
     reader.ForgetCancel();  // a cancel asked for before this read began is not meant for it
     Reply reply;
-    int32_t result = Exchange(address, code, first, reply, firstTimeoutMs);
+    int32_t result = Exchange(reader, address, code, first, reply, firstTimeoutMs);
     for (;;) {
         if (result != 0)
             return result;
@@ -43,7 +42,7 @@ int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_
         if (reader.CancelRequested())
             return kCancelled;
         reply = Reply{};
-        result = Exchange(address, kContinuation, Payload(), reply);
+        result = Exchange(reader, address, kContinuation, Payload(), reply);
     }
 }
 

@@ -57,8 +57,8 @@ enum class PartMarker {
 // held in out. Stops with 8 when a part would carry the total past kReadCapacity (out then holds
 // the first kReadCapacity bytes). A cancel request on the caller's reader (QX_CancelReader) ends the
 // read with kCancelled before the next continuation request, count telling the parts gathered.
-int32_t ReadInParts(int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs, PartMarker marker,
-                    uint8_t *out, int32_t *count);
+int32_t ReadInParts(Reader &reader, int32_t address, uint8_t code, const Payload &first, uint16_t firstTimeoutMs,
+                    PartMarker marker, uint8_t *out, int32_t *count);
 
 // The wait for a read of the given size: one second per 16 bytes (whole blocks only), kept to
 // 16 bits as the link's timeout is.

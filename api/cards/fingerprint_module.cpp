@@ -71,21 +71,24 @@ extern "C" {
 // The first length bytes of data go to the module as they are; the module's answer comes back.
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_DataConverter(int32_t addr, const uint8_t *data, int32_t length,
                                                       uint8_t *result) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || length < 0 || length > qx::kMaxPayload)
         return qx::kFailed;
-    return SendAndCopy(addr, kDataConverter, Payload().Bytes(data, static_cast<size_t>(length)), result);
+    return SendAndCopy(reader, addr, kDataConverter, Payload().Bytes(data, static_cast<size_t>(length)), result);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Connection(int32_t addr, uint8_t *info) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendAndCopy(addr, kConnect, Payload(), info);
+    return SendAndCopy(reader, addr, kConnect, Payload(), info);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_TFM_Disconnection(int32_t addr) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, kDisconnect, Payload());
+    return SendForStatus(reader, addr, kDisconnect, Payload());
 }
 
 }  // extern "C"

@@ -34,25 +34,28 @@ bool BadLinkArguments(int32_t address, int32_t cid) {
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL RATS(int32_t addr, int32_t cid, uint8_t fsdi, uint8_t *ats, int32_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadLinkArguments(addr, cid) || ats == nullptr || count == nullptr)
         return kArgumentError;
     Reply reply;
-    if (const int32_t e = CheckAtsReply(qx::Exchange(addr, kRats, Payload().U8(cid).U8(fsdi), reply), reply))
+    if (const int32_t e = CheckAtsReply(qx::Exchange(reader, addr, kRats, Payload().U8(cid).U8(fsdi), reply), reply))
         return e;
     *count = reply.CopyResult(ats);
     return reply.Status();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PPS(int32_t addr, int32_t cid, uint8_t dsi, uint8_t dri) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, kPps, Payload().U8(cid).U8(dsi).U8(dri));
+    return StatusCommand(reader, addr, kPps, Payload().U8(cid).U8(dsi).U8(dri));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL DESELECT(int32_t addr, int32_t cid) {
+    qx::Reader &reader = qx::CallerReader();
     if (BadLinkArguments(addr, cid))
         return kArgumentError;
-    return StatusCommand(addr, kDeselect, Payload().U8(cid));
+    return StatusCommand(reader, addr, kDeselect, Payload().U8(cid));
 }
 
 }  // extern "C"

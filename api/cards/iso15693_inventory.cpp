@@ -43,14 +43,15 @@ struct SlotReport {
     Reply reply;
 };
 
-void RunStep(int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, const uint8_t *mask, SlotReport &out) {
+void RunStep(qx::Reader &reader, int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, const uint8_t *mask,
+             SlotReport &out) {
     if (qx::AddressTooHigh(address)) {
         out.result = -1;
         return;
     }
     Reply &reply = out.reply;
-    out.result =
-        qx::Exchange(address, kInventory16, Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), reply);
+    out.result = qx::Exchange(reader, address, kInventory16,
+                              Payload().U8(flags).U8(afi).U8(maskLength).Bytes(mask, kMaskSize), reply);
     if (out.result == 0)
         out.result = reply.Status();
     if (out.result != 0)
@@ -69,7 +70,8 @@ void RunStep(int32_t address, uint8_t flags, uint8_t afi, uint8_t maskLength, co
 
 class InventorySearch {
 public:
-    InventorySearch(int32_t address, uint8_t flags, uint8_t afi) : address_(address), flags_(flags), afi_(afi) {}
+    InventorySearch(qx::Reader &reader, int32_t address, uint8_t flags, uint8_t afi)
+        : reader_(reader), address_(address), flags_(flags), afi_(afi) {}
 
     void Run() { SearchLevel(1); }
     int32_t Found() const { return found_; }
@@ -82,7 +84,7 @@ private:
             maskByte = nibble;
             std::fill(mask_ + level, mask_ + kMaskSize, 0);  // nothing beyond this level's bits
             SlotReport step;
-            RunStep(address_, flags_, afi_, MaskLengthOf(level), mask_, step);
+            RunStep(reader_, address_, flags_, afi_, MaskLengthOf(level), mask_, step);
             if (step.result == kNoCardReply || step.result == kCardReplyError)
                 continue;
             if (step.result != 0) {
@@ -114,6 +116,7 @@ private:
                         kUidSize);
     }
 
+    qx::Reader &reader_;
     int32_t address_;
     uint8_t flags_, afi_;
     uint8_t mask_[kMaskSize] = {};
@@ -128,7 +131,7 @@ extern "C" QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Inventory16(int32_t addr
                                                                     int32_t *count, uint8_t *uids) {
     if (count == nullptr || uids == nullptr)
         return qx::kFailed;
-    InventorySearch search(addr, flags, afi);
+    InventorySearch search(qx::CallerReader(), addr, flags, afi);
     search.Run();
     *count = search.Found();
     std::memcpy(uids, search.List(), static_cast<size_t>(kMaxUids) * kUidSize);

@@ -22,42 +22,48 @@ Payload Block(const uint8_t *block) {
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetKiteReaderKey(int32_t addr, const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return qx::cards::SendForStatus(addr, kSetKey, Block(key));
+    return qx::cards::SendForStatus(reader, addr, kSetKey, Block(key));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetKiteReaderKey1(int32_t addr, const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return qx::cards::SendForStatus(addr, kSetKey1, Block(key));
+    return qx::cards::SendForStatus(reader, addr, kSetKey1, Block(key));
 }
 
 // The reader's random block, for the host to encrypt under the key.
 QXAPI_EXPORT int32_t QXAPI_CALL GetKiteReaderRandomNUM(int32_t addr, uint8_t *random) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendAndCopy(addr, kGetRandom, Payload(), random);
+    return SendAndCopy(reader, addr, kGetRandom, Payload(), random);
 }
 
 // The host's encryption of the random block; the reader answers a count (8 when accepted).
 QXAPI_EXPORT int32_t QXAPI_CALL AuthenticationKiteDESKey(int32_t addr, const uint8_t *block, int32_t *result) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForByte(addr, kAuthenticate, Block(block), result);
+    return SendForByte(reader, addr, kAuthenticate, Block(block), result);
 }
 
 // A host random block; the reader answers its encryption, for the host to compare.
 QXAPI_EXPORT int32_t QXAPI_CALL GetKiteDesKey(int32_t addr, const uint8_t *block, uint8_t *result) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendAndCopy(addr, kGetDesKey, Block(block), result);
+    return SendAndCopy(reader, addr, kGetDesKey, Block(block), result);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetKiteAuthTimeCount(int32_t addr, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForByte(addr, kGetAuthCount, Payload(), count);
+    return SendForByte(reader, addr, kGetAuthCount, Payload(), count);
 }
 
 }  // extern "C"

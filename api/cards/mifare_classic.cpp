@@ -26,11 +26,11 @@ constexpr uint8_t kMaxWriteBlocks = 15;  // 2 + 16 * 15 bytes still fit one requ
 constexpr int32_t kNotAValueBlock = 35;
 
 // Anticollision on one cascade level: serial data[1..4], then the reader's extra byte data[5].
-int32_t Anticollision(int32_t address, uint8_t code, uint8_t *serial, uint8_t *extra) {
+int32_t Anticollision(qx::Reader &reader, int32_t address, uint8_t code, uint8_t *serial, uint8_t *extra) {
     if (qx::AddressTooHigh(address))
         return qx::kFailed;
     Reply reply;
-    const int32_t r = qx::Exchange(address, code, Payload(), reply);
+    const int32_t r = qx::Exchange(reader, address, code, Payload(), reply);
     if (r != 0)
         return r;
     if (serial != nullptr)
@@ -40,16 +40,16 @@ int32_t Anticollision(int32_t address, uint8_t code, uint8_t *serial, uint8_t *e
     return reply.Status();
 }
 
-int32_t SelectCard(int32_t address, uint8_t code, const uint8_t *serial) {
+int32_t SelectCard(qx::Reader &reader, int32_t address, uint8_t code, const uint8_t *serial) {
     if (qx::AddressTooHigh(address))
         return qx::kFailed;
-    return SendForStatus(address, code, Payload().Bytes(serial, 4));
+    return SendForStatus(reader, address, code, Payload().Bytes(serial, 4));
 }
 
-int32_t OneByteCommand(int32_t address, uint8_t code, uint8_t value) {
+int32_t OneByteCommand(qx::Reader &reader, int32_t address, uint8_t code, uint8_t value) {
     if (qx::AddressTooHigh(address))
         return qx::kFailed;
-    return SendForStatus(address, code, Payload().U8(value));
+    return SendForStatus(reader, address, code, Payload().U8(value));
 }
 
 // The 4 serial bytes an authentication names: the last four of a double-size (7-byte) UID, else the
@@ -61,28 +61,28 @@ const uint8_t *AuthSerialBytes(const uint8_t *serial) {
     return len >= 7 ? serial + 3 : serial;
 }
 
-int32_t ReadBlocks(int32_t address, uint8_t block, uint8_t count, uint8_t *data) {
+int32_t ReadBlocks(qx::Reader &reader, int32_t address, uint8_t block, uint8_t count, uint8_t *data) {
     if (count == 0 || count > kMaxReadBlocks)
         return qx::kFailed;
-    return SendAndCopy(address, kRead, Payload().U8(block).U8(count), data, 1,
+    return SendAndCopy(reader, address, kRead, Payload().U8(block).U8(count), data, 1,
                        static_cast<uint16_t>(count * kBlockSize));
 }
 
-int32_t WriteBlocks(int32_t address, uint8_t block, uint8_t count, const uint8_t *data) {
+int32_t WriteBlocks(qx::Reader &reader, int32_t address, uint8_t block, uint8_t count, const uint8_t *data) {
     if (qx::AddressTooHigh(address) || count == 0 || count > kMaxWriteBlocks)
         return qx::kFailed;
-    return SendForStatus(address, kWrite,
+    return SendForStatus(reader, address, kWrite,
                          Payload().U8(block).U8(count).Bytes(data, static_cast<size_t>(count) * kBlockSize));
 }
 
 // Increment, decrement or restore into the card's transfer buffer. The reader reports the resulting
 // value after the status: a non-zero value means the operation went through.
-int32_t ValueOperation(int32_t address, uint8_t operation, uint8_t block, int32_t value) {
+int32_t ValueOperation(qx::Reader &reader, int32_t address, uint8_t operation, uint8_t block, int32_t value) {
     if (qx::AddressTooHigh(address))
         return qx::kFailed;
     Reply reply;
-    const int32_t r =
-        qx::Exchange(address, kValueOp, Payload().U8(operation).U8(block).U32LE(static_cast<uint32_t>(value)), reply);
+    const int32_t r = qx::Exchange(reader, address, kValueOp,
+                                   Payload().U8(operation).U8(block).U32LE(static_cast<uint32_t>(value)), reply);
     if (r != 0)
         return r;
     return reply.LE(1, 4) != 0 ? 0 : reply.Status();
@@ -93,89 +93,107 @@ int32_t ValueOperation(int32_t address, uint8_t operation, uint8_t block, int32_
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Request(int32_t addr, uint8_t mode, uint8_t *atqa) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendAndCopy(addr, kRequest, Payload().U8(mode == 0 ? kRequestAll : kRequestIdle), atqa);
+    return SendAndCopy(reader, addr, kRequest, Payload().U8(mode == 0 ? kRequestAll : kRequestIdle), atqa);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Anticoll(int32_t addr, uint8_t *serial, uint8_t *extra) {
-    return Anticollision(addr, kAnticoll, serial, extra);
+    qx::Reader &reader = qx::CallerReader();
+    return Anticollision(reader, addr, kAnticoll, serial, extra);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Anticoll2(int32_t addr, uint8_t *serial, uint8_t *extra) {
-    return Anticollision(addr, kAnticoll2, serial, extra);
+    qx::Reader &reader = qx::CallerReader();
+    return Anticollision(reader, addr, kAnticoll2, serial, extra);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Anticoll2(int32_t addr, uint8_t *serial, uint8_t *extra) {
-    return Anticollision(addr, kAnticoll2, serial, extra);
+    qx::Reader &reader = qx::CallerReader();
+    return Anticollision(reader, addr, kAnticoll2, serial, extra);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Anticoll3(int32_t addr, uint8_t *serial, uint8_t *extra) {
-    return Anticollision(addr, kAnticoll3, serial, extra);
+    qx::Reader &reader = qx::CallerReader();
+    return Anticollision(reader, addr, kAnticoll3, serial, extra);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Select(int32_t addr, const uint8_t *serial) {
-    return SelectCard(addr, kSelect, serial);
+    qx::Reader &reader = qx::CallerReader();
+    return SelectCard(reader, addr, kSelect, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Select2(int32_t addr, const uint8_t *serial) {
-    return SelectCard(addr, kSelect2, serial);
+    qx::Reader &reader = qx::CallerReader();
+    return SelectCard(reader, addr, kSelect2, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Select3(int32_t addr, const uint8_t *serial) {
-    return SelectCard(addr, kSelect3, serial);
+    qx::Reader &reader = qx::CallerReader();
+    return SelectCard(reader, addr, kSelect3, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Halt(int32_t addr, uint8_t value) {
-    return OneByteCommand(addr, kHalt, value);
+    qx::Reader &reader = qx::CallerReader();
+    return OneByteCommand(reader, addr, kHalt, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_ReaderHalt(int32_t addr, uint8_t value) {
-    return OneByteCommand(addr, kReaderHalt, value);
+    qx::Reader &reader = qx::CallerReader();
+    return OneByteCommand(reader, addr, kReaderHalt, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_LoadKey(int32_t addr, const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, kLoadKey, Payload().Bytes(key, 6));
+    return SendForStatus(reader, addr, kLoadKey, Payload().Bytes(key, 6));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_StoreKeyToEE(int32_t addr, uint8_t keyType, uint8_t sector, const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, kStoreKeyToEE, Payload().U8(keyType).U8(sector).Bytes(key, 6));
+    return SendForStatus(reader, addr, kStoreKeyToEE, Payload().U8(keyType).U8(sector).Bytes(key, 6));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_LoadKeyFromEE(int32_t addr, uint8_t keyType, uint8_t sector) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, kLoadKeyFromEE, Payload().U8(keyType).U8(sector));
+    return SendForStatus(reader, addr, kLoadKeyFromEE, Payload().U8(keyType).U8(sector));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Auth(int32_t addr, uint8_t keyType, const uint8_t *serial, uint8_t block) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || serial == nullptr)
         return qx::kFailed;
-    return SendForStatus(addr, kAuth, Payload().U8(keyType).Bytes(AuthSerialBytes(serial), 4).U8(block));
+    return SendForStatus(reader, addr, kAuth, Payload().U8(keyType).Bytes(AuthSerialBytes(serial), 4).U8(block));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Read(int32_t addr, uint8_t block, uint8_t count, uint8_t *data) {
-    return ReadBlocks(addr, block, count, data);
+    qx::Reader &reader = qx::CallerReader();
+    return ReadBlocks(reader, addr, block, count, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Write(int32_t addr, uint8_t block, uint8_t count, const uint8_t *data) {
-    return WriteBlocks(addr, block, count, data);
+    qx::Reader &reader = qx::CallerReader();
+    return WriteBlocks(reader, addr, block, count, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_InitValue(int32_t addr, uint8_t block, int32_t value) {
+    qx::Reader &reader = qx::CallerReader();
     const qx::mifare::BlockBytes valueBlock = qx::mifare::MakeValueBlock(value, block);
-    return WriteBlocks(addr, block, 1, valueBlock.data());
+    return WriteBlocks(reader, addr, block, 1, valueBlock.data());
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_ReadValue(int32_t addr, uint8_t block, int32_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
     qx::mifare::BlockBytes read{};
-    const int32_t r = ReadBlocks(addr, block, 1, read.data());
+    const int32_t r = ReadBlocks(reader, addr, block, 1, read.data());
     if (r != 0)
         return r;
     if (!qx::mifare::IsValueBlockOf(read.data(), block))
@@ -186,19 +204,23 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_ReadValue(int32_t addr, uint8_t block, int32_
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Increment(int32_t addr, uint8_t block, int32_t value) {
-    return ValueOperation(addr, kIncrementOp, block, value);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueOperation(reader, addr, kIncrementOp, block, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Decrement(int32_t addr, uint8_t block, int32_t value) {
-    return ValueOperation(addr, kDecrementOp, block, value);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueOperation(reader, addr, kDecrementOp, block, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Restore(int32_t addr, uint8_t block) {
-    return ValueOperation(addr, kRestoreOp, block, 0);
+    qx::Reader &reader = qx::CallerReader();
+    return ValueOperation(reader, addr, kRestoreOp, block, 0);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Transfer(int32_t addr, uint8_t block) {
-    return OneByteCommand(addr, kTransfer, block);
+    qx::Reader &reader = qx::CallerReader();
+    return OneByteCommand(reader, addr, kTransfer, block);
 }
 
 }  // extern "C"

@@ -26,27 +26,28 @@ Payload HighLevelHeader(uint8_t hlMode, uint8_t count, uint8_t block, const uint
 
 // Runs one high-level command and returns the Execute code; on success the serial of the card the
 // reader used goes back to the caller (only the bytes the reply carries, the buffer is in and out).
-int32_t ExchangeHighLevel(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial, Reply &reply) {
-    const int32_t r = qx::Exchange(address, code, payload, reply);
+int32_t ExchangeHighLevel(qx::Reader &reader, int32_t address, uint8_t code, const Payload &payload, uint8_t *serial,
+                          Reply &reply) {
+    const int32_t r = qx::Exchange(reader, address, code, payload, reply);
     if (r == 0)
         CopyCarried(reply, kSerialAt, kSerialSize, serial);
     return r;
 }
 
-int32_t HighLevelStatus(int32_t address, uint8_t code, const Payload &payload, uint8_t *serial) {
+int32_t HighLevelStatus(qx::Reader &reader, int32_t address, uint8_t code, const Payload &payload, uint8_t *serial) {
     Reply reply;
-    return qx::StatusOf(ExchangeHighLevel(address, code, payload, serial, reply), reply);
+    return qx::StatusOf(ExchangeHighLevel(reader, address, code, payload, serial, reply), reply);
 }
 
 // Decrement or increment; the reader reports the new value after the serial.
-int32_t HighLevelValueStep(int32_t address, uint8_t code, uint8_t hlMode, uint8_t selector, uint8_t *serial,
-                           int32_t *value) {
+int32_t HighLevelValueStep(qx::Reader &reader, int32_t address, uint8_t code, uint8_t hlMode, uint8_t selector,
+                           uint8_t *serial, int32_t *value) {
     if (qx::AddressTooHigh(address) || value == nullptr)
         return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
     p.U32LE(static_cast<uint32_t>(*value));
     Reply reply;
-    const int32_t r = ExchangeHighLevel(address, code, p, serial, reply);
+    const int32_t r = ExchangeHighLevel(reader, address, code, p, serial, reply);
     if (r != 0)
         return r;
     if (reply.len >= kAfterSerial + 4)
@@ -59,10 +60,11 @@ int32_t HighLevelValueStep(int32_t address, uint8_t code, uint8_t hlMode, uint8_
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t *length, uint8_t *serial) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
     Reply reply;
-    const int32_t r = qx::Exchange(addr, kHLRequest, Payload().U8(mode), reply);
+    const int32_t r = qx::Exchange(reader, addr, kHLRequest, Payload().U8(mode), reply);
     if (r != 0)
         return r;
     if (length != nullptr)
@@ -73,10 +75,12 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRequest(int32_t addr, uint8_t mode, int32_t
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
                                           uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
     Reply reply;
-    const int32_t r = ExchangeHighLevel(addr, kHLRead, HighLevelHeader(hlMode, count, block, serial), serial, reply);
+    const int32_t r =
+        ExchangeHighLevel(reader, addr, kHLRead, HighLevelHeader(hlMode, count, block, serial), serial, reply);
     if (r != 0)
         return r;
     CopyCarried(reply, kAfterSerial, static_cast<uint16_t>(count * kBlockSize), data);
@@ -85,30 +89,34 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t 
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
                                            const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxWriteBlocks)
         return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, count, block, serial);
     p.Bytes(data, static_cast<size_t>(count) * kBlockSize);
-    return HighLevelStatus(addr, kHLWrite, p, serial);
+    return HighLevelStatus(reader, addr, kHLWrite, p, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInitVal(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
                                              int32_t value) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, 0x00, selector, serial);
     p.U32LE(static_cast<uint32_t>(value));
-    return HighLevelStatus(addr, kHLInitVal, p, serial);
+    return HighLevelStatus(reader, addr, kHLInitVal, p, serial);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLDec(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
                                          int32_t *value) {
-    return HighLevelValueStep(addr, kHLDec, hlMode, selector, serial, value);
+    qx::Reader &reader = qx::CallerReader();
+    return HighLevelValueStep(reader, addr, kHLDec, hlMode, selector, serial, value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLInc(int32_t addr, uint8_t hlMode, uint8_t selector, uint8_t *serial,
                                          int32_t *value) {
-    return HighLevelValueStep(addr, kHLInc, hlMode, selector, serial, value);
+    qx::Reader &reader = qx::CallerReader();
+    return HighLevelValueStep(reader, addr, kHLInc, hlMode, selector, serial, value);
 }
 
 }  // extern "C"

@@ -45,62 +45,71 @@ bool CarriesAmount(uint8_t operation) {
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_WritePerso(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kWritePerso, Payload().U8(cid).U16LE(bnr).Bytes(data, kBlockLength));
+    return StatusCommand(reader, addr, kWritePerso, Payload().U8(cid).U16LE(bnr).Bytes(data, kBlockLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_CommitPerso(int32_t addr, uint8_t cid) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, kCommitPerso, Payload().U8(cid));
+    return StatusCommand(reader, addr, kCommitPerso, Payload().U8(cid));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL1AESAuth(int32_t addr, const uint8_t *aesKey) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kSL1AESAuth, Payload().Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(reader, addr, kSL1AESAuth, Payload().Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL2AESAuth(int32_t addr, uint16_t bnr, const uint8_t *aesKey,
                                                    const uint8_t *mifareKey, uint8_t *authKey) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || aesKey == nullptr || mifareKey == nullptr || authKey == nullptr)
         return kArgumentError;
     Reply r;
     const Payload p = Payload().U16LE(bnr).Bytes(aesKey, kAesKeyLength).Bytes(mifareKey, 6);
-    if (const int32_t e = ExpectLength(Exchange(addr, kSL2AESAuth, p, r), r, 7))
+    if (const int32_t e = ExpectLength(Exchange(reader, addr, kSL2AESAuth, p, r), r, 7))
         return e;
     r.CopyResult(authKey);
     return r.Status();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FirstAuth(int32_t addr, uint8_t cid, uint16_t bnr, const uint8_t *aesKey) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kFirstAuth, Payload().U8(cid).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(reader, addr, kFirstAuth, Payload().U8(cid).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_FollowAuth(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
                                                    const uint8_t *aesKey) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || aesKey == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kFollowAuth, Payload().U8(cid).U8(cardType).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
+    return StatusCommand(reader, addr, kFollowAuth,
+                         Payload().U8(cid).U8(cardType).U16LE(bnr).Bytes(aesKey, kAesKeyLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3ResetAuth(int32_t addr, uint8_t cid) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr))
         return kArgumentError;
-    return StatusCommand(addr, kSL3ResetAuth, Payload().U8(cid));
+    return StatusCommand(reader, addr, kSL3ResetAuth, Payload().U8(cid));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
                                                 uint8_t blockCount, uint8_t macCmd, uint8_t plain, uint8_t macResp,
                                                 uint8_t *data, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || data == nullptr || count == nullptr)
         return kArgumentError;
     Reply r;
     const Payload p = Payload().U8(cid).U8(cardType).U16LE(bnr).U8(blockCount).U8(macCmd).U8(plain).U8(macResp);
-    if (const int32_t e = ExpectAtLeast(Exchange(addr, kSL3Read, p, r), r, 2))
+    if (const int32_t e = ExpectAtLeast(Exchange(reader, addr, kSL3Read, p, r), r, 2))
         return e;
     *count = static_cast<uint8_t>(r.CopyResult(data));
     return r.Status();
@@ -108,15 +117,17 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Read(int32_t addr, uint8_t cid, uint8
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Write(int32_t addr, uint8_t cid, uint8_t cardType, uint16_t bnr,
                                                  uint8_t plain, uint8_t macResp, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || data == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kSL3Write,
+    return StatusCommand(reader, addr, kSL3Write,
                          Payload().U8(cid).U8(cardType).U16LE(bnr).U8(plain).U8(macResp).Bytes(data, kBlockLength));
 }
 
 // Only "read value" answers with a value; every other operation answers with the status alone.
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint8_t operation, uint16_t bnr,
                                                  uint8_t macResp, int32_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     const bool needsValue = operation != kValueTransfer && operation != kValueRestore;
     if (AddressTooHigh(addr) || operation > kValueLastType || (needsValue && value == nullptr))
         return kArgumentError;
@@ -125,7 +136,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
     if (CarriesAmount(operation))
         p.U32LE(static_cast<uint32_t>(*value));
     Reply r;
-    const int32_t executed = Exchange(addr, kSL3Value, p, r);
+    const int32_t executed = Exchange(reader, addr, kSL3Value, p, r);
     if (operation != kValueRead)
         return StatusOnly(executed, r);
     if (const int32_t e = ExpectLength(executed, r, 5))
@@ -135,17 +146,19 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_SL3Value(int32_t addr, uint8_t cid, uint
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_AutoReadSetting(int32_t addr, const uint8_t *setting) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
-    return StatusCommand(addr, kAutoReadSetting, Payload().Bytes(setting, kAutoReadSettingLength));
+    return StatusCommand(reader, addr, kAutoReadSetting, Payload().Bytes(setting, kAutoReadSettingLength));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Plus_GetAutoReadSetting(int32_t addr, uint8_t *setting) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr) || setting == nullptr)
         return kArgumentError;
     Reply r;
     if (const int32_t e =
-            ExpectLength(Exchange(addr, kGetAutoReadSetting, Payload(), r), r, kAutoReadSettingLength + 1))
+            ExpectLength(Exchange(reader, addr, kGetAutoReadSetting, Payload(), r), r, kAutoReadSettingLength + 1))
         return e;
     r.CopyResult(setting);
     return r.Status();

@@ -24,12 +24,12 @@ constexpr uint8_t kLevel1Saks[] = {0x00, 0x24, 0x20, 0x04, 0x1C, 0x08, 0x15, 0x3
 constexpr uint8_t kLevel2Saks[] = {0x20, 0x00, 0x18, 0x11, 0x08, 0x31};
 
 // Anticollision: the card answers its 4 serial bytes and their check byte (BCC).
-int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_t *check) {
+int32_t AnticollisionLevel(qx::Reader &reader, int32_t address, uint8_t sel, uint8_t *serial, uint8_t *check) {
     if (qx::AddressTooHigh(address) || serial == nullptr || check == nullptr)
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbAnticoll};
     uint8_t length = 2;
-    const int32_t r = CardFrame(address, kWithoutCrc, &length, frame);
+    const int32_t r = CardFrame(reader, address, kWithoutCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != 5)
@@ -41,12 +41,13 @@ int32_t AnticollisionLevel(int32_t address, uint8_t sel, uint8_t *serial, uint8_
 
 // Select: the card answers one SAK byte, which must be one this cascade level can carry.
 template <size_t N>
-int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t check, const uint8_t (&saks)[N]) {
+int32_t SelectLevel(qx::Reader &reader, int32_t address, uint8_t sel, const uint8_t *serial, uint8_t check,
+                    const uint8_t (&saks)[N]) {
     if (qx::AddressTooHigh(address) || serial == nullptr)
         return kArgumentError;
     uint8_t frame[256] = {sel, kNvbSelect, serial[0], serial[1], serial[2], serial[3], check};
     uint8_t length = 7;
-    const int32_t r = CardFrame(address, kWithCrc, &length, frame);
+    const int32_t r = CardFrame(reader, address, kWithCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != 1 || std::find(saks, saks + N, frame[0]) == saks + N)
@@ -55,10 +56,10 @@ int32_t SelectLevel(int32_t address, uint8_t sel, const uint8_t *serial, uint8_t
 }
 
 // READ answers four pages (16 bytes) from the given page on.
-int32_t ReadFourPages(int32_t address, uint8_t page, uint8_t *out) {
+int32_t ReadFourPages(qx::Reader &reader, int32_t address, uint8_t page, uint8_t *out) {
     uint8_t frame[256] = {kReadCmd, page};
     uint8_t length = 2;
-    const int32_t r = CardFrame(address, kWithCrc, &length, frame);
+    const int32_t r = CardFrame(reader, address, kWithCrc, &length, frame);
     if (r != 0)
         return r;
     if (length != kReadSize)
@@ -84,37 +85,43 @@ bool PageTook(int32_t page, const uint8_t *read, const uint8_t *written) {
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL1(int32_t addr, uint8_t *serial, uint8_t *check) {
-    return AnticollisionLevel(addr, kSelCascade1, serial, check);
+    qx::Reader &reader = qx::CallerReader();
+    return AnticollisionLevel(reader, addr, kSelCascade1, serial, check);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_AnticollL2(int32_t addr, uint8_t *serial, uint8_t *check) {
-    return AnticollisionLevel(addr, kSelCascade2, serial, check);
+    qx::Reader &reader = qx::CallerReader();
+    return AnticollisionLevel(reader, addr, kSelCascade2, serial, check);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL1(int32_t addr, const uint8_t *serial, uint8_t check) {
-    return SelectLevel(addr, kSelCascade1, serial, check, kLevel1Saks);
+    qx::Reader &reader = qx::CallerReader();
+    return SelectLevel(reader, addr, kSelCascade1, serial, check, kLevel1Saks);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_SelectL2(int32_t addr, const uint8_t *serial, uint8_t check) {
-    return SelectLevel(addr, kSelCascade2, serial, check, kLevel2Saks);
+    qx::Reader &reader = qx::CallerReader();
+    return SelectLevel(reader, addr, kSelCascade2, serial, check, kLevel2Saks);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Read(int32_t addr, uint8_t page, uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (data == nullptr)
         return qx::kFailed;
-    return ReadFourPages(addr, page, data);
+    return ReadFourPages(reader, addr, page, data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_UL_Write(int32_t addr, int32_t page, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (page < kFirstWritablePage || page > kLastWritablePage || data == nullptr || qx::AddressTooHigh(addr))
         return qx::kFailed;
     const uint8_t pageByte = static_cast<uint8_t>(page);
     uint8_t frame[256] = {kWriteCmd, pageByte, data[0], data[1], data[2], data[3]};
     uint8_t length = 6;
-    CardFrame(addr, kWithCrc, &length, frame);  // the read-back below decides
+    CardFrame(reader, addr, kWithCrc, &length, frame);  // the read-back below decides
 
     uint8_t read[kReadSize] = {};
-    if (ReadFourPages(addr, pageByte, read) != 0)
+    if (ReadFourPages(reader, addr, pageByte, read) != 0)
         return qx::kFailed;
     return PageTook(page, read, data) ? 0 : -1;
 }

@@ -25,9 +25,9 @@ Payload MydRequest(uint8_t flags, const uint8_t *uid, uint8_t command, uint8_t b
 
 // The card's response flags must be clear and the answer long enough; then the card's data (after
 // the response flags) goes to out.
-int32_t MydExchange(int32_t address, const Payload &payload, uint8_t *out) {
+int32_t MydExchange(qx::Reader &reader, int32_t address, const Payload &payload, uint8_t *out) {
     Reply reply;
-    const int32_t r = qx::Exchange(address, qx::iso15693::kGenericCode, payload, reply);
+    const int32_t r = qx::Exchange(reader, address, qx::iso15693::kGenericCode, payload, reply);
     if (r != 0)
         return r;
     if (reply.data[kResponseFlagsAt] != 0 || reply.len < kShortestAnswer)
@@ -42,18 +42,20 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_read(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
                                              uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return MydExchange(addr, MydRequest(flags, uid, kMydRead, block), data);
+    return MydExchange(reader, addr, MydRequest(flags, uid, kMydRead, block), data);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_Myd_write(int32_t addr, uint8_t flags, uint8_t block, const uint8_t *uid,
                                               uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || data == nullptr)
         return qx::kFailed;
     Payload p = MydRequest(flags, uid, kMydWrite, block);
     p.Bytes(data, kMydBlockSize);
-    return MydExchange(addr, p, data);
+    return MydExchange(reader, addr, p, data);
 }
 
 }  // extern "C"

@@ -19,15 +19,17 @@ constexpr uint16_t kPeerDataOffset = 1 + kPeerIdLength;
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetNFCState(int32_t addr, uint8_t state) {
+    qx::Reader &reader = qx::CallerReader();
     if (AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, 0xF1, Payload().U8(state));
+    return SendForStatus(reader, addr, 0xF1, Payload().U8(state));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t cardMode, uint8_t maxTargets,
                                                        uint8_t baudRate, uint8_t initiatorLength,
                                                        const uint8_t *initiatorData, uint8_t *targetCount,
                                                        uint8_t *dataLength, uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     constexpr uint8_t kTypeB = 3;
     if (targetCount == nullptr || dataLength == nullptr || data == nullptr)
         return qx::kFailed;
@@ -39,7 +41,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t car
         p.U8(0x00);
     p.Bytes(initiatorData, initiatorLength);
     Reply r;
-    if (const int32_t e = Exchange(addr, 0x3D, p, r))
+    if (const int32_t e = Exchange(reader, addr, 0x3D, p, r))
         return e;
     *targetCount = r.data[1];
     *dataLength = static_cast<uint8_t>(r.CopyResult(data, 2));
@@ -47,12 +49,14 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_InListPassiveTarget(int32_t addr, uint8_t car
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN_SelectTarget(int32_t addr, uint8_t target) {
-    return SendForStatus(addr, 0x3E, Payload().U8(target));
+    qx::Reader &reader = qx::CallerReader();
+    return SendForStatus(reader, addr, 0x3E, Payload().U8(target));
 }
 
 // The reply wait grows with the peer time-out (units of 10 ms) plus the reader's own handling.
 QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint8_t baudRate, uint8_t timeout,
                                                 uint8_t *id, uint8_t *data, uint8_t *length) {
+    qx::Reader &reader = qx::CallerReader();
     if (id == nullptr || data == nullptr || length == nullptr)
         return qx::kFailed;
     Payload p;
@@ -60,7 +64,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN_ExchangeData(int32_t addr, uint8_t mode, uint
     if (!p.Ok())
         return qx::kFailed;
     Reply r;
-    const int32_t e = Exchange(addr, 0xF2, p, r, static_cast<uint16_t>(timeout * 10 + 110));
+    const int32_t e = Exchange(reader, addr, 0xF2, p, r, static_cast<uint16_t>(timeout * 10 + 110));
     *length = 0;
     std::memset(id, 0, kPeerIdLength);
     if (e != 0)

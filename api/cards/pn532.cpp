@@ -62,9 +62,10 @@ uint16_t RfItemDataLength(uint8_t item) {
 }
 
 // InJumpForDEP and InJumpForPSL: the inputs present are flagged in the next-byte.
-int32_t InJump(int32_t addr, uint8_t code, uint8_t activePassive, uint8_t baudRate, const uint8_t *passiveInitiatorData,
-               uint8_t passiveInitiatorLength, const uint8_t *nfcid3i, uint8_t nfcid3iLength,
-               const uint8_t *generalBytes, uint8_t generalBytesLength, uint8_t *data, uint8_t *count) {
+int32_t InJump(qx::Reader &reader, int32_t addr, uint8_t code, uint8_t activePassive, uint8_t baudRate,
+               const uint8_t *passiveInitiatorData, uint8_t passiveInitiatorLength, const uint8_t *nfcid3i,
+               uint8_t nfcid3iLength, const uint8_t *generalBytes, uint8_t generalBytesLength, uint8_t *data,
+               uint8_t *count) {
     const uint8_t next = static_cast<uint8_t>((passiveInitiatorLength != 0 ? 0x01 : 0) |
                                               (nfcid3iLength != 0 ? 0x02 : 0) | (generalBytesLength != 0 ? 0x04 : 0));
     Payload block;
@@ -72,7 +73,7 @@ int32_t InJump(int32_t addr, uint8_t code, uint8_t activePassive, uint8_t baudRa
     block.Bytes(passiveInitiatorData, passiveInitiatorLength).Bytes(nfcid3i, nfcid3iLength);
     block.Bytes(generalBytes, generalBytesLength);
     Response response;
-    const int32_t result = Run(addr, block, response);
+    const int32_t result = Run(reader, addr, block, response);
     return StatusAndData(result, response, data, count);
 }
 
@@ -82,10 +83,11 @@ extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *ic, uint8_t *version, uint8_t *revision,
                                                          uint8_t *support) {
+    qx::Reader &reader = qx::CallerReader();
     if (ic == nullptr || version == nullptr || revision == nullptr || support == nullptr)
         return qx::kFailed;
     Response response;
-    if (Run(addr, Payload().U8(0x02), response) != 0 || response.length != 4)
+    if (Run(reader, addr, Payload().U8(0x02), response) != 0 || response.length != 4)
         return qx::kFailed;
     *ic = response.bytes[0];
     *version = response.bytes[1];
@@ -95,35 +97,40 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetFirmwareVersion(int32_t addr, uint8_t *
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_GetGeneralStatus(int32_t addr, uint8_t *data, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (data == nullptr || count == nullptr)
         return qx::kFailed;
     Response response;
-    if (Run(addr, Payload().U8(0x04), response) != 0 || response.length == 0)
+    if (Run(reader, addr, Payload().U8(0x04), response) != 0 || response.length == 0)
         return qx::kFailed;
     CopyResponse(response, 0, data, count);
     return 0;
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_SetParameters(int32_t addr, uint8_t flags) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return Run(addr, Payload().U8(0x12).U8(flags), response);
+    return Run(reader, addr, Payload().U8(0x12).U8(flags), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_SAMConfiguration(int32_t addr, uint8_t mode, uint8_t /*timeout*/,
                                                        uint8_t /*irq*/) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return Run(addr, Payload().U8(0x14).U8(mode), response);
+    return Run(reader, addr, Payload().U8(0x14).U8(mode), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_RFConfiguration(int32_t addr, uint8_t item, const uint8_t *itemData) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return Run(addr, Payload().U8(0x32).U8(item).Bytes(itemData, RfItemDataLength(item)), response);
+    return Run(reader, addr, Payload().U8(0x32).U8(item).Bytes(itemData, RfItemDataLength(item)), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InListPassiveTarget(int32_t addr, uint8_t maxTargets, uint8_t baudRate,
                                                           const uint8_t *initiatorData, uint8_t initiatorLength,
                                                           uint8_t *targetCount, uint8_t *targetData,
                                                           uint8_t *targetDataLength) {
+    qx::Reader &reader = qx::CallerReader();
     if (targetCount == nullptr || targetData == nullptr || targetDataLength == nullptr)
         return qx::kFailed;
     *targetCount = 0;
@@ -133,7 +140,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InListPassiveTarget(int32_t addr, uint8_t 
     if (initiatorData != nullptr)
         block.Bytes(initiatorData, initiatorLength);
     Response response;
-    const int32_t result = Run(addr, block, response);
+    const int32_t result = Run(reader, addr, block, response);
     if (result == 0 && response.length > 0) {
         *targetCount = response.bytes[0];
         CopyResponse(response, 1, targetData, targetDataLength);
@@ -146,7 +153,8 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InJumpForDEP(int32_t addr, uint8_t activeP
                                                    const uint8_t *nfcid3i, uint8_t nfcid3iLength,
                                                    const uint8_t *generalBytes, uint8_t generalBytesLength,
                                                    uint8_t *data, uint8_t *count) {
-    return InJump(addr, 0x56, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
+    qx::Reader &reader = qx::CallerReader();
+    return InJump(reader, addr, 0x56, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
                   nfcid3iLength, generalBytes, generalBytesLength, data, count);
 }
 
@@ -155,33 +163,38 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_InJumpForPSL(int32_t addr, uint8_t activeP
                                                    const uint8_t *nfcid3i, uint8_t nfcid3iLength,
                                                    const uint8_t *generalBytes, uint8_t generalBytesLength,
                                                    uint8_t *data, uint8_t *count) {
-    return InJump(addr, 0x46, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
+    qx::Reader &reader = qx::CallerReader();
+    return InJump(reader, addr, 0x46, activePassive, baudRate, passiveInitiatorData, passiveInitiatorLength, nfcid3i,
                   nfcid3iLength, generalBytes, generalBytesLength, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDataExchange(int32_t addr, uint8_t target, const uint8_t *data, uint8_t length,
                                                      uint8_t *response, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (response == nullptr || count == nullptr)
         return qx::kFailed;
     *count = 0;
     Response r;
-    const int32_t result = Run(addr, Payload().U8(0x40).U8(target).Bytes(data, length), r);
+    const int32_t result = Run(reader, addr, Payload().U8(0x40).U8(target).Bytes(data, length), r);
     return StatusAndData(result, r, response, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InSelect(int32_t addr, uint8_t target) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return StatusResponse(Run(addr, Payload().U8(0x54).U8(target), response), response);
+    return StatusResponse(Run(reader, addr, Payload().U8(0x54).U8(target), response), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InDeselect(int32_t addr, uint8_t target) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return StatusResponse(Run(addr, Payload().U8(0x44).U8(target), response), response);
+    return StatusResponse(Run(reader, addr, Payload().U8(0x44).U8(target), response), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_InRelease(int32_t addr, uint8_t target) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return StatusResponse(Run(addr, Payload().U8(0x52).U8(target), response), response);
+    return StatusResponse(Run(reader, addr, Payload().U8(0x52).U8(target), response), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode, const uint8_t *mifareParams,
@@ -189,6 +202,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
                                                      uint8_t generalBytesLength, const uint8_t *generalBytes,
                                                      uint8_t historicalBytesLength, const uint8_t *historicalBytes,
                                                      uint8_t *data, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (mode == nullptr || data == nullptr || count == nullptr)
         return qx::kFailed;
     Payload block;
@@ -196,7 +210,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
     block.U8(generalBytesLength).Bytes(generalBytes, generalBytesLength);
     block.U8(historicalBytesLength).Bytes(historicalBytes, historicalBytesLength);
     Response response;
-    if (const int32_t result = Run(addr, block, response))
+    if (const int32_t result = Run(reader, addr, block, response))
         return result;
     if (response.length == 0)
         return qx::kFailed;
@@ -206,20 +220,23 @@ QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgInitAsTarget(int32_t addr, uint8_t *mode
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgGetData(int32_t addr, uint8_t *data, uint8_t *count) {
+    qx::Reader &reader = qx::CallerReader();
     if (data == nullptr || count == nullptr)
         return qx::kFailed;
     *count = 0;
     Response response;
-    return StatusAndData(Run(addr, Payload().U8(0x86), response), response, data, count);
+    return StatusAndData(Run(reader, addr, Payload().U8(0x86), response), response, data, count);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL PN532_TgSetData(int32_t addr, const uint8_t *data, uint8_t length) {
+    qx::Reader &reader = qx::CallerReader();
     Response response;
-    return StatusResponse(Run(addr, Payload().U8(0x8E).Bytes(data, length), response), response);
+    return StatusResponse(Run(reader, addr, Payload().U8(0x8E).Bytes(data, length), response), response);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic_PN532(int32_t addr, uint8_t *length, uint8_t *buffer) {
-    return BlockExchange(addr, kPn532Command, length, buffer);
+    qx::Reader &reader = qx::CallerReader();
+    return BlockExchange(reader, addr, kPn532Command, length, buffer);
 }
 
 }  // extern "C"

@@ -5,7 +5,7 @@
 
 namespace qx::pn532 {
 
-int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer) {
+int32_t BlockExchange(qx::Reader &reader, int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer) {
     if (AddressTooHigh(address) || length == nullptr || *length == 0 || buffer == nullptr)
         return qx::kFailed;
     Payload block;
@@ -13,7 +13,7 @@ int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *b
     if (!block.Ok())
         return qx::kFailed;
     Reply reply;
-    const int32_t result = Exchange(address, code, block, reply);
+    const int32_t result = Exchange(reader, address, code, block, reply);
     *length = 0;
     if (result != 0)
         return result;
@@ -22,12 +22,12 @@ int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *b
     return reply.Status();
 }
 
-int32_t Run(int32_t address, const Payload &block, Response &response) {
+int32_t Run(qx::Reader &reader, int32_t address, const Payload &block, Response &response) {
     if (!block.Ok() || block.Size() == 0)
         return qx::kFailed;
     std::memcpy(response.bytes, block.Data(), block.Size());
     response.length = static_cast<uint8_t>(block.Size());
-    return BlockExchange(address, kPn532Command, &response.length, response.bytes);
+    return BlockExchange(reader, address, kPn532Command, &response.length, response.bytes);
 }
 
 }  // namespace qx::pn532

@@ -18,7 +18,7 @@ constexpr uint16_t kBlockCapacity = kMaxPayload;
 // sent). Otherwise length is set to 0; an Execute failure is returned; when the reply carries
 // response bytes they are copied to buffer from its start and length tells how many; the reader
 // status is returned. buffer must hold 254 bytes.
-int32_t BlockExchange(int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer);
+int32_t BlockExchange(Reader &reader, int32_t address, uint8_t code, uint8_t *length, uint8_t *buffer);
 
 // A block built by a PN532 export and, after Run, the controller's response.
 struct Response {
@@ -30,6 +30,6 @@ struct Response {
 
 // Sends block through the PN532 exchange; the response lands in response. Returns the exchange's
 // result; -1 when the block could not be built (a missing input, too long), nothing sent.
-int32_t Run(int32_t address, const Payload &block, Response &response);
+int32_t Run(Reader &reader, int32_t address, const Payload &block, Response &response);
 
 }  // namespace qx::pn532

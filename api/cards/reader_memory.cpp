@@ -18,27 +18,30 @@ extern "C" {
 
 // Reads length bytes from the EEPROM; only the first byte read comes back.
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_ReadRC500E2(int32_t addr, uint16_t eepromAddress, uint8_t length, uint8_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForByte(addr, kReadE2, Payload().U16BE(eepromAddress).U8(length), value);
+    return SendForByte(reader, addr, kReadE2, Payload().U16BE(eepromAddress).U8(length), value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CMD_WriteRC500E2(int32_t addr, uint16_t eepromAddress, uint8_t length, uint8_t value) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr))
         return qx::kFailed;
-    return SendForStatus(addr, kWriteE2, Payload().U16BE(eepromAddress).U8(length).U8(value));
+    return SendForStatus(reader, addr, kWriteE2, Payload().U16BE(eepromAddress).U8(length).U8(value));
 }
 
 // Mode 0 writes value to the memory address; any other mode reads the byte there into value. Only the
 // low 16 bits of the address are used.
 QXAPI_EXPORT int32_t QXAPI_CALL ReadWriteXdata(int32_t addr, uint8_t mode, int32_t memoryAddress, uint8_t *value) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || value == nullptr)
         return qx::kFailed;
     Payload p;
     p.U8(mode).U16BE(static_cast<uint16_t>(memoryAddress));
     if (mode == kXdataWrite)
-        return SendForStatus(addr, kXdata, p.U8(*value));
-    return SendForByte(addr, kXdata, p, value);
+        return SendForStatus(reader, addr, kXdata, p.U8(*value));
+    return SendForByte(reader, addr, kXdata, p, value);
 }
 
 }  // extern "C"

@@ -20,16 +20,16 @@ struct CardAnswer {
     uint8_t bytes[256];
 };
 
-CardAnswer SendFrame(int32_t address, const uint8_t *frame, uint8_t length) {
+CardAnswer SendFrame(qx::Reader &reader, int32_t address, const uint8_t *frame, uint8_t length) {
     CardAnswer a{0, length, {}};
     std::memcpy(a.bytes, frame, length);
-    a.result = qx::cards::CardFrame(address, kWithCrc, &a.length, a.bytes);
+    a.result = qx::cards::CardFrame(reader, address, kWithCrc, &a.length, a.bytes);
     return a;
 }
 
 // The frame must be answered with the acknowledge byte alone: 0, else 22; exchange failures as they came.
-int32_t SendAcknowledged(int32_t address, const uint8_t *frame, uint8_t length) {
-    const CardAnswer a = SendFrame(address, frame, length);
+int32_t SendAcknowledged(qx::Reader &reader, int32_t address, const uint8_t *frame, uint8_t length) {
+    const CardAnswer a = SendFrame(reader, address, frame, length);
     if (a.result != 0)
         return a.result;
     return a.length == 1 && a.bytes[0] == kAck ? 0 : kNoExpectedAnswer;
@@ -40,18 +40,20 @@ int32_t SendAcknowledged(int32_t address, const uint8_t *frame, uint8_t length) 
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Auth(int32_t addr, const uint8_t *key) {
+    qx::Reader &reader = qx::CallerReader();
     if (key == nullptr)
         return qx::kFailed;
     const uint8_t frame[] = {kAuthCmd, kAuthKeyFollows, key[0], key[1], key[2], key[3]};
     static_assert(sizeof frame == 2 + kKeySize);
-    return SendAcknowledged(addr, frame, sizeof frame);
+    return SendAcknowledged(reader, addr, frame, sizeof frame);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (data == nullptr)
         return qx::kFailed;
     const uint8_t frame[] = {kReadCmd, page};
-    const CardAnswer a = SendFrame(addr, frame, sizeof frame);
+    const CardAnswer a = SendFrame(reader, addr, frame, sizeof frame);
     if (a.result != 0)
         return a.result;
     if (a.length != kPageSize)
@@ -62,18 +64,20 @@ QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Read(int32_t addr, uint8_t page, uint8_t
 
 // Two frames: the write command with the page, then the page data; each must be acknowledged.
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Write(int32_t addr, uint8_t page, const uint8_t *data) {
+    qx::Reader &reader = qx::CallerReader();
     if (data == nullptr)
         return qx::kFailed;
     const uint8_t command[] = {kWriteCmd, page};
-    const int32_t r = SendAcknowledged(addr, command, sizeof command);
+    const int32_t r = SendAcknowledged(reader, addr, command, sizeof command);
     if (r != 0)
         return r;
-    return SendAcknowledged(addr, data, kPageSize);
+    return SendAcknowledged(reader, addr, data, kPageSize);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SHC1102_Halt(int32_t addr) {
+    qx::Reader &reader = qx::CallerReader();
     const uint8_t frame[] = {kHaltCmd, 0x00};
-    return SendAcknowledged(addr, frame, sizeof frame);
+    return SendAcknowledged(reader, addr, frame, sizeof frame);
 }
 
 }  // extern "C"

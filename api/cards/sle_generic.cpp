@@ -6,12 +6,14 @@
 extern "C" {
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_Generic(int32_t addr, uint8_t mode, uint8_t *length, uint8_t *buffer) {
-    return qx::cards::CardFrame(addr, mode, length, buffer);
+    qx::Reader &reader = qx::CallerReader();
+    return qx::cards::CardFrame(reader, addr, mode, length, buffer);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SLE_GenericEx(int32_t addr, uint8_t mode, uint8_t timeout, uint8_t *length,
                                               uint8_t *buffer) {
-    return qx::CallerReader().PassThrough(addr, qx::cards::kPassThroughTimed, mode, timeout, true, length, buffer);
+    qx::Reader &reader = qx::CallerReader();
+    return reader.PassThrough(addr, qx::cards::kPassThroughTimed, mode, timeout, true, length, buffer);
 }
 
 }  // extern "C"

@@ -31,14 +31,6 @@ int ParsePortNumber(const char *name) {
     return port;
 }
 
-// The calling thread's reader's link and lock.
-LinkSelector &Link() {
-    return qx::CallerReader().Link();
-}
-std::recursive_mutex &LinkLock() {
-    return qx::CallerReader().Lock();
-}
-
 }  // namespace
 
 extern "C" {
@@ -51,34 +43,39 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetVersionAPI(char *version) {
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetRS232BytesTimeOut(uint8_t value) {
-    qx::CallerReader().SetRs232BytesTimeout(value);
+    qx::Reader &reader = qx::CallerReader();
+    reader.SetRs232BytesTimeout(value);
     return 0;
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_SetCommunicationType(uint8_t type) {
-    qx::CallerReader().EndAutoReadMode();
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    Link().SetType(static_cast<uint8_t>(type));
+    qx::Reader &reader = qx::CallerReader();
+    reader.EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    reader.Link().SetType(static_cast<uint8_t>(type));
     return 0;
 }
 
 QXAPI_EXPORT int32_t QX_GetCommunicationType(void) {
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().GetType();
+    qx::Reader &reader = qx::CallerReader();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().GetType();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL OpenComm(const char *portName, int32_t baudRate) {
+    qx::Reader &reader = qx::CallerReader();
     const int port = ParsePortNumber(portName);
     if (port < 0)
         return qx::kFailed;
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().OpenSerialPort(static_cast<uint16_t>(port), baudRate);
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().OpenSerialPort(static_cast<uint16_t>(port), baudRate);
 }
 
 QXAPI_EXPORT int32_t CloseComm(void) {
-    qx::CallerReader().EndAutoReadMode();
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().CloseSerialPort();
+    qx::Reader &reader = qx::CallerReader();
+    reader.EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().CloseSerialPort();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t) {
@@ -86,50 +83,58 @@ QXAPI_EXPORT int32_t QXAPI_CALL CreateCommPort(int32_t, const uint8_t *, int32_t
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_UDPRun(uint16_t localPort) {
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().StartUdp(static_cast<uint16_t>(localPort));
+    qx::Reader &reader = qx::CallerReader();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().StartUdp(static_cast<uint16_t>(localPort));
 }
 
 QXAPI_EXPORT int32_t QX_UDPStop(void) {
-    qx::CallerReader().EndAutoReadMode();
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().StopUdp();
+    qx::Reader &reader = qx::CallerReader();
+    reader.EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().StopUdp();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_SetRemoteIPPort(const char *address, uint16_t port) {
-    qx::CallerReader().EndAutoReadMode();
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().SetUdpRemote(address, static_cast<uint16_t>(port));
+    qx::Reader &reader = qx::CallerReader();
+    reader.EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().SetUdpRemote(address, static_cast<uint16_t>(port));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SearchUSBReadersCallBack(QXUsbReaderFound callback) {
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    Link().SetUsbReaderFound(callback);
+    qx::Reader &reader = qx::CallerReader();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    reader.Link().SetUsbReaderFound(callback);
     return 0;
 }
 
 QXAPI_EXPORT int32_t SearchAndOpenUSBPorts(void) {
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    return Link().SearchUsb();
+    qx::Reader &reader = qx::CallerReader();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    return reader.Link().SearchUsb();
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL UsingUSBPort(int32_t index) {
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    Link().SelectUsb(index);
+    qx::Reader &reader = qx::CallerReader();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    reader.Link().SelectUsb(index);
     return 0;
 }
 
 QXAPI_EXPORT int32_t CloseUSBPorts(void) {
-    qx::CallerReader().EndAutoReadMode();
-    std::lock_guard<std::recursive_mutex> g(LinkLock());
-    Link().CloseUsb();
+    qx::Reader &reader = qx::CallerReader();
+    reader.EndAutoReadMode();
+    std::lock_guard<std::recursive_mutex> g(reader.Lock());
+    reader.Link().CloseUsb();
     return 0;
 }
 
 }  // extern "C"
 
 QXAPI_EXPORT int32_t QXAPI_CALL QX_GetLastError(char *text, int32_t capacity) {
-    const std::string reason = Link().LastFailure();
+    qx::Reader &reader = qx::CallerReader();
+    const std::string reason = reader.Link().LastFailure();
     if (text == nullptr || capacity <= 0)
         return int32_t(reason.size());
     const size_t n = std::min(reason.size(), size_t(capacity - 1));

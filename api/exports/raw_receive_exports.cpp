@@ -11,11 +11,11 @@ constexpr uint16_t kReadCharTimeoutMs = 200;
 constexpr uint16_t kReadCharsTimeoutMs = 100;
 
 // Record: byte 0 = number of bytes received, bytes 1..255 the bytes.
-int32_t ReceiveRecord(uint8_t *record, uint16_t timeoutMs) {
+int32_t ReceiveRecord(qx::Reader &reader, uint8_t *record, uint16_t timeoutMs) {
     if (record == nullptr)
         return qx::kFailed;
     uint16_t received = 0;
-    qx::CallerReader().ReceiveRaw(timeoutMs, record + 1, kMaxRawBytes, &received, nullptr, nullptr, true);
+    reader.ReceiveRaw(timeoutMs, record + 1, kMaxRawBytes, &received, nullptr, nullptr, true);
     record[0] = static_cast<uint8_t>(received);
     return record[0] != 0 ? 0 : -1;
 }
@@ -37,11 +37,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL ReadOriginalData(uint16_t timeoutMs, int32_t cap
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ReadChar(uint8_t *record) {
-    return ReceiveRecord(record, kReadCharTimeoutMs);
+    return ReceiveRecord(qx::CallerReader(), record, kReadCharTimeoutMs);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ReadChars(int32_t /*addr*/, uint8_t *record) {
-    return ReceiveRecord(record, kReadCharsTimeoutMs);
+    return ReceiveRecord(qx::CallerReader(), record, kReadCharsTimeoutMs);
 }
 
 }  // extern "C"

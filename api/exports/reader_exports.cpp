@@ -28,9 +28,8 @@ Registry &Readers() {
     return registry;
 }
 
-// Keeps why a reader call failed as the calling thread's reader's last error.
-int32_t Refuse(const std::string &reason) {
-    qx::Reader &caller = qx::CallerReader();
+// Keeps why a reader call failed as caller's last error (the export's caller's reader).
+int32_t Refuse(qx::Reader &caller, const std::string &reason) {
     caller.Link().Failure(caller.Link().GetType(), reason);
     return qx::kFailed;
 }
@@ -71,12 +70,13 @@ QXAPI_EXPORT int32_t QXAPI_CALL QX_DestroyReader(int32_t reader) {
         std::lock_guard<std::mutex> g(r.lock);
         const auto it = r.readers.find(reader);
         if (it == r.readers.end())
-            return Refuse(reader == qx::Reader::kDefaultId ? "the default reader cannot be destroyed" : "no " + name);
+            return Refuse(qx::CallerReader(),
+                          reader == qx::Reader::kDefaultId ? "the default reader cannot be destroyed" : "no " + name);
         if (qx::IsWorkerOf(*it->second))
-            return Refuse(name + " cannot be destroyed from its own auto-read callback");
+            return Refuse(qx::CallerReader(), name + " cannot be destroyed from its own auto-read callback");
         const long mine = qx::IsCurrentHere(*it->second) ? 1 : 0;
         if (it->second.use_count() > 1 + mine)
-            return Refuse(name + " is in use: another thread has it current");
+            return Refuse(qx::CallerReader(), name + " is in use: another thread has it current");
         if (mine != 0)
             qx::MakeCurrent(nullptr);
         gone = std::move(it->second);
@@ -97,7 +97,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL QX_UseReader(int32_t reader) {
         std::lock_guard<std::mutex> g(r.lock);
         const auto it = r.readers.find(reader);
         if (it == r.readers.end())
-            return Refuse("no reader " + std::to_string(reader));
+            return Refuse(qx::CallerReader(), "no reader " + std::to_string(reader));
         chosen = it->second;
         // Made current under the lock, so that a destroy sees this thread's reference.
         qx::MakeCurrent(std::move(chosen));
@@ -138,9 +138,9 @@ QXAPI_EXPORT int32_t QXAPI_CALL QX_ParseTarget(const char *text, QXTarget *targe
 QXAPI_EXPORT int32_t QXAPI_CALL QX_OpenTarget(const char *text) {
     QXTarget target{};
     std::string reason;
-    if (!qx::ParseLinkTarget(text, target, reason))
-        return Refuse(reason);
     qx::Reader &reader = qx::CallerReader();
+    if (!qx::ParseLinkTarget(text, target, reason))
+        return Refuse(reader, reason);
     reader.EndAutoReadMode();
     std::lock_guard<std::recursive_mutex> g(reader.Lock());
     return reader.Link().OpenTarget(target) == 0 ? 0 : qx::kFailed;

@@ -30,20 +30,22 @@ extern "C" {
 // the reader answers from the address it has just taken.
 QXAPI_EXPORT int32_t QXAPI_CALL SetDeviceAddress(int32_t addr, uint8_t *newAddress, uint8_t mode,
                                                  const uint8_t *serial) {
+    qx::Reader &reader = qx::CallerReader();
     if (newAddress == nullptr)
         return qx::kFailed;
     Payload p;
     p.U8(mode).U8(*newAddress);
     if (mode != 0)
         p.Bytes(serial, 8);
-    return qx::service::ByteOut(addr, AddressCheck::No, qx::kCmdSetDeviceAddress, p, newAddress);
+    return qx::service::ByteOut(reader, addr, AddressCheck::No, qx::kCmdSetDeviceAddress, p, newAddress);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code) {
+    qx::Reader &reader = qx::CallerReader();
     if (qx::AddressTooHigh(addr) || code < 0 || code > kMaxBaudrateCode)
         return qx::kFailed;
     Reply reply;
-    const int32_t e = qx::Exchange(addr, kSetFirmwareBaudrate, Payload().U8(code), reply, kBaudrateTimeoutMs);
+    const int32_t e = qx::Exchange(reader, addr, kSetFirmwareBaudrate, Payload().U8(code), reply, kBaudrateTimeoutMs);
     if (e != 0)
         return e;
     // The reader confirms by echoing the code; a reply without the echo byte confirms nothing.
@@ -53,14 +55,16 @@ QXAPI_EXPORT int32_t QXAPI_CALL SetFirmwareBaudrate(int32_t addr, int32_t code) 
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetSerialNum(int32_t addr, const uint8_t *serial) {
-    return qx::service::Status(addr, AddressCheck::No, kSetSerialNum, Payload().Bytes(serial, 8));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::No, kSetSerialNum, Payload().Bytes(serial, 8));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddress, uint8_t *serial) {
+    qx::Reader &reader = qx::CallerReader();
     if (readerAddress == nullptr || serial == nullptr)
         return qx::kFailed;
     Reply reply;
-    const int32_t e = qx::Exchange(addr, kGetSerialNum, Payload(), reply);
+    const int32_t e = qx::Exchange(reader, addr, kGetSerialNum, Payload(), reply);
     if (e != 0)
         return e;
     reply.CopyResult(serial);
@@ -72,10 +76,11 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetSerialNum(int32_t addr, int32_t *readerAddres
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version) {
+    qx::Reader &reader = qx::CallerReader();
     if (version == nullptr)
         return qx::kFailed;
     Reply reply;
-    const int32_t e = qx::Exchange(addr, kGetVersionNum, Payload(), reply);
+    const int32_t e = qx::Exchange(reader, addr, kGetVersionNum, Payload(), reply);
     if (e != 0)
         return e;
     version[reply.CopyResult(version)] = '\0';
@@ -83,15 +88,18 @@ QXAPI_EXPORT int32_t QXAPI_CALL GetVersionNum(int32_t addr, char *version) {
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetUserInfo(int32_t addr, const uint8_t *info) {
-    return qx::service::Status(addr, AddressCheck::No, kSetUserInfo, Payload().Bytes(info, 32));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::No, kSetUserInfo, Payload().Bytes(info, 32));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetUserInfo(int32_t addr, uint8_t *info) {
-    return qx::service::CopyOut(addr, AddressCheck::No, kGetUserInfo, Payload(), info);
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::CopyOut(reader, addr, AddressCheck::No, kGetUserInfo, Payload(), info);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL LoadProgram(int32_t addr) {
-    return qx::service::Status(addr, AddressCheck::No, kLoadProgram, Payload());
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::No, kLoadProgram, Payload());
 }
 
 // The reader restarts instead of answering properly: whatever comes back is read raw and dropped.

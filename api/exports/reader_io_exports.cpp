@@ -34,67 +34,80 @@ extern "C" {
 // Sends count characters. The text is read only up to its terminator; a shorter text is padded with
 // zero bytes to count, so nothing past the caller's string is read.
 QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplay(int32_t addr, uint8_t position, uint8_t count, const char *text) {
+    qx::Reader &reader = qx::CallerReader();
     if (count > 0 && text == nullptr)
         return qx::kFailed;
     uint8_t chars[255] = {};
     if (count > 0)
         std::memcpy(chars, text, strnlen(text, count));
-    return qx::service::Status(addr, AddressCheck::Yes, kLcdDisplay,
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kLcdDisplay,
                                Payload().U8(count).U8(position).Bytes(chars, count));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL LcdDisplayLogo(int32_t addr, const uint8_t *logo) {
-    return qx::service::Status(addr, AddressCheck::Yes, kLcdDisplayLogo, Payload().Bytes(logo, 16));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kLcdDisplayLogo, Payload().Bytes(logo, 16));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetKey(int32_t addr, uint8_t *keyData) {
-    return qx::service::CopyOut(addr, AddressCheck::Yes, kGetKey, Payload(), keyData);
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::CopyOut(reader, addr, AddressCheck::Yes, kGetKey, Payload(), keyData);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetExtPort(int32_t addr, uint8_t value) {
-    return qx::service::Status(addr, AddressCheck::No, kSetExtPort, Payload().U8(value));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::No, kSetExtPort, Payload().U8(value));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL GetPort(int32_t addr, uint8_t *value) {
-    return qx::service::ByteOut(addr, AddressCheck::No, kGetPort, Payload(), value);
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::ByteOut(reader, addr, AddressCheck::No, kGetPort, Payload(), value);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL SetLED(int32_t addr, int32_t state) {
+    qx::Reader &reader = qx::CallerReader();
     if (!LedStateOk(state))
         return qx::kFailed;
-    return qx::service::Status(addr, AddressCheck::Yes, kSetLED, Payload().U8(state));
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kSetLED, Payload().U8(state));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ActiveLED(int32_t addr, int32_t leds, uint8_t onTime, uint8_t cycles) {
+    qx::Reader &reader = qx::CallerReader();
     if (!LedStateOk(leds))
         return qx::kFailed;
-    return qx::service::Status(addr, AddressCheck::Yes, kActiveLED, Payload().U8(leds).U8(onTime).U8(cycles));
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kActiveLED, Payload().U8(leds).U8(onTime).U8(cycles));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ActiveBuzzer(int32_t addr, uint8_t mode, const uint8_t *pattern) {
-    return qx::service::Status(addr, AddressCheck::Yes, kActiveBuzzer, Payload().U8(mode).Bytes(pattern, 5));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kActiveBuzzer, Payload().U8(mode).Bytes(pattern, 5));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL RF_Field(int32_t addr, uint8_t value) {
-    return qx::service::Status(addr, AddressCheck::Yes, kRFField, Payload().U8(value));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kRFField, Payload().U8(value));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL AntennaSelect(int32_t addr, uint8_t *antenna) {
+    qx::Reader &reader = qx::CallerReader();
     if (antenna == nullptr)
         return qx::kFailed;
-    return qx::service::ByteOut(addr, AddressCheck::Yes, kAntennaSelect, Payload().U8(*antenna), antenna);
+    return qx::service::ByteOut(reader, addr, AddressCheck::Yes, kAntennaSelect, Payload().U8(*antenna), antenna);
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL ReaderC_EXT(int32_t addr, uint8_t value) {
-    return qx::service::Status(addr, AddressCheck::Yes, kReaderCExt, Payload().U8(value));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kReaderCExt, Payload().U8(value));
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_RF(int32_t addr) {
-    return qx::service::Status(addr, AddressCheck::Yes, kMFRF, Payload());
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kMFRF, Payload());
 }
 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_Antenna(int32_t addr, uint8_t value) {
-    return qx::service::Status(addr, AddressCheck::Yes, kMFAntenna, Payload().U8(value));
+    qx::Reader &reader = qx::CallerReader();
+    return qx::service::Status(reader, addr, AddressCheck::Yes, kMFAntenna, Payload().U8(value));
 }
 
 }  // extern "C"

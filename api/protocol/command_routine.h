@@ -91,30 +91,24 @@ inline int32_t Exchange(Reader &reader, int32_t address, uint8_t command, const 
     return reader.Execute(address, command, payload.Size(), 0, payload.Data(), reply.data, &reply.len, timeoutMs, 1);
 }
 
-// The same on the calling thread's reader.
-inline int32_t Exchange(int32_t address, uint8_t command, const Payload &payload, Reply &reply,
-                        uint16_t timeoutMs = kDefaultTimeoutMs) {
-    return Exchange(CallerReader(), address, command, payload, reply, timeoutMs);
-}
-
 // Exchange, then the usual result: the Execute code when it failed, else the reader status.
 inline int32_t StatusOf(int32_t executeResult, const Reply &reply) {
     return executeResult != 0 ? executeResult : reply.Status();
 }
 
 // One exchange whose only result is the reader status (the Execute code when it failed).
-inline int32_t SendForStatus(int32_t address, uint8_t command, const Payload &payload,
+inline int32_t SendForStatus(Reader &reader, int32_t address, uint8_t command, const Payload &payload,
                              uint16_t timeoutMs = kDefaultTimeoutMs) {
     Reply reply;
-    return StatusOf(Exchange(address, command, payload, reply, timeoutMs), reply);
+    return StatusOf(Exchange(reader, address, command, payload, reply, timeoutMs), reply);
 }
 
 // One exchange whose result is the single byte data[1]; on success it goes to out (when given, and
 // also for a non-zero reader status: a status-only reply gives 0) and the reader status is returned.
 template <typename T>
-inline int32_t SendForByte(int32_t address, uint8_t command, const Payload &payload, T *out) {
+inline int32_t SendForByte(Reader &reader, int32_t address, uint8_t command, const Payload &payload, T *out) {
     Reply reply;
-    const int32_t r = Exchange(address, command, payload, reply);
+    const int32_t r = Exchange(reader, address, command, payload, reply);
     if (r != 0)
         return r;
     if (out != nullptr)
