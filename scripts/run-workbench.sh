@@ -8,6 +8,10 @@
 #   scripts/run-workbench.sh --screenshot F  # headless (Xvfb when there is no display): save the window to F
 #   scripts/run-workbench.sh --page NAME     # start on the page NAME (an objectName such as TabEvaluation)
 #
+# With --screenshot, a page that --page names but the workbench hides (tsPloverFingerprint,
+# TabMifare4) is shown for the picture, and a dialog that QXREADER_SCREENSHOT_CLICKS opens is drawn
+# over the window.
+#
 # Environment: QX_BUILD_DIR (default build-workbench in the checkout), QX_JOBS (parallel
 # compile jobs, default: all processors), QXREADER_HOME (default: a fresh folder, so the
 # defaults apply: COM1, 115200 baud), QXSIM_CONFIG (default sim/examples/desk.json).

@@ -41,8 +41,7 @@ Bytes Reply(std::initializer_list<uint8_t> head, const Bytes &tail = {}) {
 // then the ATS of an ISO 14443-4 card.
 Bytes TargetData(uint8_t tg, Card &card, uint8_t sak) {
     auto atqa = card.Atqa();
-    Bytes t{tg, atqa[1], atqa[0], sak, uint8_t(card.Uid().size())};
-    t.insert(t.end(), card.Uid().begin(), card.Uid().end());
+    Bytes t = Joined({tg, atqa[1], atqa[0], sak, uint8_t(card.Uid().size())}, card.Uid());
     if (auto *l4 = dynamic_cast<Layer4Card *>(&card)) {
         if (l4->OnRats(0)) {
             Bytes ats = l4->Ats();

@@ -1,10 +1,13 @@
 // Every page fits the window: at 1280×760 no page needs more width than its
 // scroll area gives it, while the log keeps a readable width.
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 
 #include "page_table.h"
 #include "support/recording_api.h"
@@ -52,6 +55,23 @@ private slots:
                 tooWide << QStringLiteral("%1 needs %2 of %3").arg(page->objectName()).arg(need).arg(room);
         }
         QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join("; ")));
+    }
+
+    // At 1024×768 the connection bar scrolls sideways rather than squeezing its edits: each
+    // shows its longest value whole.
+    void connectionBarEditsKeepTheirTextAt1024x768() {
+        TempHome home;
+        RecordingApi api;
+        Window w(api);
+        w->resize(1024, 768);
+        QTest::qWait(50);
+        const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+        const std::pair<const char *, const char *> longest[] = {
+            {"LabeledEdit1", "255.255.255.255"}, {"LabeledEdit7", "65535"}, {"LabeledEdit8", "65535"}};
+        for (const auto &[name, text] : longest) {
+            auto *edit = w->findChild<QLineEdit *>(name);
+            QVERIFY2(edit->width() - frame >= edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text)), name);
+        }
     }
 
     void logTakesWhatTheWindowGainsAndAMovedSplitterStays() {

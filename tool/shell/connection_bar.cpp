@@ -132,6 +132,9 @@ QGroupBox *ConnectionBar::CreateNetworkGroup() {
     remotePort_->setObjectName(QStringLiteral("LabeledEdit7"));
     localPort_ = new QLineEdit(QStringLiteral("2000"));
     localPort_->setObjectName(QStringLiteral("LabeledEdit8"));
+    // The ports too keep room for their longest value (65535) in a narrow window.
+    for (QLineEdit *port : {remotePort_, localPort_})
+        port->setMinimumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     remoteIpLabel_ = BuddyLabel(QStringLiteral("LabeledEdit1Label"), QStringLiteral("Remote IP"), remoteIp_);
     remotePortLabel_ = BuddyLabel(QStringLiteral("LabeledEdit7Label"), QStringLiteral("Remote Port:"), remotePort_);
     localPortLabel_ = BuddyLabel(QStringLiteral("LabeledEdit8Label"), QStringLiteral("Local Port:"), localPort_);

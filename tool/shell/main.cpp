@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -13,6 +15,27 @@
 #include "page_table.h"
 #include "reader_api.h"
 #include "reader_main_form.h"
+
+namespace {
+
+// What a screenshot shows: the window, with a hidden page named by --page shown for the picture
+// (the self-hiding pages go again on the next turn of the event loop, after the grab), and a
+// dialog opened by the clicks drawn over the window where it stands.
+QPixmap ShotOf(qxtool::TReaderMainForm &form, const QString &page) {
+    if (!page.isEmpty() && !form.IsTabShown(page)) {
+        form.SetTabShown(page, true);
+        form.ShowPage(page);
+    }
+    QPixmap shot = form.grab();
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (dialog != nullptr && dialog != &form) {
+        QPainter painter(&shot);
+        painter.drawPixmap(form.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
+    }
+    return shot;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -57,7 +80,7 @@ int main(int argc, char *argv[]) {
     // Screenshots for the documentation: QXREADER_SCREENSHOT=FILE saves the
     // window to FILE and closes it; QXREADER_SCREENSHOT_CLICKS names buttons
     // (comma-separated objectNames) to press first, one per second;
-    // QXREADER_SCREENSHOT_SIZE=WIDTHxHEIGHT sizes the window first.
+    // QXREADER_SCREENSHOT_SIZE=WIDTHxHEIGHT sizes the window first. --page may name a hidden page.
     const QString shot = qEnvironmentVariable("QXREADER_SCREENSHOT");
     if (!shot.isEmpty()) {
         const QStringList size = qEnvironmentVariable("QXREADER_SCREENSHOT_SIZE").split(u'x');
@@ -72,9 +95,12 @@ int main(int argc, char *argv[]) {
             });
             at += 1000;
         }
-        QTimer::singleShot(at + 500, &form, [&form, shot] {
-            if (!form.grab().save(shot))
+        const QString page = pageArg > 0 ? args.at(pageArg + 1) : QString();
+        QTimer::singleShot(at + 500, &form, [&form, shot, page] {
+            if (!ShotOf(form, page).save(shot))
                 qWarning("QXReader: cannot save %s", qPrintable(shot));
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
             form.close();
         });
     }
