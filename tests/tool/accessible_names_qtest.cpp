@@ -22,13 +22,6 @@ using namespace qxtest;
 
 namespace {
 
-QByteArray AllTabsShown() {
-    QByteArray ini = "[TabIndex]\n";
-    for (const char *key : {"QX10", "QX11", "QX12", "QX13", "QX14", "Debug"})
-        ini += QByteArray(key) + "=1\n";
-    return ini;
-}
-
 bool IsEdit(QWidget *w) {
     if (qobject_cast<QLineEdit *>(w))
         return qobject_cast<QComboBox *>(w->parentWidget()) == nullptr  // a combo box's own line edit
@@ -64,7 +57,7 @@ class AccessibleNamesTest : public QObject {
 private slots:
     void everyEditIsNamedOnceInItsGroup() {
         TempHome home;
-        home.Write("QXReader.ini", AllTabsShown());
+        home.Write("QXReader.ini", AllTabsShownIni());
         RecordingApi api;
         Window w(api);
         QStringList faults;

@@ -15,24 +15,12 @@
 
 using namespace qxtest;
 
-namespace {
-
-// Every page shown, also those hidden by default.
-QByteArray AllTabsShown() {
-    QByteArray ini = "[TabIndex]\n";
-    for (const char *key : {"QX10", "QX11", "QX12", "QX13", "QX14", "Debug"})
-        ini += QByteArray(key) + "=1\n";
-    return ini;
-}
-
-}  // namespace
-
 class PageFitTest : public QObject {
     Q_OBJECT
 private slots:
     void everyPageFitsAt1280x760() {
         TempHome home;
-        home.Write("QXReader.ini", AllTabsShown());
+        home.Write("QXReader.ini", AllTabsShownIni());
         RecordingApi api;
         Window w(api);
         w->resize(1280, 760);

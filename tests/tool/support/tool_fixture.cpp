@@ -54,4 +54,11 @@ QStringList Window::StatusLines() const {
     return out;
 }
 
+QByteArray AllTabsShownIni() {
+    QByteArray ini = "[TabIndex]\n";
+    for (const char *key : {"QX10", "QX11", "QX12", "QX13", "QX14", "Debug"})
+        ini += QByteArray(key) + "=1\n";
+    return ini;
+}
+
 }  // namespace qxtest

@@ -28,6 +28,9 @@ private:
     QByteArray previous_;
 };
 
+// A QXReader.ini that shows every page, also those hidden by default.
+QByteArray AllTabsShownIni();
+
 // The main window with captured message boxes and file errors.
 struct Window {
     explicit Window(qxtool::ReaderApi &api, bool show = true);
