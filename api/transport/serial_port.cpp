@@ -93,10 +93,9 @@ const char *ClaimAndConfigure(int fd, speed_t speed) {
 }  // namespace
 
 std::string SerialPort::DevicePathForPort(uint16_t port) {
-    char name[32];
-    std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
-    if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
+    if (std::string env = EnvironmentPathForPort(port); !env.empty())
         return env;
+    char name[32];
     std::snprintf(name, sizeof name, "/dev/ttyS%d", static_cast<int>(port) - 1);
     return name;
 }

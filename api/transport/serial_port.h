@@ -54,6 +54,8 @@ public:
     std::string devicePath;  // set: the port is this device, whatever its number
 
 private:
+    // The device QXAPI_COMn names for a port number, or "" when the variable is not set.
+    static std::string EnvironmentPathForPort(uint16_t port);
     bool Fill();  // waits for bytes and takes what the driver holds into rx_
     bool ReadExactly(uint8_t *bytes, size_t count);
     bool FindStx();

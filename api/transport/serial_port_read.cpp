@@ -3,6 +3,7 @@
 // from the driver.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "frame/frame_format.h"
@@ -12,6 +13,13 @@ namespace {
 // Stale bytes passed over before a reply's STX at most; a line that never stops sending fails.
 constexpr size_t kMaxStaleBytes = 1024;
 }  // namespace
+
+std::string SerialPort::EnvironmentPathForPort(uint16_t port) {
+    char name[32];
+    std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
+    const char *env = std::getenv(name);
+    return env != nullptr ? env : "";
+}
 
 bool SerialPort::ReadExactly(uint8_t *bytes, size_t count) {
     size_t done = 0;

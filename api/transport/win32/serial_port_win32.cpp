@@ -79,10 +79,9 @@ const char *Configure(HANDLE port, int32_t baud) {
 }  // namespace
 
 std::string SerialPort::DevicePathForPort(uint16_t port) {
-    char name[32];
-    std::snprintf(name, sizeof name, "QXAPI_COM%u", static_cast<unsigned>(port));
-    if (const char *env = std::getenv(name); env != nullptr && *env != '\0')
+    if (std::string env = EnvironmentPathForPort(port); !env.empty())
         return env;
+    char name[32];
     // The device namespace form reaches every port number, also those above 9.
     std::snprintf(name, sizeof name, "\\\\.\\COM%u", static_cast<unsigned>(port));
     return name;
