@@ -89,7 +89,7 @@ stage "thread (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
-stage "windows: both DLLs under Wine"; scripts/test-windows.sh
+stage "windows: both DLLs under Wine"; QXSIM=build/ci-release/sim/qxsim scripts/test-windows.sh
 end_stage
 
 echo "== stage times ($jobs jobs)"

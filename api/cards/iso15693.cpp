@@ -19,7 +19,7 @@ constexpr uint8_t kInventory = 0x70, kStayQuiet = 0x71, kReadBlocks = 0x72, kWri
 constexpr uint8_t kLockBlock = 0x74, kSelect = 0x75, kResetToReady = 0x76, kWriteAfi = 0x77;
 constexpr uint8_t kLockAfi = 0x78, kWriteDsfid = 0x79, kLockDsfid = 0x7A, kSystemInfo = 0x7B;
 constexpr uint8_t kBlockSecurity = 0x7C;
-constexpr uint8_t kMaskSize = 8, kBlockSize = 4;
+constexpr uint8_t kMaskSize = 8, kVicinityBlockSize = 4;
 
 // flags, [UID]: the commands that carry nothing else.
 int32_t FlagsOnly(qx::Reader &reader, int32_t address, uint8_t code, uint8_t flags, const uint8_t *uid) {
@@ -84,7 +84,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL CMD_ISO15693_Write(int32_t addr, uint8_t flags, 
         return qx::kFailed;
     Payload p;
     p.U8(flags).U8(firstBlock).U8(count);
-    AddressedUid(p, flags, uid).Bytes(data, static_cast<size_t>(count) * kBlockSize);
+    AddressedUid(p, flags, uid).Bytes(data, static_cast<size_t>(count) * kVicinityBlockSize);
     return SendForStatus(reader, addr, kWriteBlocks, p);
 }
 

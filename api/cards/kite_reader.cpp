@@ -11,10 +11,10 @@ using qx::cards::SendForByte;
 
 constexpr uint8_t kSetKey = 0x9A, kGetRandom = 0x9B, kAuthenticate = 0x9C, kSetKey1 = 0x9D;
 constexpr uint8_t kGetDesKey = 0x9E, kGetAuthCount = 0x9F;
-constexpr uint8_t kBlockSize = 8;
+constexpr uint8_t kDesBlockSize = 8;
 
 Payload Block(const uint8_t *block) {
-    return Payload().Bytes(block, kBlockSize);
+    return Payload().Bytes(block, kDesBlockSize);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using qx::mifare::kBlockSize;
 
 constexpr uint8_t kHLRead = 0x90, kHLWrite = 0x91, kHLInitVal = 0x92, kHLDec = 0x93, kHLInc = 0x94;
 constexpr uint8_t kHLRequest = 0x98;
-constexpr uint8_t kMaxWriteBlocks = 15;  // 7 + 16 * 15 bytes still fit one request
+constexpr uint8_t kMaxHighLevelWriteBlocks = 15;  // 7 + 16 * 15 bytes still fit one request
 constexpr uint16_t kSerialAt = 1, kSerialSize = 4, kAfterSerial = 5;
 
 // HL mode, count (or 0x00 for the value commands), block or selector, the 4 serial bytes.
@@ -90,7 +90,7 @@ QXAPI_EXPORT int32_t QXAPI_CALL MF_HLRead(int32_t addr, uint8_t hlMode, uint8_t 
 QXAPI_EXPORT int32_t QXAPI_CALL MF_HLWrite(int32_t addr, uint8_t hlMode, uint8_t block, uint8_t count, uint8_t *serial,
                                            const uint8_t *data) {
     qx::Reader &reader = qx::CallerReader();
-    if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxWriteBlocks)
+    if (qx::AddressTooHigh(addr) || count == 0 || count > kMaxHighLevelWriteBlocks)
         return qx::kFailed;
     Payload p = HighLevelHeader(hlMode, count, block, serial);
     p.Bytes(data, static_cast<size_t>(count) * kBlockSize);

@@ -96,8 +96,12 @@ int LinkSelector::StopUdp() {
 int LinkSelector::SetUdpRemote(const char *address, uint16_t port) {
     if (!udp_ || !udp_->Running() || address == nullptr)
         return -1;
+    // A longer text is refused whole, not cut to a prefix that may itself be an address.
+    const size_t length = ::strnlen(address, UdpSocket::kAddressMax + 1);
+    if (length > UdpSocket::kAddressMax)
+        return -1;
     char text[UdpSocket::kAddressMax + 1] = {};
-    std::strncpy(text, address, UdpSocket::kAddressMax);
+    std::memcpy(text, address, length);
     // Refuse anything but a dotted IPv4 address rather than send the reader's requests astray.
     in_addr parsed{};
     if (::inet_pton(AF_INET, text, &parsed) != 1)

@@ -185,7 +185,7 @@ Answer Abort(DesfireCard &card, const Bytes &) {
     return Status(card.Abort());
 }
 
-constexpr Command kCommands[] = {
+constexpr Command kFileCommands[] = {
     {0x6F, 1, 1, true, GetFileIds},
     {0xF5, 2, 2, true, GetFileSettings},
     {0x5F, 5, 18, false, ChangeFileSettings},
@@ -211,7 +211,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> FileCommands() {
-    return kCommands;
+    return kFileCommands;
 }
 
 }  // namespace qxsim::desfire_native

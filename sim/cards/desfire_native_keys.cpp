@@ -178,7 +178,7 @@ Answer GetCardUid(DesfireCard &card, const Bytes &) {
     return Answer{s, uid, Mode::Enc, true, {}};  // the UID never travels plain
 }
 
-constexpr Command kCommands[] = {
+constexpr Command kKeyCommands[] = {
     {0x0A, 2, 2, false, Authenticate},      {0x1A, 2, 2, false, Authenticate},
     {0xAA, 2, 2, false, Authenticate},      {0x54, 9, 17, false, ChangeKeySettings},
     {0x45, 1, 1, true, GetKeySettings},     {0xC4, 10, 42, false, ChangeKey},
@@ -192,7 +192,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> KeyCommands() {
-    return kCommands;
+    return kKeyCommands;
 }
 
 Answer FinishAuthentication(DesfireCard &card, const Bytes &answer) {

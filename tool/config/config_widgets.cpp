@@ -15,6 +15,10 @@
 
 namespace qxtool {
 
+QByteArray PrefixedName(const QString &prefix, const char *what) {
+    return (prefix + QLatin1String(what)).toLatin1();
+}
+
 QLineEdit *DigitsEdit(const char *name, const QString &text) {
     auto *e = NamedEdit(name, text, 3);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));

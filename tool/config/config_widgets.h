@@ -2,6 +2,7 @@
 // the baud-rate lists, and the start settings and running flag the model pages share.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ QLineEdit *DigitsEdit(const char *name, const QString &text);
 // An edit that takes hex digits only, lower-case letters turned upper case (also in pasted text; a
 // paste with any other character is refused and the edit keeps its text).
 QLineEdit *HexDigitsEdit(const char *name, const QString &text, int maxLength);
+
+// The objectName of a control in a group built more than once: the group's prefix, then the control's
+// own part ("ReaderSetting" + "Address").
+QByteArray PrefixedName(const QString &prefix, const char *what);
 
 // The baud-rate lists of the model pages: "115200", "57600", "38400", "19200", "9600".
 QStringList BaudRateItems();

@@ -81,7 +81,7 @@ QGroupBox *KiteConfigToolPage::CreateOptionGroup() {
 
 QWidget *KiteConfigToolPage::CreatePanel(Panel &panel, bool special) {
     const QString prefix = special ? QStringLiteral("KiteToolSpecial") : QStringLiteral("KiteToolStandard");
-    auto name = [&prefix](const char *what) { return (prefix + QLatin1String(what)).toLatin1(); };
+    auto name = [&prefix](const char *what) { return PrefixedName(prefix, what); };
     panel.widget = new QWidget;
     panel.widget->setObjectName(prefix + QStringLiteral("Panel"));
     panel.keyOutput = NamedList(name("KeyOutput").constData(), KeyOutputItems());

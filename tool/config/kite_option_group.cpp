@@ -16,10 +16,6 @@ namespace qxtool {
 
 namespace {
 
-QByteArray Name(const QString &prefix, const char *what) {
-    return (prefix + QLatin1String(what)).toLatin1();
-}
-
 void ConversionError(Workbench &bench, const QString &text, const char *what) {
     bench.ShowMessage(Workbench::MessageKind::Error, QStringLiteral("QXReader"),
                       QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
@@ -78,16 +74,17 @@ int SendKiteSettings(Workbench &bench, const OutputSettings &record, const std::
 KiteOptionGroup::KiteOptionGroup(Variant variant, const QString &prefix, QWidget *parent)
     : QGroupBox(QStringLiteral("Wiegand Option"), parent), variant_(variant) {
     setObjectName(prefix + QStringLiteral("WiegandOption"));
-    serialOutput_ = NamedList(Name(prefix, "SerialOutput").constData(), SerialOutputItems());
-    format_ = NamedList(Name(prefix, "Format").constData(), KiteFormatItems());
-    keyOutput_ = NamedList(Name(prefix, "KeyOutput").constData(), KeyOutputItems());
-    readerEnable_ = NamedCheck(Name(prefix, "ReaderEnable").constData(), QStringLiteral("Reader Enable"), true);
-    indicate_ = NamedCheck(Name(prefix, "ReadCardIndicate").constData(), QStringLiteral("Read Card Indicate"), true);
-    uartOut_ = NamedCheck(Name(prefix, "UartOut").constData(), QStringLiteral("UART out enable"), true);
-    keyBeep_ = NamedCheck(Name(prefix, "KeyBeep").constData(), QStringLiteral("Key Beep"), true);
-    external_ = NamedCheck(Name(prefix, "External").constData(), QStringLiteral("LED / Buzzer Controlle(By external)"),
-                           variant_ == Variant::Finch);
-    csnReverse_ = NamedCheck(Name(prefix, "CsnReverse").constData(), QStringLiteral("CSN Reverse"), false);
+    serialOutput_ = NamedList(PrefixedName(prefix, "SerialOutput").constData(), SerialOutputItems());
+    format_ = NamedList(PrefixedName(prefix, "Format").constData(), KiteFormatItems());
+    keyOutput_ = NamedList(PrefixedName(prefix, "KeyOutput").constData(), KeyOutputItems());
+    readerEnable_ = NamedCheck(PrefixedName(prefix, "ReaderEnable").constData(), QStringLiteral("Reader Enable"), true);
+    indicate_ =
+        NamedCheck(PrefixedName(prefix, "ReadCardIndicate").constData(), QStringLiteral("Read Card Indicate"), true);
+    uartOut_ = NamedCheck(PrefixedName(prefix, "UartOut").constData(), QStringLiteral("UART out enable"), true);
+    keyBeep_ = NamedCheck(PrefixedName(prefix, "KeyBeep").constData(), QStringLiteral("Key Beep"), true);
+    external_ = NamedCheck(PrefixedName(prefix, "External").constData(),
+                           QStringLiteral("LED / Buzzer Controlle(By external)"), variant_ == Variant::Finch);
+    csnReverse_ = NamedCheck(PrefixedName(prefix, "CsnReverse").constData(), QStringLiteral("CSN Reverse"), false);
 
     auto *grid = new QGridLayout(this);
     AddCaptionRow(grid, 0, QStringLiteral("Output Format"), format_);
@@ -101,10 +98,10 @@ KiteOptionGroup::KiteOptionGroup(Variant variant, const QString &prefix, QWidget
     grid->addWidget(csnReverse_, 5, 2);
     if (variant_ == Variant::Finch)
         return;
-    requestIdle_ = NamedCheck(Name(prefix, "RequestIdle").constData(), QStringLiteral("Request Idle"), true);
-    block_ = DigitsEdit(Name(prefix, "Block").constData(), QStringLiteral("0"));
-    keyA_ = NamedEdit(Name(prefix, "KeyA").constData(), QStringLiteral("FF FF FF FF FF FF"), 17);
-    iso15693_ = NamedList(Name(prefix, "Iso15693Block").constData(), Iso15693BlockItems());
+    requestIdle_ = NamedCheck(PrefixedName(prefix, "RequestIdle").constData(), QStringLiteral("Request Idle"), true);
+    block_ = DigitsEdit(PrefixedName(prefix, "Block").constData(), QStringLiteral("0"));
+    keyA_ = NamedEdit(PrefixedName(prefix, "KeyA").constData(), QStringLiteral("FF FF FF FF FF FF"), 17);
+    iso15693_ = NamedList(PrefixedName(prefix, "Iso15693Block").constData(), Iso15693BlockItems());
     grid->addWidget(requestIdle_, 6, 2);
     AddCaptionRow(grid, 3, QStringLiteral("Mifare Block"), block_);
     AddCaptionRow(grid, 4, QStringLiteral("Key A"), keyA_);

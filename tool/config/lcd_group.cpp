@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kLine2Position = 64;
 
-QByteArray Name(const QString &prefix, const char *what) {
-    return (prefix + QLatin1String(what)).toLatin1();
-}
-
 }  // namespace
 
 LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::function<void()> beforeTalk,
@@ -30,18 +26,18 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
       beforeTalk_(std::move(beforeTalk)) {
     setObjectName(prefix + QStringLiteral("LcdGroup"));
     if (model_ == Model::Finch) {
-        line1_ = HexDigitsEdit(Name(prefix, "LcdLine1").constData(), QString(), 32);
-        line2_ = HexDigitsEdit(Name(prefix, "LcdLine2").constData(), QString(), 32);
+        line1_ = HexDigitsEdit(PrefixedName(prefix, "LcdLine1").constData(), QString(), 32);
+        line2_ = HexDigitsEdit(PrefixedName(prefix, "LcdLine2").constData(), QString(), 32);
     } else {
-        line1_ = NamedEdit(Name(prefix, "LcdLine1").constData(), QString(16, QLatin1Char(' ')), 16);
-        line2_ = NamedEdit(Name(prefix, "LcdLine2").constData(), QString(16, QLatin1Char(' ')), 16);
+        line1_ = NamedEdit(PrefixedName(prefix, "LcdLine1").constData(), QString(16, QLatin1Char(' ')), 16);
+        line2_ = NamedEdit(PrefixedName(prefix, "LcdLine2").constData(), QString(16, QLatin1Char(' ')), 16);
     }
-    logo_ = NamedEdit(Name(prefix, "LcdLogo").constData(), QStringLiteral("  Mifare Reader "), 16);
+    logo_ = NamedEdit(PrefixedName(prefix, "LcdLogo").constData(), QStringLiteral("  Mifare Reader "), 16);
     for (QLineEdit *edit : {line1_, line2_, logo_})
         edit->setMinimumWidth(
             edit->fontMetrics().horizontalAdvance(QString(std::min(edit->maxLength(), 16) + 2, QLatin1Char('D'))));
-    auto *writeLcd = NamedButton(Name(prefix, "WriteLcd").constData(), QStringLiteral("Write LCD"));
-    auto *writeLogo = NamedButton(Name(prefix, "WriteLogo").constData(), QStringLiteral("Write Logo"));
+    auto *writeLcd = NamedButton(PrefixedName(prefix, "WriteLcd").constData(), QStringLiteral("Write LCD"));
+    auto *writeLogo = NamedButton(PrefixedName(prefix, "WriteLogo").constData(), QStringLiteral("Write Logo"));
     MarkSettingsWriter(writeLogo);
 
     auto *grid = new QGridLayout(this);
@@ -51,7 +47,7 @@ LcdGroup::LcdGroup(Workbench &bench, Model model, const QString &prefix, std::fu
     AddCaptionRow(grid, 2, QStringLiteral("Logo"), logo_);
     grid->addWidget(writeLogo, 2, 2);
     if (model_ != Model::Kite) {
-        beep_ = NamedButton(Name(prefix, "BeepLed").constData(), Text("Str49", "Beep&&LED Disable"));
+        beep_ = NamedButton(PrefixedName(prefix, "BeepLed").constData(), Text("Str49", "Beep&&LED Disable"));
         MarkSettingsWriter(beep_);
         grid->addWidget(beep_, 3, 2);
         connect(beep_, &QPushButton::clicked, this, &LcdGroup::BeepClick);

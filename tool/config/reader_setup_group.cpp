@@ -16,10 +16,6 @@ namespace qxtool {
 
 namespace {
 
-QByteArray Name(const QString &prefix, const char *what) {
-    return (prefix + QLatin1String(what)).toLatin1();
-}
-
 // The evaluation page's reader serial number, which goes with an address change.
 QString EvaluationSerial(Workbench &bench) {
     QWidget *page = bench.PageNamed(QStringLiteral("TabEvaluation"));
@@ -44,13 +40,16 @@ ReaderSetupGroup::ReaderSetupGroup(Workbench &bench, const QString &prefix, std:
                                    bool followSerialRead, QWidget *parent)
     : QGroupBox(QStringLiteral("Reader Setting"), parent), bench_(bench), beforeTalk_(std::move(beforeTalk)) {
     setObjectName(prefix + QStringLiteral("ReaderSetting"));
-    address_ = NamedSpin(Name(prefix, "Address").constData(), 0, 4096, 0);
-    baudRate_ = NamedList(Name(prefix, "BaudRate").constData(), BaudRateItems());
-    userInfo_ = NamedEdit(Name(prefix, "UserInfo").constData(), QStringLiteral("32 byte user information"), 32);
-    auto *setAddress = NamedButton(Name(prefix, "SetAddress").constData(), QStringLiteral("Set Reader Address"));
-    auto *setBaud = NamedButton(Name(prefix, "SetBaudRate").constData(), QStringLiteral("Set Reader BaudRate"));
-    auto *setUser = NamedButton(Name(prefix, "SetUserInfo").constData(), QStringLiteral("Set User Informatioin"));
-    auto *getUser = NamedButton(Name(prefix, "GetUserInfo").constData(), QStringLiteral("Get User Information"));
+    address_ = NamedSpin(PrefixedName(prefix, "Address").constData(), 0, 4096, 0);
+    baudRate_ = NamedList(PrefixedName(prefix, "BaudRate").constData(), BaudRateItems());
+    userInfo_ = NamedEdit(PrefixedName(prefix, "UserInfo").constData(), QStringLiteral("32 byte user information"), 32);
+    auto *setAddress =
+        NamedButton(PrefixedName(prefix, "SetAddress").constData(), QStringLiteral("Set Reader Address"));
+    auto *setBaud = NamedButton(PrefixedName(prefix, "SetBaudRate").constData(), QStringLiteral("Set Reader BaudRate"));
+    auto *setUser =
+        NamedButton(PrefixedName(prefix, "SetUserInfo").constData(), QStringLiteral("Set User Informatioin"));
+    auto *getUser =
+        NamedButton(PrefixedName(prefix, "GetUserInfo").constData(), QStringLiteral("Get User Information"));
     MarkSettingsWriter(setAddress);
     MarkSettingsWriter(setBaud);
     MarkSettingsWriter(setUser);

@@ -25,7 +25,7 @@ namespace qxtool {
 
 namespace {
 
-constexpr int kBlockBytes = 16;
+constexpr int kPlusBlockBytes = 16;
 constexpr int kAesKeyBytes = 16;
 constexpr int kMaxReadBlocks = 15;  // 240 bytes: one reply
 constexpr uint16_t kLevel2SwitchKey = 0x9002, kLevel3SwitchKey = 0x9003;
@@ -112,7 +112,7 @@ QWidget *MifarePlusPage::CreateActivationPage() {
 QWidget *MifarePlusPage::CreateLevel0Page() {
     auto *page = new QWidget;
     persoBnr_ = NewHexEdit("edtMPPersoBNr", 4, QStringLiteral("4000"));
-    persoData_ = NewHexEdit("edtMPPersoData", 2 * kBlockBytes, kAllFF);
+    persoData_ = NewHexEdit("edtMPPersoData", 2 * kPlusBlockBytes, kAllFF);
     auto *write = NamedButton("btnMPWritePerso", QStringLiteral("Write Perso"));
     auto *commit = NamedButton("btnMPCommitPerso", QStringLiteral("Commit Perso"));
     auto *grid = new QGridLayout(page);
@@ -200,7 +200,7 @@ QGroupBox *MifarePlusPage::CreateBlockGroup() {
     macCmd_ = NamedCheck("cbMPMacCmd", QStringLiteral("MAC on command"), true);
     plain_ = NamedCheck("cbMPPlain", QStringLiteral("Plain"), true);
     macResp_ = NamedCheck("cbMPMacResp", QStringLiteral("MAC on response"), true);
-    data_ = NewHexEdit("lbedtMPData", 2 * kBlockBytes, QString(qsizetype(2) * kBlockBytes, u'0'));
+    data_ = NewHexEdit("lbedtMPData", 2 * kPlusBlockBytes, QString(qsizetype(2) * kPlusBlockBytes, u'0'));
     auto *read = NamedButton("btnMPRead", QStringLiteral("Read"));
     auto *write = NamedButton("btnMPWrite", QStringLiteral("Write"));
     blocks_ = new QPlainTextEdit;
@@ -411,7 +411,7 @@ void MifarePlusPage::BtnDeselectClick() {
 void MifarePlusPage::BtnWritePersoClick() {
     const auto bnr = Bnr(persoBnr_, QStringLiteral("Block number"));
     const auto bytes =
-        bnr ? HexBytes(bench_, persoData_, QStringLiteral("Data"), kBlockBytes, kBlockBytes) : std::nullopt;
+        bnr ? HexBytes(bench_, persoData_, QStringLiteral("Data"), kPlusBlockBytes, kPlusBlockBytes) : std::nullopt;
     if (!bytes)
         return;
     const int code = bench_.Api().MF_Plus_WritePerso(bench_.state.deviceAddress, Cid(), *bnr,
@@ -516,11 +516,12 @@ void MifarePlusPage::BtnReadClick() {
         return;
     }
     blocks_->clear();
-    for (int i = 0; i < std::min<int>(count / kBlockBytes, blocks); ++i)
-        blocks_->appendPlainText(Bnr4(uint16_t(*bnr + i)) + QStringLiteral(": ") +
-                                 HexPairs(bytes + std::ptrdiff_t(i) * kBlockBytes, kBlockBytes, QStringLiteral(" ")));
-    if (count >= kBlockBytes)
-        data_->setText(HexPairs(bytes, kBlockBytes));
+    for (int i = 0; i < std::min<int>(count / kPlusBlockBytes, blocks); ++i)
+        blocks_->appendPlainText(
+            Bnr4(uint16_t(*bnr + i)) + QStringLiteral(": ") +
+            HexPairs(bytes + std::ptrdiff_t(i) * kPlusBlockBytes, kPlusBlockBytes, QStringLiteral(" ")));
+    if (count >= kPlusBlockBytes)
+        data_->setText(HexPairs(bytes, kPlusBlockBytes));
     bench_.LogStatus(QStringLiteral("MIFARE Plus Read block [") + Bnr4(*bnr) +
                      QStringLiteral("] %1 bytes (OK)").arg(count));
 }
@@ -528,7 +529,7 @@ void MifarePlusPage::BtnReadClick() {
 void MifarePlusPage::BtnWriteClick() {
     const auto bnr = Bnr(blockBnr_, QStringLiteral("Block number"));
     const auto bytes =
-        bnr ? HexBytes(bench_, data_, QStringLiteral("Block data"), kBlockBytes, kBlockBytes) : std::nullopt;
+        bnr ? HexBytes(bench_, data_, QStringLiteral("Block data"), kPlusBlockBytes, kPlusBlockBytes) : std::nullopt;
     if (!bytes)
         return;
     const int code =
