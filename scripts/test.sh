@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=${QX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # QX_JOBS: fewer jobs on a shared machine
+# Test programs at once: most of a test's time is spent waiting on a link or a timer, so three per job
+# up to 16 (QX_TEST_JOBS to choose).
+test_jobs=${QX_TEST_JOBS:-$((jobs * 3 < 16 ? jobs * 3 : (jobs > 16 ? jobs : 16)))}
 export QT_QPA_PLATFORM=offscreen
 
 # ccache: one cache for all configurations and runs (the user's, ~/.cache/ccache unless configured), paths
@@ -17,6 +20,8 @@ export QT_QPA_PLATFORM=offscreen
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=1
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# The workbench tests share a precompiled header, which ccache caches with these.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 echo "ccache: $(ccache -k cache_dir)"
 ccache -z >/dev/null
 
@@ -38,7 +43,7 @@ run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
   cmake -S . -B "$dir" -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" ${target:+--target "$target"}
   # shellcheck disable=SC2086
-  (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" $ctest_args)
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$test_jobs" $ctest_args)
 }
 
 # Runs every fuzz target in a build folder for a few seconds, as many at a time as there are jobs; any
@@ -76,19 +81,23 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 1
 fi
 stage "clang address,undefined build and suite, fuzz targets"
-# -O1: about the compile time of an unoptimised build, and fast enough for the whole suite. The fuzz
-# targets link the same instrumented objects the suite tests.
+# -O1: about the compile time of an unoptimised build, and fast enough for the whole suite; line tables
+# are all the debug information a sanitizer's report needs. The fuzz targets link the same instrumented
+# objects the suite tests.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/ci-clang-asan "" "" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DQX_SANITIZE=address,undefined -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF
 stage "fuzz smoke"
 fuzz_smoke build/ci-clang-asan
 
 stage "thread (concurrency tests)"
+# Each file compiled alone here, not in batches: the check that the library's and the virtual reader's
+# files include what they use.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF
+  -DQX_SANITIZE=thread -DQX_BUILD_TOOL=OFF -DQX_BUILD_BENCH=OFF -DQX_UNITY_BUILD=OFF
 stage "windows: both DLLs under Wine"; QXSIM=build/ci-release/sim/qxsim scripts/test-windows.sh
 end_stage
 
