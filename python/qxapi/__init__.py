@@ -13,14 +13,14 @@ The library is found through QXAPI_LIBRARY (a path), next to this package, or by
 
 from .autoread import AutoRead, AutoReadReport
 from .desfire import Comm, Crypto, FileType, access
-from .errors import QXError, message_for
+from .errors import QXError, ReadCancelled, message_for
 from .iso15693 import Tag
 from .mifare import KEY_A, KEY_B, Selected
 from . import ndef
 from .reader import SERIAL, UDP, USB, Reader, ReaderSerial, api_version
 
 __all__ = [
-    "AutoRead", "AutoReadReport", "Comm", "Crypto", "FileType", "KEY_A", "KEY_B", "QXError", "Reader",
-    "ReaderSerial", "SERIAL", "Selected", "Tag", "UDP", "USB", "access", "api_version", "message_for", "ndef",
+    "AutoRead", "AutoReadReport", "Comm", "Crypto", "FileType", "KEY_A", "KEY_B", "QXError", "ReadCancelled",
+    "Reader", "ReaderSerial", "SERIAL", "Selected", "Tag", "UDP", "USB", "access", "api_version", "message_for", "ndef",
 ]
 __version__ = "3.79.0"

@@ -6,7 +6,7 @@ import operator
 from typing import TYPE_CHECKING, Any, Callable
 
 from . import _native
-from .errors import QXError
+from .errors import QXError, error_for
 
 if TYPE_CHECKING:
     from .reader import Reader
@@ -51,7 +51,7 @@ def call(function: str, *args: Any) -> int:
     """Calls an export and returns 0, or raises QXError with its result."""
     result = (_functions.get(function) or export(function))(*args)
     if result != 0:
-        raise QXError(result, function)
+        raise error_for(result, function)
     return 0
 
 

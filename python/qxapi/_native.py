@@ -42,6 +42,7 @@ _PROTOTYPES: dict[str, list] = {
     "QX_DestroyReader": [i32],
     "QX_UseReader": [i32],
     "QX_CurrentReader": [],
+    "QX_CancelReader": [i32],
     "QX_OpenTarget": [text],
     # reader services
     "SetDeviceAddress": [i32, ptr, u8, ptr],

@@ -9,7 +9,7 @@ from typing import TYPE_CHECKING
 
 from ._call import I32, U4, U8, U16, U24, Family, check_length, checked
 from ._native import buffer, bytes_in
-from .errors import QXError
+from .errors import QXError, ReadCancelled
 
 if TYPE_CHECKING:
     from .reader import Reader
@@ -188,13 +188,22 @@ class Desfire(Family):
         """Deletes a file of the selected application."""
         self._call("MF_DFEV1_DeleteFile", self.cid, checked("file_no", file_no, U8))
 
+    def _read(self, function: str, *args: int) -> bytes:
+        """A multi-part read into a buffer of MAX_READ bytes: the bytes read, or ReadCancelled with the
+        bytes that arrived when Reader.cancel() stopped it."""
+        data, count = buffer(MAX_READ), ctypes.c_int32()
+        try:
+            self._call(function, self.cid, *args, data, ctypes.byref(count))
+        except ReadCancelled:
+            raise ReadCancelled(function, bytes(data[: max(count.value, 0)])) from None
+        return bytes(data[: count.value])
+
     def read_data(self, file_no: int, offset: int = 0, length: int = 0, comm: int = Comm.PLAIN) -> bytes:
-        """Up to 8192 bytes from a data file (length 0: to the end of the file)."""
+        """Up to 8192 bytes from a data file (length 0: to the end of the file). Reader.cancel() stops
+        it between two parts: ReadCancelled then holds the bytes read so far."""
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
         offset, length = checked("offset", offset, U24), checked("length", length, U24)
-        data, count = buffer(MAX_READ), ctypes.c_int32()
-        self._call("MF_DFEV1_ReadData", self.cid, file_no, comm, offset, length, data, ctypes.byref(count))
-        return bytes(data[: count.value])
+        return self._read("MF_DFEV1_ReadData", file_no, comm, offset, length)
 
     def write_data(self, file_no: int, data: bytes, offset: int = 0, comm: int = Comm.PLAIN) -> None:
         """Writes data to a data file from offset (24-bit), in requests of at most 245 bytes."""
@@ -240,14 +249,13 @@ class Desfire(Family):
 
     def read_records(self, file_no: int, record_size: int, offset: int = 0, count: int = 0,
                      comm: int = Comm.PLAIN) -> list[bytes]:
-        """Records, oldest first, from the one offset places before the newest (count 0: all of them)."""
+        """Records, oldest first, from the one offset places before the newest (count 0: all of them).
+        Reader.cancel() stops it between two parts: ReadCancelled then holds the raw bytes read so far
+        (the last record may be cut short)."""
         file_no, comm = checked("file_no", file_no, U8), checked("comm", comm, U8)
         record_size = checked("record_size", record_size, (1, U24[1]))
         offset, count = checked("offset", offset, U24), checked("count", count, U24)
-        data, n = buffer(MAX_READ), ctypes.c_int32()
-        self._call("MF_DFEV1_ReadRecord", self.cid, file_no, comm, offset, count, record_size, data,
-             ctypes.byref(n))
-        raw = bytes(data[: n.value])
+        raw = self._read("MF_DFEV1_ReadRecord", file_no, comm, offset, count, record_size)
         return [raw[i : i + record_size] for i in range(0, len(raw), record_size)]
 
     def clear_records(self, file_no: int) -> None:

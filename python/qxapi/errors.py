@@ -1,10 +1,15 @@
-"""The one exception of the binding: a library call that returned a non-zero result."""
+"""The exceptions of the binding: a library call that returned a non-zero result, and a multi-part
+read that Reader.cancel() stopped."""
 
 from __future__ import annotations
+
+# The result of a multi-part read that QX_CancelReader stopped.
+CANCELLED = -2
 
 # Texts of the reader's status bytes and of the library's frame errors.
 _MESSAGES = {
     -1: "bad argument, link not open, send failure or no reply",
+    CANCELLED: "the read was cancelled",
     0x01: "input parameter value out of range",
     0x02: "reply frame error",
     0x03: "no selected port",
@@ -44,8 +49,8 @@ def message_for(code: int) -> str:
 class QXError(Exception):
     """A library call returned a non-zero result.
 
-    ``code`` is the library's result (-1, a frame error or the reader's status byte), ``function``
-    the export that returned it and ``message`` its text.
+    ``code`` is the library's result (-1, a frame error or the reader's status byte; -2 comes as its
+    subclass ReadCancelled), ``function`` the export that returned it and ``message`` its text.
     """
 
     def __init__(self, code: int, function: str = "", message: str | None = None) -> None:
@@ -55,3 +60,22 @@ class QXError(Exception):
         self.message = message if message is not None else message_for(code)
         where = f"{function}: " if function else ""
         super().__init__(f"{where}{self.message} (result {code})")
+
+
+class ReadCancelled(QXError):
+    """A multi-part read that Reader.cancel() stopped before its next part (result -2).
+
+    ``data`` holds the bytes that arrived before it stopped, in order from the start of the read, and
+    stays valid: the part in flight was received whole, so the link is in step and the next command
+    runs normally. A subclass of QXError, so code that catches QXError sees it too.
+    """
+
+    def __init__(self, function: str = "", data: bytes = b"") -> None:
+        """The cancelled read of function, with the bytes it gathered."""
+        self.data = bytes(data)
+        super().__init__(CANCELLED, function, f"stopped: {len(self.data)} bytes received")
+
+
+def error_for(code: int, function: str = "") -> QXError:
+    """The exception for a non-zero result of function: ReadCancelled for -2, else QXError."""
+    return ReadCancelled(function) if code == CANCELLED else QXError(code, function)

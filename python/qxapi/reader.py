@@ -16,7 +16,7 @@ from ._call import ADDRESS, I32, PORT, U8, U16, _functions, check_length, checke
 from ._native import buffer, bytes_in
 from .autoread import AutoRead, AutoReadReport, stop_reader
 from .desfire import Desfire
-from .errors import QXError
+from .errors import QXError, error_for
 from .iso14443 import Iso14443_4, TypeB
 from .iso15693 import Iso15693, MyD
 from .mifare import MifareClassic, Ultralight
@@ -122,7 +122,7 @@ class Reader:
         finally:
             use(_DEFAULT_READER)
         if result != 0:
-            raise QXError(result, function)
+            raise error_for(result, function)
         return 0
 
     @contextmanager
@@ -137,6 +137,17 @@ class Reader:
             yield self._address
         finally:
             lib.QX_UseReader(_DEFAULT_READER)
+
+    def cancel(self) -> None:
+        """Stops the multi-part read running on this reader (``desfire.read_data``,
+        ``desfire.read_records``) before its next part: that read then raises ReadCancelled, with the
+        bytes that arrived as its ``data``. Returns at once; meant to be called from another thread
+        than the one waiting in the read. A cancel while no read runs stops nothing later."""
+        if self._closed:
+            raise QXError(-1, "QX_CancelReader", "the reader is closed")
+        result = (_functions.get("QX_CancelReader") or export("QX_CancelReader"))(self._id)
+        if result != 0:
+            raise error_for(result, "QX_CancelReader")
 
     # ---- opening and closing -------------------------------------------------------------------
 

@@ -52,6 +52,26 @@ class VirtualReader:
                 out.append(text)
             return out
 
+    def fault(self, kind: str, when: str = "always") -> str:
+        """Scripts a fault on the replies of the reader's link ("delay:20" paces every reply by 20 ms;
+        "clear" ends them); returns its answer line (which looks like a line of links, so control()
+        would stop early at it)."""
+        with self._lock:
+            self.process.stdin.write(f"fault {self.link} {kind}" + ("" if kind == "clear" else f" {when}") + "\n")
+            self.process.stdin.flush()
+            return self.process.stdout.readline().strip()
+
+    def requests(self) -> list[str]:
+        """The request frames in the reader's log, oldest first (see "log clear")."""
+        return [line for line in self.control("log 1000000") if line.startswith(self.link + " ")]
+
+    def add_desfire_file(self, aid: int, data: bytes, uid: str = "04A1B2C3D4E5F6") -> None:
+        """A DESFire card with application aid, whose free standard file 1 holds data."""
+        apps = [{"aid": aid, "files": [{"no": 1, "size": len(data), "data": data.hex()}]}]
+        answer = self.control(f"card add desfire uid={uid} memory:=65536 applications:=" +
+                              json.dumps(apps, separators=(",", ":")))
+        assert answer and answer[0].startswith("added"), answer
+
     def state(self) -> dict:
         lines = self.control("state")
         start = next(i for i, t in enumerate(lines) if t.startswith("{"))
