@@ -2,20 +2,15 @@
 #include <qxapi.h>
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "commands/commands.h"
-#include "posix_names.h"
+#include "interrupt.h"
 #include "session.h"
 
 namespace {
-
-void OnInterrupt(int) {
-    qxctl::gInterrupted = true;
-}
 
 std::string ConfigPath() {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
@@ -76,10 +71,7 @@ int Run(int argc, char **argv) {
     AddNdefCommands(app, session, exitCode);
     AddSimCommand(app, session, exitCode);
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    CatchInterrupts();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {

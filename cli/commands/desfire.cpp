@@ -4,6 +4,7 @@
 
 #include "card_session.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "session.h"
 
 namespace qxctl {
@@ -114,11 +115,18 @@ int Read(Session &s, const DesfireOptions &o) {
         return code;
     static uint8_t data[8192];
     int32_t count = 0;
-    const int32_t result = MF_DFEV1_ReadData(s.Address(), kCid, uint8_t(o.file), 0, o.offset, o.length, data, &count);
-    if (result != 0)
+    int32_t result = 0;
+    {
+        const CancellableRead cancellable;
+        result = MF_DFEV1_ReadData(s.Address(), kCid, uint8_t(o.file), 0, o.offset, o.length, data, &count);
+    }
+    if (result != 0 && result != QXAPI_ERR_CANCELLED)
         return s.CallFailed("read file " + std::to_string(o.file), result);
     s.result = {{"aid", o.aid}, {"file", o.file}, {"offset", o.offset}, {"data", Hex(data, size_t(count))}};
     s.Say(Hex(data, size_t(count)));
+    if (result == QXAPI_ERR_CANCELLED)  // Ctrl-C: the bytes that came before it, then why they end
+        return s.Fail(kInterrupted,
+                      "read file " + std::to_string(o.file) + " stopped: " + std::to_string(count) + " bytes received");
     return s.Finish(kOk);
 }
 

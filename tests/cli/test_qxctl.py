@@ -3,11 +3,14 @@
 import json
 import os
 import pty
+import signal
+import subprocess
 import threading
+import time
 
 import pytest
 
-from qxctl_run import qxctl
+from qxctl_run import QXCTL, qxctl
 
 # Sector 1 with its own keys and a read-only block 6 (data group 2: 010); sector 5 a value block.
 SECTOR1_TRAILER = "A0A1A2A3A4A5" + "3F078C69" + "B0B1B2B3B4B5"
@@ -139,6 +142,52 @@ def test_iso15693_and_desfire_from_the_shell(sim_factory):
     assert json.loads(out)["blocks"] == ["01020304", "05060708"]
     code, out, _ = qxctl("-p", sim.path, "--json", "desfire", "ls")
     assert code == 0 and json.loads(out)["applications"] == []
+
+
+LONG_FILE = bytes(i % 251 for i in range(8192))
+
+
+def wait_until_taken(pid, number):
+    """Waits while the signal is pending for the process (its handler has not been entered yet)."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+        except (FileNotFoundError, ProcessLookupError):
+            return
+        if not int(fields.get("ShdPnd", "0"), 16) >> (number - 1) & 1:
+            return
+        time.sleep(0.001)
+
+
+@pytest.mark.parametrize("signals", [1, 2])
+def test_ctrl_c_stops_a_long_desfire_read_with_the_bytes_so_far(sim_factory, signals):
+    """One Ctrl-C stops the read at its next part: what arrived, the message, 130. A second one ends
+    qxctl at once, by SIGINT."""
+    sim = sim_factory("serial")
+    sim.add_desfire_file(0xA1B2C3, LONG_FILE)
+    sim.fault("delay:20")  # 140 parts of 20 ms: a read of about 3 s
+    run = subprocess.Popen([QXCTL, "-p", sim.path, "desfire", "read", "--aid", "A1B2C3", "--file", "1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + 10
+    while len(sim.requests()) < 10 and run.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.005)
+    for _ in range(signals):
+        run.send_signal(signal.SIGINT)
+        wait_until_taken(run.pid, signal.SIGINT)  # else two signals in a row make one
+    out, err = run.communicate(timeout=10)
+    sim.fault("clear")
+    if signals == 2:
+        assert run.returncode == -signal.SIGINT and out == ""
+        return
+    received = bytes.fromhex(out.strip())
+    assert run.returncode == 130, err
+    assert err == f"qxctl: read file 1 stopped: {len(received)} bytes received\n"
+    assert 0 < len(received) < len(LONG_FILE) and len(received) % 59 == 0
+    assert received == LONG_FILE[: len(received)]
+    code, out, _ = qxctl("-p", sim.path, "desfire", "read", "--aid", "A1B2C3", "--file", "1")
+    assert code == 0 and out == LONG_FILE.hex().upper() + "\n"
 
 
 def test_a_link_that_cannot_open_exits_3():
