@@ -166,7 +166,9 @@ void AddDesfireCommands(CLI::App &app, Session &s, int &exitCode) {
     df->add_subcommand("ls", "applications, their files and settings, free memory")->callback([&] {
         exitCode = List(s);
     });
-    auto *read = df->add_subcommand("read", "data of a standard or backup file");
+    auto *read = df->add_subcommand("read",
+                                    "data of a standard or backup file; Ctrl-C stops a long read at its next "
+                                    "part, prints the bytes received and exits 130");
     common(read);
     read->add_option("--length", o.length, "bytes to read (0: to the end)");
     read->callback([&] { exitCode = Read(s, o); });
