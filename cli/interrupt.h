@@ -15,7 +15,7 @@ void CatchInterrupts();
 
 // While it lives, an interrupt asks the calling thread's reader to stop its multi-part read
 // (QX_CancelReader). That export takes locks, so it cannot run in the signal handler: a watcher
-// thread calls it when it sees gInterrupted, at most kWatchPeriod after the signal.
+// thread calls it when it sees gInterrupted, within 10 ms of the signal.
 class CancellableRead {
 public:
     CancellableRead();
