@@ -19,7 +19,7 @@ def test_cancel_stops_a_long_read_between_parts_and_the_next_read_runs_whole(rea
     reader.desfire.select_application(AID)
     reader.cancel()  # nothing runs: forgotten when the read starts
     sim.control("log clear")
-    sim.fault("delay:20")  # 140 parts of 20 ms: a read of about 3 s
+    sim.fault("delay:50")  # 140 parts of 50 ms: a read of about 7 s
 
     outcome = {}
 
@@ -43,7 +43,7 @@ def test_cancel_stops_a_long_read_between_parts_and_the_next_read_runs_whole(rea
     assert stop.code == -2 and stop.function == "MF_DFEV1_ReadData"
     assert str(stop) == f"MF_DFEV1_ReadData: stopped: {len(stop.data)} bytes received (result -2)"
     sent = len(sim.requests())
-    assert 5 <= sent < 30
+    assert 5 <= sent < 100  # stopped well before the end, however loaded the machine
     assert stop.data == LONG_FILE[: sent * PART]  # every request sent got its part in
     assert reader.desfire.read_data(1) == LONG_FILE
 

@@ -167,7 +167,7 @@ def test_ctrl_c_stops_a_long_desfire_read_with_the_bytes_so_far(sim_factory, sig
     qxctl at once, by SIGINT."""
     sim = sim_factory("serial")
     sim.add_desfire_file(0xA1B2C3, LONG_FILE)
-    sim.fault("delay:20")  # 140 parts of 20 ms: a read of about 3 s
+    sim.fault("delay:50")  # 140 parts of 50 ms: a read of about 7 s
     run = subprocess.Popen([QXCTL, "-p", sim.path, "desfire", "read", "--aid", "A1B2C3", "--file", "1"],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     deadline = time.monotonic() + 10
