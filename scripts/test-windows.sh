@@ -31,6 +31,7 @@ qxsim=$(realpath "$qxsim")
 
 # A prefix of our own, made once; without mono and gecko, whose installers would ask.
 export WINEPREFIX=$root/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$root"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== windows: Wine prefix"
   timeout 300 wineboot -i
