@@ -13,7 +13,6 @@ set(QX_WITH_LIBUSB OFF)
 add_subdirectory(api)
 # Tests that link the library's objects need the system libraries the DLL links.
 target_link_libraries(qxapi_internal INTERFACE ws2_32 setupapi)
-option(QX_BUILD_CLI "Build the command-line tool qxctl (needs CLI11)" ON)
 if(QX_BUILD_CLI)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsHeaderPackages.cmake)
   add_subdirectory(mifare_access)

@@ -11,17 +11,24 @@
 
 namespace {
 
+// The master side plays the reader. Writes to it never block, and each run starts with the line's input
+// emptied (through a second descriptor of the terminal side): the bytes of a run that did not read its
+// reply would otherwise pile up until the terminal's buffer is full.
 struct Pty {
     int master = -1;
+    int terminal = -1;
     SerialPort port;
     Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         ::grantpt(master);
         ::unlockpt(master);
         ::setenv("QXAPI_COM1", ::ptsname(master), 1);
         port.portNumber = 1;
         port.baudRate = 115200;
         if (port.Open() != 0)
+            std::abort();
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (terminal < 0)
             std::abort();
     }
 };
@@ -45,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t request[8] = {0x02, 0x80, 0x00, 0x0A, 0x01, 0x00, 0x8B, 0x03};
     pty.port.Write(request, sizeof request);
     uint8_t drain[64];
-    (void)::read(pty.master, drain, sizeof drain);
+    while (::read(pty.master, drain, sizeof drain) > 0) {
+    }
+    ::tcflush(pty.terminal, TCIFLUSH);
     const size_t n = size - 1 > 300 ? 300 : size - 1;
     if (n > 0 && ::write(pty.master, data + 1, n) < 0)
         return 0;

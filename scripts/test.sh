@@ -47,7 +47,7 @@ run_suite() {  # build dir, ctest args, build target ("" = all), cmake args...
 }
 
 # Runs every fuzz target in a build folder for a few seconds, as many at a time as there are jobs; any
-# crash or leak fails the stage.
+# crash, leak or input that takes over 25 s fails the stage.
 fuzz_smoke() {  # build dir
   local dir=$1
   local fuzzers=("$dir"/fuzz/*_fuzz)
@@ -55,7 +55,8 @@ fuzz_smoke() {  # build dir
   # shellcheck disable=SC2016
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c '
     log=$1.log
-    if "$1" -max_total_time=10 -print_final_stats=0 -artifact_prefix="${1%/*}/" >"$log" 2>&1; then
+    if timeout 120 "$1" -max_total_time=10 -timeout=25 -print_final_stats=0 -artifact_prefix="${1%/*}/" \
+      >"$log" 2>&1; then
       echo "-- ${1##*/}: $(tail -1 "$log")"
     else
       echo "-- ${1##*/} FAILED:"; tail -40 "$log"; exit 1
